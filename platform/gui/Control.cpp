@@ -1,0 +1,305 @@
+#include "Control.h"
+
+#include "Screen.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+namespace {
+
+TMouseButton ToMouseButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+} // namespace
+
+TControl::TControl(QWidget& widget) : FWidget(widget), FFont(std::make_unique<TFont>())
+{
+    FTabStop = (widget.focusPolicy() & Qt::TabFocus) != 0;
+    if (TControl* parent = Parent()) {
+        FFont->Assign(*parent->Font());
+        FColor = parent->Color();
+    }
+    ApplyFont();
+    QObject::connect(FFont.get(), &TFont::Changed, FFont.get(), [this] { FontObjectChanged(); });
+}
+
+TControl::~TControl() = default;
+
+TControl* TControl::From(QObject* object) { return dynamic_cast<TControl*>(object); }
+
+TControl* TControl::Parent() const { return From(FWidget.parentWidget()); }
+
+template <class F> void TControl::ForEachChild(F f) const
+{
+    for (QObject* child : FWidget.children())
+        if (TControl* control = From(child))
+            f(*control);
+}
+
+QString TControl::Name() const { return FWidget.objectName(); }
+
+void TControl::SetName(const QString& name) { FWidget.setObjectName(name); }
+
+int TControl::Left() const { return FWidget.x(); }
+void TControl::SetLeft(int left) { FWidget.move(left, FWidget.y()); }
+int TControl::Top() const { return FWidget.y(); }
+void TControl::SetTop(int top) { FWidget.move(FWidget.x(), top); }
+int TControl::Width() const { return FWidget.width(); }
+void TControl::SetWidth(int width) { FWidget.resize(width, FWidget.height()); }
+int TControl::Height() const { return FWidget.height(); }
+void TControl::SetHeight(int height) { FWidget.resize(FWidget.width(), height); }
+
+void TControl::SetBounds(int left, int top, int width, int height) { FWidget.setGeometry(left, top, width, height); }
+
+TPoint TControl::ClientToScreen(TPoint point) const
+{
+    const QPoint p = FWidget.mapToGlobal(QPoint(point.X, point.Y));
+    return {p.x(), p.y()};
+}
+
+void TControl::SetCaption(const QString& caption)
+{
+    if (FCaption == caption)
+        return;
+    FCaption = caption;
+    CMTextChanged();
+}
+
+bool TControl::Enabled() const { return FWidget.isEnabled(); }
+void TControl::SetEnabled(bool enabled) { FWidget.setEnabled(enabled); }
+bool TControl::Visible() const { return !FWidget.isHidden(); }
+void TControl::SetVisible(bool visible) { FWidget.setVisible(visible); }
+
+void TControl::SetHint(const QString& hint)
+{
+    FHint = hint;
+    ApplyHint();
+}
+
+void TControl::SetShowHint(bool show)
+{
+    FShowHint = show;
+    FParentShowHint = false;
+    ApplyHint();
+}
+
+void TControl::SetParentShowHint(bool parent)
+{
+    FParentShowHint = parent;
+    ApplyHint();
+}
+
+bool TControl::EffectiveShowHint() const
+{
+    if (FParentShowHint)
+        if (const TControl* parent = Parent())
+            return parent->EffectiveShowHint();
+    return FShowHint;
+}
+
+void TControl::ApplyHint()
+{
+    FWidget.setToolTip(EffectiveShowHint() ? FHint : QString());
+    ForEachChild([](TControl& child) { child.ApplyHint(); });
+}
+
+void TControl::SetCursor(TCursor cursor)
+{
+    FCursor = cursor;
+    if (cursor == crDefault)
+        FWidget.unsetCursor();
+    else
+        FWidget.setCursor(Screen().Cursor(cursor));
+}
+
+void TControl::SetTabStop(bool stop)
+{
+    FTabStop = stop;
+    FWidget.setFocusPolicy(stop ? Qt::StrongFocus : (FWidget.focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus));
+}
+
+void TControl::SetFont(TFont* font)
+{
+    if (font)
+        FFont->Assign(*font);
+}
+
+void TControl::SetParentFont(bool parent)
+{
+    if (FParentFont == parent)
+        return;
+    FParentFont = parent;
+    if (parent)
+        if (TControl* owner = Parent()) {
+            FAdoptingParentFont = true;
+            FFont->Assign(*owner->Font());
+            FAdoptingParentFont = false;
+        }
+}
+
+void TControl::FontObjectChanged()
+{
+    if (!FAdoptingParentFont)
+        FParentFont = false;
+    ApplyFont();
+    CMFontChanged();
+    ForEachChild([this](TControl& child) {
+        if (!child.FParentFont)
+            return;
+        child.FAdoptingParentFont = true;
+        child.FFont->Assign(*FFont);
+        child.FAdoptingParentFont = false;
+    });
+}
+
+void TControl::ApplyFont()
+{
+    FWidget.setFont(FFont->ToQFont());
+    // A system colour keeps following the palette; a plain colour is set on the text roles.
+    QPalette palette = FWidget.palette();
+    const QColor text = ColorToQColor(FFont->Color());
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role,
+                             IsSystemColor(FFont->Color()) ? TCanvas::Palette().color(group, role) : text);
+    FWidget.setPalette(palette);
+}
+
+void TControl::SetColor(TColor color)
+{
+    FParentColor = false;
+    if (FColor == color)
+        return;
+    FColor = color;
+    ApplyColor();
+    CMColorChanged();
+    ForEachChild([this](TControl& child) {
+        if (child.FParentColor && child.FColor != FColor) {
+            child.FColor = FColor;
+            child.ApplyColor();
+            child.CMColorChanged();
+        }
+    });
+}
+
+void TControl::SetParentColor(bool parent)
+{
+    FParentColor = parent;
+    if (parent)
+        if (TControl* owner = Parent()) {
+            SetColor(owner->Color());
+            FParentColor = true;
+        }
+}
+
+void TControl::ApplyColor()
+{
+    QPalette palette = FWidget.palette();
+    const QColor color = ColorToQColor(FColor);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, color);
+        palette.setColor(group, QPalette::Base, color);
+    }
+    FWidget.setPalette(palette);
+}
+
+void TControl::Invalidate() { FWidget.update(); }
+
+void TControl::Refresh() { FWidget.repaint(); }
+
+void TControl::Click()
+{
+    if (FOnClick)
+        FOnClick(&FWidget);
+}
+
+void TControl::CMFontChanged() { Invalidate(); }
+void TControl::CMEnabledChanged() { Invalidate(); }
+void TControl::CMColorChanged() { Invalidate(); }
+void TControl::CMTextChanged() { Invalidate(); }
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (FOnMouseDown)
+        FOnMouseDown(&FWidget, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (FOnMouseUp)
+        FOnMouseUp(&FWidget, button, shift, x, y);
+}
+
+void TControl::DblClick()
+{
+    if (FOnDblClick)
+        FOnDblClick(&FWidget);
+}
+
+void TControl::SetMouseInside(bool inside)
+{
+    if (FMouseInside == inside)
+        return;
+    FMouseInside = inside;
+    if (inside)
+        CMMouseEnter();
+    else
+        CMMouseLeave();
+}
+
+void TControl::AfterEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        SetMouseInside(true);
+        break;
+    case QEvent::Leave:
+        SetMouseInside(false);
+        break;
+    case QEvent::EnabledChange:
+        CMEnabledChanged();
+        break;
+    case QEvent::MouseMove: {
+        // While a button is held the control keeps the mouse, and Qt holds enter and leave back;
+        // the control still learns when the pointer crosses its edge.
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->buttons() != Qt::NoButton)
+            SetMouseInside(FWidget.rect().contains(e->position().toPoint()));
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // The second press of a double-click is a press too, then the double-click itself.
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton)
+            FPressedLeft = true;
+        const QPoint p = e->position().toPoint();
+        MouseDown(ToMouseButton(e->button()), e->modifiers(), p.x(), p.y());
+        if (event->type() == QEvent::MouseButtonDblClick)
+            DblClick();
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = e->position().toPoint();
+        if (e->button() == Qt::LeftButton) {
+            if (FClickEvents && FPressedLeft && FWidget.rect().contains(p))
+                Click();
+            FPressedLeft = false;
+        }
+        MouseUp(ToMouseButton(e->button()), e->modifiers(), p.x(), p.y());
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,195 @@
+#pragma once
+// The control base: what every control of the class library has beside its Qt widget.
+//
+// A control class derives from TWinControl<SomeQtWidget>, which joins the Qt widget with TControl and turns
+// Qt events into the control notifications (CMFontChanged, CMEnabledChanged, CMMouseEnter, CMMouseLeave,
+// MouseDown, MouseUp, Click, DblClick). Writing ZQV_CONTROL_PROPERTIES in the class body publishes the common
+// properties to form descriptions.
+
+#include "Graphics.h"
+
+#include <QWidget>
+#include <type_traits>
+
+class QAbstractButton;
+class QEvent;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+using TShiftState = Qt::KeyboardModifiers;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+
+class TControl
+{
+public:
+    explicit TControl(QWidget& widget);
+    virtual ~TControl();
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    QWidget& Widget() const { return FWidget; }
+    // The control part of a widget, or null for a plain Qt widget.
+    static TControl* From(QObject* object);
+    TControl* Parent() const;
+
+    QString Name() const;
+    void SetName(const QString& name);
+
+    int Left() const;
+    void SetLeft(int left);
+    int Top() const;
+    void SetTop(int top);
+    int Width() const;
+    void SetWidth(int width);
+    int Height() const;
+    void SetHeight(int height);
+    void SetBounds(int left, int top, int width, int height);
+    int ClientWidth() const { return Width(); }
+    void SetClientWidth(int width) { SetWidth(width); }
+    int ClientHeight() const { return Height(); }
+    void SetClientHeight(int height) { SetHeight(height); }
+    TRect ClientRect() const { return {0, 0, Width(), Height()}; }
+    TRect BoundsRect() const { return {Left(), Top(), Left() + Width(), Top() + Height()}; }
+    // A point of this control's client area in screen coordinates.
+    TPoint ClientToScreen(TPoint point) const;
+
+    virtual QString Caption() const { return FCaption; }
+    virtual void SetCaption(const QString& caption);
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    bool Visible() const;
+    void SetVisible(bool visible);
+
+    QString Hint() const { return FHint; }
+    void SetHint(const QString& hint);
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool show);
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool parent);
+
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor cursor);
+
+    int TabOrder() const { return FTabOrder; }
+    void SetTabOrder(int order) { FTabOrder = order; }
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool stop);
+
+    // The control's own font object; changing it turns ParentFont off, as a font given by hand does.
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(TFont* font);
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool parent);
+
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool parent);
+
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
+
+    TNotifyEvent OnClick() const { return FOnClick; }
+    void SetOnClick(const TNotifyEvent& handler) { FOnClick = handler; }
+    TNotifyEvent OnDblClick() const { return FOnDblClick; }
+    void SetOnDblClick(const TNotifyEvent& handler) { FOnDblClick = handler; }
+    TMouseEvent OnMouseDown() const { return FOnMouseDown; }
+    void SetOnMouseDown(const TMouseEvent& handler) { FOnMouseDown = handler; }
+    TMouseEvent OnMouseUp() const { return FOnMouseUp; }
+    void SetOnMouseUp(const TMouseEvent& handler) { FOnMouseUp = handler; }
+
+    void Invalidate();
+    // Repaints at once.
+    void Refresh();
+
+    // Raises OnClick; a button's click and a label's release inside come here.
+    virtual void Click();
+
+protected:
+    // Notifications. An override calls the inherited one first.
+    virtual void CMFontChanged();
+    virtual void CMEnabledChanged();
+    virtual void CMColorChanged();
+    virtual void CMTextChanged();
+    virtual void CMMouseEnter() {}
+    virtual void CMMouseLeave() {}
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void DblClick();
+
+    // Whether a left press and release inside raises Click (labels); buttons click through Qt.
+    void SetClickEvents(bool on) { FClickEvents = on; }
+
+    // Called by TWinControl after Qt has handled the event.
+    void AfterEvent(QEvent* event);
+
+private:
+    void FontObjectChanged();
+    void ApplyFont();
+    void ApplyColor();
+    void ApplyHint();
+    bool EffectiveShowHint() const;
+    void SetMouseInside(bool inside);
+    template <class F> void ForEachChild(F f) const;
+
+    QWidget& FWidget;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
+    bool FAdoptingParentFont = false;
+    TColor FColor = clBtnFace;
+    bool FParentColor = true;
+    QString FCaption;
+    QString FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    TCursor FCursor = crDefault;
+    int FTabOrder = -1;
+    bool FTabStop = false;
+    int FTag = 0;
+    bool FClickEvents = false;
+    bool FPressedLeft = false;
+    bool FMouseInside = false;
+    TNotifyEvent FOnClick;
+    TNotifyEvent FOnDblClick;
+    TMouseEvent FOnMouseDown;
+    TMouseEvent FOnMouseUp;
+};
+
+template <class QtBase> class TWinControl : public QtBase, public TControl
+{
+public:
+    explicit TWinControl(QWidget* parent = nullptr) : QtBase(parent), TControl(static_cast<QWidget&>(*this)) {}
+
+protected:
+    bool event(QEvent* e) override
+    {
+        const bool handled = QtBase::event(e);
+        AfterEvent(e);
+        return handled;
+    }
+};
+
+// The properties every control publishes to form descriptions.
+#define ZQV_CONTROL_PROPERTIES                                                                                     \
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)                                                                   \
+    Q_PROPERTY(int Top READ Top WRITE SetTop)                                                                      \
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)                                                                \
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)                                                             \
+    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)                                              \
+    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)                                           \
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)                                                      \
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)                                                         \
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                                         \
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                                               \
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)                                                      \
+    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)                                    \
+    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)                                                             \
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                                       \
+    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)                                                         \
+    Q_PROPERTY(TFont* Font READ Font WRITE SetFont)                                                                \
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)                                                \
+    Q_PROPERTY(int Color READ Color WRITE SetColor)                                                                \
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)                                             \
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)                                                                      \
+    Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)                                                 \
+    Q_PROPERTY(TNotifyEvent OnDblClick READ OnDblClick WRITE SetOnDblClick)

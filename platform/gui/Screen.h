@@ -1,0 +1,28 @@
+#pragma once
+// The screen object: the registered cursors by number and the installed font families.
+
+#include "Types.h"
+
+#include <QCursor>
+#include <QHash>
+#include <QStringList>
+
+class TScreen
+{
+public:
+    // The cursor registered under a number; built-in numbers give Qt's shapes, an unknown
+    // number the default arrow.
+    QCursor Cursor(TCursor number) const;
+    void SetCursor(TCursor number, const QCursor& cursor);
+    bool HasCursor(TCursor number) const { return FCursors.contains(number); }
+
+    // Installed font families, read once; the list may be changed like any string list.
+    QStringList& Fonts();
+
+private:
+    QHash<TCursor, QCursor> FCursors;
+    QStringList FFonts;
+    bool FFontsRead = false;
+};
+
+TScreen& Screen();

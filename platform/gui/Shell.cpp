@@ -1,0 +1,13 @@
+#include "Shell.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+bool ShellOpen(const QString& target)
+{
+    // A bare path is a local file; anything with a scheme (http:, mailto: ...) goes as it stands.
+    QUrl url(target, QUrl::TolerantMode);
+    if (url.scheme().isEmpty())
+        url = QUrl::fromUserInput(target);
+    return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Basic value types of the GUI platform layer: rectangles and points in window pixels, the
+// event signature and cursor numbers.
+
+#include <QMetaType>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <functional>
+
+using TObject = QObject;
+
+// An event property of a control or form: called with the object that raised it.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+Q_DECLARE_METATYPE(TNotifyEvent)
+
+// A cursor number of the screen object; negative numbers are the built-in shapes.
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crHandPoint = -21;
+
+struct TPoint
+{
+    int X = 0;
+    int Y = 0;
+};
+
+// A rectangle by its edges; Right and Bottom lie just outside it.
+struct TRect
+{
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    QRect ToQRect() const { return QRect(Left, Top, Width(), Height()); }
+    static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    bool operator==(const TRect& o) const
+    {
+        return Left == o.Left && Top == o.Top && Right == o.Right && Bottom == o.Bottom;
+    }
+    bool operator!=(const TRect& o) const { return !(*this == o); }
+};
+
+inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
+
+inline void OffsetRect(TRect& r, int dx, int dy)
+{
+    r.Left += dx;
+    r.Right += dx;
+    r.Top += dy;
+    r.Bottom += dy;
+}
+
+inline void InflateRect(TRect& r, int dx, int dy)
+{
+    r.Left -= dx;
+    r.Right += dx;
+    r.Top -= dy;
+    r.Bottom += dy;
+}
+
+// Inside when Left <= X < Right and Top <= Y < Bottom.
+inline bool PtInRect(const TRect& r, const TPoint& p)
+{
+    return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+}

@@ -35,11 +35,12 @@ QCursor ToCursor(const QByteArray& xorBits, const QByteArray& andBits, QSize siz
         // Device-independent bitmaps store the bottom row first.
         const int source = (size.height() - 1 - y) * stride;
         for (int i = 0; i < rowBytes; ++i) {
-            const auto colour = static_cast<uchar>(xorBits[source + i]);
-            const auto transparent = static_cast<uchar>(andBits[source + i]);
-            const auto dark = static_cast<uchar>((darkZero ? ~colour : 0) | (darkOne ? colour : 0));
-            bitmap[y * rowBytes + i] = static_cast<char>(transparent ^ dark);
-            mask[y * rowBytes + i] = static_cast<char>(~(transparent & dark));
+            const auto xorByte = static_cast<uchar>(xorBits[source + i]);
+            const auto andByte = static_cast<uchar>(andBits[source + i]);
+            // A bit per pixel whose XOR colour is dark; only AND 1 over a dark colour is transparent.
+            const auto dark = static_cast<uchar>((darkZero ? ~xorByte : 0) | (darkOne ? xorByte : 0));
+            bitmap[y * rowBytes + i] = static_cast<char>(andByte ^ dark);
+            mask[y * rowBytes + i] = static_cast<char>(~(andByte & dark));
         }
     }
     const auto bits = [](const QByteArray& array) {

@@ -1,28 +1,44 @@
 #include "ZQVCursors.h"
 
-#include <QHash>
+#include "platform/gui/CursorResource.h"
+#include "platform/gui/Screen.h"
+#include "resources/ResourcePaths.h"
 
 namespace {
 
 struct TZQVCursorInfo
 {
     TCursor Number;
-    const char* Name;
+    const char* Ident;
+    const char* Resource;
 };
 
 // In the order of registration.
 constexpr TZQVCursorInfo ZQVCursors[] = {
-    {crZQVHandPoint, "crZQVHandPoint"}, {crZQVSmallHandPoint, "crZQVSmallHandPoint"},
-    {crZQVGrabHand, "crZQVGrabHand"},   {crZQVGrabHandArrow, "crZQVGrabHandArrow"},
-    {crZQVDragHand, "crZQVDragHand"},
+    {crZQVHandPoint, "crZQVHandPoint", "ZQV_HANDPOINT"},
+    {crZQVSmallHandPoint, "crZQVSmallHandPoint", "ZQV_SMALLHANDPOINT"},
+    {crZQVGrabHand, "crZQVGrabHand", "ZQV_GRABHAND"},
+    {crZQVGrabHandArrow, "crZQVGrabHandArrow", "ZQV_GRABHANDARROW"},
+    {crZQVDragHand, "crZQVDragHand", "ZQV_DRAGHAND"},
 };
 
 } // namespace
 
+void RegisterZQVCursors()
+{
+    for (const auto& info : ZQVCursors) {
+        const QCursor cursor = LoadCursorResource(CursorResourcePath(QLatin1String(info.Resource)));
+        // The loader gives the plain arrow for a resource it cannot read; the number then stays free,
+        // and a control set to it shows the screen's default cursor.
+        if (cursor.shape() == Qt::BitmapCursor)
+            Screen().SetCursor(info.Number, cursor);
+    }
+}
+
 bool IdentToZQVCursor(const QString& ident, TCursor& cursor)
 {
     for (const auto& info : ZQVCursors)
-        if (ident == QLatin1String(info.Name)) {
+        if (ident == QLatin1String(info.Ident)) {
             cursor = info.Number;
             return true;
         }

@@ -607,7 +607,7 @@ TEST(LabelProperties, StyleByNameAndInvalidValues)
 
     // Numbers outside the enumerations are not values of them; they change nothing.
     label.setProperty("LabelStyle", 42);
-    label.setProperty("ShadowDirection", 200);
+    label.setProperty("ShadowDirection", 100);
     EXPECT_EQ(label.LabelStyle(), lsRaisedShadow);
     EXPECT_EQ(label.ShadowDirection(), drDownRight);
     Render(label);

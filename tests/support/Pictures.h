@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for tests that look at what a control paints: rendering, a palette whose system colours
+// What the tests that look at a control's painting share: rendering, a palette whose system colours
 // are all different, and the expected picture of copies of one text drawn at offsets.
 
 #include <QApplication>

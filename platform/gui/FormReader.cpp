@@ -441,6 +441,8 @@ private:
         Fail(context, QStringLiteral("the form has no handler of that name taking (TObject* Sender)"));
     }
 
+    // Qt converts a QObject* into the property's pointer type when the object is of that class (or derived
+    // from it) and refuses the write otherwise, which is reported here.
     void ResolveReferences()
     {
         for (const TReference& reference : FReferences) {

@@ -33,6 +33,21 @@ bool IsObjectPointer(QMetaType type)
     return type.flags().testFlag(QMetaType::PointerToQObject);
 }
 
+// The enumeration of a property. A property declared with an alias of a namespace's enumeration is not an
+// enumeration to its own class; the enumeration is then found in the namespace that registered it.
+QMetaEnum EnumerationOf(const QMetaProperty& property)
+{
+    if (property.isEnumType())
+        return property.enumerator();
+    const QMetaType type = property.metaType();
+    const QMetaObject* scope = type.metaObject();
+    if (!type.flags().testFlag(QMetaType::IsEnumeration) || !scope)
+        return QMetaEnum();
+    const QByteArray name = QByteArray(type.name()).split(':').last();
+    const int index = scope->indexOfEnumerator(name);
+    return index < 0 ? QMetaEnum() : scope->enumerator(index);
+}
+
 // Where a value was read, for messages.
 struct TContext
 {
@@ -347,8 +362,8 @@ private:
             Identifier(value, context);
             // Components may be named before they are read: resolved once the whole form is read.
             FReferences.append({&target, property, context});
-        } else if (property.isEnumType()) {
-            Write(target, property, EnumValue(property.enumerator(), value, context), context);
+        } else if (const QMetaEnum enumeration = EnumerationOf(property); enumeration.isValid()) {
+            Write(target, property, EnumValue(enumeration, value, context), context);
         } else if (type.id() == QMetaType::Bool) {
             const QString& word = Identifier(value, context);
             if (word != QLatin1String("True") && word != QLatin1String("False"))

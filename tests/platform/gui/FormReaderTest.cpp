@@ -9,13 +9,23 @@
 #include "platform/gui/RadioButton.h"
 
 #include <QTest>
+#include <cstdint>
 #include <gtest/gtest.h>
 
-// A control with component references of two kinds, a list and a read-only value.
+namespace Sample {
+Q_NAMESPACE
+enum TLinkStyle : std::uint8_t { lkNone, lkSolid, lkDotted };
+Q_ENUM_NS(TLinkStyle)
+} // namespace Sample
+using TLinkStyle = Sample::TLinkStyle;
+
+// A control with component references of two kinds, a one-byte enumeration declared through an alias, a
+// list and a read-only value.
 class TLinkControl : public TWinControl<QWidget>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
+    Q_PROPERTY(TLinkStyle LinkStyle MEMBER LinkStyle)
     Q_PROPERTY(QWidget* Buddy MEMBER Buddy)
     Q_PROPERTY(TEdit* EditLink MEMBER EditLink)
     Q_PROPERTY(QStringList Lines MEMBER Lines)
@@ -25,6 +35,7 @@ public:
     explicit TLinkControl(QWidget* parent = nullptr) : TWinControl<QWidget>(parent) {}
     int Count() const { return 0; }
 
+    TLinkStyle LinkStyle = Sample::lkNone;
     QWidget* Buddy = nullptr;
     TEdit* EditLink = nullptr;
     QStringList Lines;
@@ -120,6 +131,7 @@ const char* const SampleDescription = R"(object SampleForm: TSampleForm
     EditLink = FileNameEdit
     Cursor = crTestHand
     Color = $00FF00
+    LinkStyle = lkDotted
   end
   object Bevel: TBevel
     Left = 11
@@ -215,6 +227,7 @@ TEST_F(FormReader, ReadsAValidFormWithNestedObjectsFieldsHandlersAndReferences)
     EXPECT_EQ(form.Bevel->Style(), bsRaised);
     EXPECT_EQ(form.Link->Cursor(), 15000);
     EXPECT_EQ(form.Link->Color(), clLime);
+    EXPECT_EQ(form.Link->LinkStyle, Sample::lkDotted);
 
     // Fonts follow the form unless given.
     EXPECT_EQ(form.FileNameEdit->Font()->Height(), -10);
@@ -315,6 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"UnknownSetElement",
                  "object F: TSampleForm\n  Font.Style = [fsBold, fsShiny]\nend",
                  {"Font.Style = [fsBold, fsShiny]", "fsShiny is not a value"}},
+        TBadCase{"UnknownValueOfANamespaceEnumeration",
+                 "object F: TSampleForm\n  object L: TLinkControl\n    LinkStyle = lkWavy\n  end\nend",
+                 {"LinkStyle = lkWavy", "not a value of TLinkStyle"}},
         TBadCase{"SetWithoutBrackets",
                  "object F: TSampleForm\n  Font.Style = fsBold\nend",
                  {"Font.Style = fsBold", "set"}},

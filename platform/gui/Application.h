@@ -37,9 +37,10 @@ public:
     // Frees the forms it created, the last created first.
     ~TApplication() override;
 
-    // The caption of message boxes and the name shown for the application.
-    QString Title() const { return applicationDisplayName(); }
-    void SetTitle(const QString& title) { setApplicationDisplayName(title); }
+    // The caption of message boxes. Kept apart from Qt's display name, which the window system would
+    // append to every window title ("About ZQV Brantel — ZQV Brantel 1.1").
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& title) { FTitle = title; }
 
     // Creates a form that the application owns; the first one created becomes the main form.
     template <class T> T* CreateForm()
@@ -68,6 +69,7 @@ private:
 
     QList<QPointer<TForm>> FForms;
     QPointer<TForm> FMainForm;
+    QString FTitle;
 };
 
 // The one application object.

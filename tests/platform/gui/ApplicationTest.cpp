@@ -112,11 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // Markup and percent signs in a path are shown, not interpreted.
                       TTextCase{"/tmp/<b>100%</b> &amp;.txt", "/tmp/<b>100%</b> &amp;.txt"}));
 
-TEST(Application, TitleIsTheDisplayName)
+TEST(Application, TitleLeavesOtherWindowTitlesAlone)
 {
     Application().SetTitle("ZQV Brantel 1.1");
     EXPECT_EQ(Application().Title(), "ZQV Brantel 1.1");
-    EXPECT_EQ(QApplication::applicationDisplayName(), "ZQV Brantel 1.1");
+    // A display name set in Qt would be appended to the title of every other window.
+    EXPECT_NE(QApplication::applicationDisplayName(), "ZQV Brantel 1.1");
 }
 
 // An exception that escapes an event handler is shown captioned with the title, and the loop goes on.

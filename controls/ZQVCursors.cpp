@@ -1,6 +1,7 @@
 #include "ZQVCursors.h"
 
 #include "platform/gui/CursorResource.h"
+#include "platform/gui/FormReader.h"
 #include "platform/gui/Screen.h"
 #include "resources/ResourcePaths.h"
 
@@ -27,20 +28,11 @@ constexpr TZQVCursorInfo ZQVCursors[] = {
 void RegisterZQVCursors()
 {
     for (const auto& info : ZQVCursors) {
+        RegisterIntegerConstant(QLatin1String(info.Ident), info.Number);
         const QCursor cursor = LoadCursorResource(CursorResourcePath(QLatin1String(info.Resource)));
         // The loader gives the plain arrow for a resource it cannot read; the number then stays free,
         // and a control set to it shows the screen's default cursor.
         if (cursor.shape() == Qt::BitmapCursor)
             Screen().SetCursor(info.Number, cursor);
     }
-}
-
-bool IdentToZQVCursor(const QString& ident, TCursor& cursor)
-{
-    for (const auto& info : ZQVCursors)
-        if (ident == QLatin1String(info.Ident)) {
-            cursor = info.Number;
-            return true;
-        }
-    return false;
 }

@@ -1,6 +1,8 @@
 // The 3-D label: the copies it paints for every style, custom effects, layout and offsets, the
 // disabled look, the measuring rule, the style transitions and the mouse enter and leave events.
 #include "controls/ZQVCtrls.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/FormReader.h"
 #include "tests/support/Pictures.h"
 
 #include <QMetaEnum>
@@ -630,6 +632,71 @@ TEST(LabelProperties, EffectsAreStoredOnlyForACustomLabel)
     EXPECT_TRUE(stored);
 }
 
+} // namespace
+
+class TLabelForm : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TLabelForm(const QString& description) { ReadForm(QStringLiteral("TLABELFORM"), description); }
+};
+
+namespace {
+
+// As a form description holds them: the font before the style, the effects of a custom label in any
+// order.
+TEST(LabelProperties, ReadFromAFormDescription)
+{
+    RegisterClass<TZQVLabel>();
+    TLabelForm form(QStringLiteral(R"(object F: TLabelForm
+  object LblProductName: TZQVLabel
+    Left = 77
+    Top = 23
+    Width = 219
+    Height = 38
+    AutoSize = False
+    Caption = 'ZQV Brantel'
+    Font.Charset = DEFAULT_CHARSET
+    Font.Color = clNavy
+    Font.Height = -25
+    Font.Name = 'Times New Roman'
+    Font.Style = [fsBold]
+    LabelStyle = lsRaisedColor
+    ParentFont = False
+  end
+  object LblCustom: TZQVLabel
+    Alignment = taRightJustify
+    ShadowColor = clRed
+    HighlightDirection = drDownLeft
+    LabelStyle = lsCustom
+    Layout = tlCenter
+    OffsetY = -2
+    ShadowSize = 3
+  end
+end)"));
+    auto* product = form.findChild<TZQVLabel*>(QStringLiteral("LblProductName"));
+    ASSERT_TRUE(product);
+    EXPECT_EQ(product->BoundsRect(), (TRect{77, 23, 296, 61}));
+    EXPECT_EQ(product->LabelStyle(), lsRaisedColor);
+    EXPECT_EQ(product->Font()->Color(), clBtnFace) << "the style comes after the font";
+    EXPECT_EQ(product->Font()->Height(), -25);
+    EXPECT_FALSE(product->ParentFont());
+
+    auto* custom = form.findChild<TZQVLabel*>(QStringLiteral("LblCustom"));
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(custom->LabelStyle(), lsCustom);
+    EXPECT_EQ(EffectsOf(*custom), (TEffects{drDownLeft, 0, clBtnHighlight, drNone, 0, 3, clRed}));
+    EXPECT_EQ(custom->OffsetY(), -2);
+    EXPECT_EQ(custom->Layout(), tlCenter);
+    EXPECT_EQ(custom->Alignment(), taRightJustify);
+
+    const QString negativeSize =
+        QStringLiteral("object F: TLabelForm\n  object L: TZQVLabel\n    ShadowSize = -1\n"
+                       "  end\nend");
+    EXPECT_THROW(TLabelForm{negativeSize}, EReadError);
+}
+
 // ---- mouse enter and leave
 
 TEST(LabelMouse, ReportsThePointerEnteringAndLeaving)
@@ -655,3 +722,5 @@ TEST(LabelMouse, ReportsThePointerEnteringAndLeaving)
 }
 
 } // namespace
+
+#include "ZQVCtrlsTest.moc"

@@ -1,7 +1,10 @@
 // The hand cursors: registered under their numbers in the table's order, each the 32 x 32 picture
 // of its resource with its mask and hotspot; the names a form description may use.
 #include "controls/ZQVCursors.h"
+#include "controls/ZQVCtrls.h"
 #include "platform/gui/CursorResource.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/FormReader.h"
 #include "platform/gui/Screen.h"
 #include "resources/ResourcePaths.h"
 
@@ -9,7 +12,21 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+class TCursorForm : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TCursorForm(const QString& description) { ReadForm(QStringLiteral("TCURSORFORM"), description); }
+};
+
 namespace {
+
+QString LabelWithCursor(const QString& cursor)
+{
+    return QStringLiteral("object F: TCursorForm\n  object L: TZQVLabel\n    Cursor = %1\n  end\nend")
+        .arg(cursor);
+}
 
 struct TCursorCase
 {
@@ -27,7 +44,11 @@ void PrintTo(const TCursorCase& c, std::ostream* os)
 class ZQVCursor : public ::testing::TestWithParam<TCursorCase>
 {
 protected:
-    static void SetUpTestSuite() { RegisterZQVCursors(); }
+    static void SetUpTestSuite()
+    {
+        RegisterZQVCursors();
+        RegisterClass<TZQVLabel>();
+    }
 };
 
 TEST_P(ZQVCursor, IsTheResourcePictureUnderItsNumber)
@@ -57,11 +78,12 @@ TEST_P(ZQVCursor, IsTheResourcePictureUnderItsNumber)
     EXPECT_LT(opaque, 32 * 32 / 2);
 }
 
-TEST_P(ZQVCursor, NameGivesTheNumber)
+TEST_P(ZQVCursor, NameReadsFromAFormDescription)
 {
-    TCursor number = 0;
-    ASSERT_TRUE(IdentToZQVCursor(QLatin1String(GetParam().ident), number));
-    EXPECT_EQ(number, GetParam().number);
+    TCursorForm form(LabelWithCursor(QLatin1String(GetParam().ident)));
+    auto* label = form.findChild<TZQVLabel*>(QStringLiteral("L"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->Cursor(), GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,13 +106,14 @@ TEST(ZQVCursorTable, FivePicturesAllDifferent)
     EXPECT_FALSE(Screen().HasCursor(crZQVDragHand + 1));
 }
 
-TEST(ZQVCursorTable, UnknownNamesAreNotCursors)
+TEST(ZQVCursorTable, OtherNamesAreNoCursors)
 {
-    TCursor number = 7;
-    EXPECT_FALSE(IdentToZQVCursor(QStringLiteral("crHandPoint"), number));
-    EXPECT_FALSE(IdentToZQVCursor(QStringLiteral("crzqvhandpoint"), number));
-    EXPECT_FALSE(IdentToZQVCursor(QString(), number));
-    EXPECT_EQ(number, 7);
+    RegisterZQVCursors();
+    RegisterClass<TZQVLabel>();
+    for (const char* name : {"crzqvhandpoint", "crZQVHand", "ZQV_HANDPOINT"})
+        EXPECT_THROW(TCursorForm{LabelWithCursor(QLatin1String(name))}, EReadError) << name;
 }
 
 } // namespace
+
+#include "ZQVCursorsTest.moc"

@@ -3,6 +3,8 @@
 // window.
 #include "controls/ZQVUrl.h"
 #include "controls/ZQVCursors.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/FormReader.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <QDesktopServices>
@@ -356,6 +358,60 @@ TEST(UrlLabelProperties, ByName)
     EXPECT_EQ(label.ActivatedColor(), clYellow);
     EXPECT_EQ(label.VisitedColor(), clPurple);
     EXPECT_EQ(label.LabelStyle(), lsShadow);
+}
+
+} // namespace
+
+class TLinkForm : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TLinkForm(const QString& description) { ReadForm(QStringLiteral("TLINKFORM"), description); }
+};
+
+namespace {
+
+// The mail link of the About window, with a colour of its own in the description.
+TEST(UrlLabelProperties, ReadFromAFormDescriptionAndOpenedByAClick)
+{
+    RegisterZQVCursors();
+    RegisterClass<TZQVUrlLabel>();
+    TShellRecorder shell;
+    TLinkForm form(QStringLiteral(R"(object F: TLinkForm
+  ClientWidth = 322
+  ClientHeight = 195
+  object LblUrlEMail: TZQVUrlLabel
+    Left = 145
+    Top = 121
+    Width = 100
+    Height = 13
+    Cursor = crZQVHandPoint
+    Caption = 'someone@example.org'
+    Font.Charset = DEFAULT_CHARSET
+    Font.Color = clGreen
+    Font.Height = -11
+    Font.Name = 'MS Sans Serif'
+    Font.Style = [fsUnderline]
+    ParentFont = False
+    URL = 'mailto:someone@example.org'
+    VisitedColor = clPurple
+  end
+end)"));
+    auto* link = form.findChild<TZQVUrlLabel*>(QStringLiteral("LblUrlEMail"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->UnvisitedColor(), clGreen);
+    EXPECT_EQ(link->VisitedColor(), clPurple);
+    EXPECT_EQ(link->Cursor(), crZQVHandPoint);
+    EXPECT_EQ(link->URL(), QStringLiteral("mailto:someone@example.org"));
+
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QPoint inside = link->mapTo(&form, QPoint(3, 3));
+    QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(shell.opened, QStringList{QStringLiteral("mailto:someone@example.org")});
+    EXPECT_EQ(link->Font()->Color(), clPurple);
 }
 
 // ---- a label without a window

@@ -1,6 +1,9 @@
 // The classic label: accelerator and focus control, sizing to the caption, alignment, layout,
 // background and transparency, the disabled look, clicks and the canvas it lends each paint.
 #include "platform/gui/Label.h"
+#include "platform/gui/Edit.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/FormReader.h"
 #include "tests/support/Pictures.h"
 
 #include <QLineEdit>
@@ -87,6 +90,56 @@ INSTANTIATE_TEST_SUITE_P(Captions, LabelAccelerator,
                                            TAccelCase{"File &types:", true, Qt::Key_F, false},
                                            TAccelCase{"&Directories:", false, Qt::Key_D, false},
                                            TAccelCase{"Fish && &Chips", true, Qt::Key_C, true}));
+
+} // namespace
+
+class TAccelForm : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TAccelForm(const QString& description) { ReadForm(QStringLiteral("TACCELFORM"), description); }
+};
+
+namespace {
+
+// The focus control named in a form description before the control itself is read.
+TEST(LabelAccelerators, WorkAsAFormDescriptionSetsThemUp)
+{
+    RegisterClasses<TLabel, TEdit>();
+    TAccelForm form(QStringLiteral(R"(object F: TAccelForm
+  ClientWidth = 300
+  ClientHeight = 100
+  object LblDirectories: TLabel
+    Left = 25
+    Top = 66
+    Width = 133
+    Height = 13
+    AutoSize = False
+    Caption = '&Directories:'
+    FocusControl = EdtTarget
+  end
+  object EdtFirst: TEdit
+    Left = 8
+  end
+  object EdtTarget: TEdit
+    Left = 8
+    Top = 30
+  end
+end)"));
+    auto* label = form.findChild<TLabel*>(QStringLiteral("LblDirectories"));
+    auto* first = form.findChild<TEdit*>(QStringLiteral("EdtFirst"));
+    auto* target = form.findChild<TEdit*>(QStringLiteral("EdtTarget"));
+    ASSERT_TRUE(label && first && target);
+    EXPECT_EQ(label->FocusControl(), target);
+    EXPECT_EQ(label->BoundsRect(), (TRect{25, 66, 158, 79}));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(target->hasFocus());
+}
 
 // ---- sizing
 
@@ -287,3 +340,5 @@ TEST(LabelMouse, ClicksWithTheLeftButtonAndKeepsItsMouseEvents)
 }
 
 } // namespace
+
+#include "LabelTest.moc"

@@ -1,0 +1,61 @@
+#pragma once
+// The exception classes of the platform layer. Each carries the message the user is shown.
+
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error
+{
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// An operation not allowed in the object's current state, such as a control without a window.
+class EInvalidOperation : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A stream could not do what was asked of it.
+class EStreamError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// "Cannot open file %s": an existing file could not be opened (missing, held without sharing, no access).
+class EFOpenError : public EStreamError
+{
+public:
+    explicit EFOpenError(const std::string& fileName) : EStreamError("Cannot open file " + fileName) {}
+};
+
+// "Cannot create file %s": a new file could not be created, also when the name is already taken.
+class EFCreateError : public EStreamError
+{
+public:
+    explicit EFCreateError(const std::string& fileName) : EStreamError("Cannot create file " + fileName) {}
+};
+
+// The system refused a read, or a read delivered nothing before the end of the file.
+class EReadError : public EStreamError
+{
+public:
+    using EStreamError::EStreamError;
+};
+
+// The system refused a write or wrote less than asked; also a failed flush to disk.
+class EWriteError : public EStreamError
+{
+public:
+    using EStreamError::EStreamError;
+};
+
+// A file routine outside the streams failed: setting a file's mode, renaming, committing a directory.
+class EInOutError : public Exception
+{
+public:
+    using Exception::Exception;
+};

@@ -81,7 +81,9 @@ void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem, const TCodeP
         RaiseRenameError(temporaryName, fileName, errno,
                          ". The previous content is in " + backupName + ", the converted content in " +
                              temporaryName);
-    const AnsiString directory = ExtractFileDir(fileName).empty() ? "." : ExtractFileDir(fileName);
+    AnsiString directory = ExtractFileDir(fileName);
+    if (directory.empty())
+        directory = ".";
     if (!SyncDirectory(directory))
         throw EInOutError("Cannot commit directory " + directory + " to disk: " + SysErrorMessage(errno));
 }

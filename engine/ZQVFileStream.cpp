@@ -24,6 +24,13 @@ std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t length)
     return length;
 }
 
+// Moves the position from just after the `length` bytes read back to just after the CR LF at `end`.
+void SeekPastLineEnd(TStream& stream, std::size_t end, std::size_t length)
+{
+    stream.Seek(static_cast<std::int64_t>(end + sizeof kLineEnd) - static_cast<std::int64_t>(length),
+                soFromCurrent);
+}
+
 } // namespace
 
 AnsiString TZQVFileStream::ReadLine()
@@ -32,8 +39,7 @@ AnsiString TZQVFileStream::ReadLine()
     std::size_t length = Read(chunk, kChunkSize);
     std::size_t end = FindLineEnd(chunk, 0, length);
     if (end < length) {
-        Seek(static_cast<std::int64_t>(end + sizeof kLineEnd) - static_cast<std::int64_t>(length),
-             soFromCurrent);
+        SeekPastLineEnd(*this, end, length);
         return AnsiString(chunk, end);
     }
     // A long line: gather further chunks, searching only the new bytes and the one before them, which
@@ -49,8 +55,7 @@ AnsiString TZQVFileStream::ReadLine()
         length += count;
         end = FindLineEnd(line.data(), searchFrom, length);
         if (end < length) {
-            Seek(static_cast<std::int64_t>(end + sizeof kLineEnd) - static_cast<std::int64_t>(length),
-                 soFromCurrent);
+            SeekPastLineEnd(*this, end, length);
             line.resize(end);
             return line;
         }

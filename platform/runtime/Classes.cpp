@@ -259,7 +259,7 @@ void THandleStream::FlushQuietly() noexcept
 {
     try {
         WriteOut();
-    } catch (const EWriteError&) {
+    } catch (...) {
         // Too late to report: whoever needs to know calls FlushBuffers before letting the stream go.
     }
 }

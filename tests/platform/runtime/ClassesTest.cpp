@@ -70,6 +70,23 @@ TEST(THandleStreamTest, MixedReadsWritesAndSeeksMatchAModelOfTheFile)
     EXPECT_EQ(ReadFileBytes(name), model);
 }
 
+// The handle belongs to the caller: the stream writes out its buffer but leaves the handle open.
+TEST(THandleStreamTest, WorksOnTheCallersHandleAndLeavesItOpen)
+{
+    TTempDir dir;
+    const int handle = open(dir.Path("f").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(handle, 0);
+    {
+        THandleStream stream(handle);
+        stream.Write("hello", 5);
+        EXPECT_EQ(stream.Size(), 5);
+    }
+    char data[8] = {};
+    EXPECT_EQ(pread(handle, data, sizeof data, 0), 5);
+    EXPECT_STREQ(data, "hello");
+    EXPECT_EQ(close(handle), 0);
+}
+
 TEST(THandleStreamTest, SeekFromEachOrigin)
 {
     TTempDir dir;

@@ -162,11 +162,15 @@ std::size_t THandleStream::Read(void* buffer, std::size_t count)
     std::size_t done = 0;
     while (done < count) {
         const std::size_t wanted = count - done;
-        if (FPosition >= FBufferStart &&
-            FPosition < FBufferStart + static_cast<std::int64_t>(FBufferLength)) {
-            const std::size_t offset = static_cast<std::size_t>(FPosition - FBufferStart);
-            const std::size_t n = std::min(FBufferLength - offset, wanted);
-            std::memcpy(out + done, FBuffer.get() + offset, n);
+        const bool inBuffer =
+            FPosition >= FBufferStart && FPosition < FBufferStart + static_cast<std::int64_t>(FBufferLength);
+        const std::size_t held =
+            inBuffer ? FBufferLength - static_cast<std::size_t>(FPosition - FBufferStart) : 0;
+        // A read that runs past a full buffer refills it from the position rather than taking its
+        // tail first: a seek back then stays within the new buffer instead of reading it all again.
+        if (held >= wanted || (held > 0 && FBufferLength < kBufferSize)) {
+            const std::size_t n = std::min(held, wanted);
+            std::memcpy(out + done, FBuffer.get() + (FBufferLength - held), n);
             done += n;
             FPosition += static_cast<std::int64_t>(n);
         } else if (wanted >= kBufferSize) {

@@ -1,0 +1,90 @@
+#include "FileListBox.h"
+
+#include "FileGlyphs.h"
+
+#include "platform/runtime/FileSystem.h"
+
+TFileListBox::TFileListBox(QWidget* parent) : TCustomListBox(parent)
+{
+    FDirectory = CurrentDirectory();
+    try {
+        ReadFiles(FDirectory, FMask);
+    } catch (const EDirectoryError&) {
+        // No one to tell yet: the list starts empty, and the next directory or Update reads again.
+    }
+}
+
+void TFileListBox::SetDirectoryBytes(const std::string& directory)
+{
+    const std::string normal = NormalizeDirectory(directory);
+    if (normal != FDirectory)
+        ReadFiles(normal, FMask);
+}
+
+void TFileListBox::SetMask(const QString& mask)
+{
+    if (mask != FMask)
+        ReadFiles(FDirectory, mask);
+}
+
+void TFileListBox::SetMultiSelect(bool multiSelect)
+{
+    if (multiSelect == MultiSelect())
+        return;
+    const auto change = ProgramChange();
+    setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TFileListBox::SetShowGlyphs(bool show)
+{
+    if (show == FShowGlyphs)
+        return;
+    FShowGlyphs = show;
+    for (int i = 0; i < count(); ++i)
+        ShowGlyph(*item(i));
+    doItemsLayout();
+}
+
+QStringList TFileListBox::Items() const
+{
+    QStringList texts;
+    for (int i = 0; i < count(); ++i)
+        texts << item(i)->text();
+    return texts;
+}
+
+void TFileListBox::SetSelected(int index, bool selected)
+{
+    const auto change = ProgramChange();
+    ItemAt(index).setSelected(selected);
+}
+
+void TFileListBox::Update()
+{
+    ReadFiles(FDirectory, FMask);
+}
+
+void TFileListBox::ReadFiles(const std::string& directory, const QString& mask)
+{
+    const TDirectoryListing listing = ReadDirectory(directory);
+    const TFileMask matcher(EncodeFileName(mask));
+    const auto change = ProgramChange();
+    FDirectory = directory;
+    FMask = mask;
+    clear();
+    for (const TFileEntry& file : listing.Files) {
+        if (file.Hidden || !matcher.Matches(file.Name))
+            continue;
+        QListWidgetItem* item = AddItem(DecodeFileName(file.Name), file.Name, QImage());
+        item->setData(ProgramRole, file.Program);
+        ShowGlyph(*item);
+    }
+}
+
+void TFileListBox::ShowGlyph(QListWidgetItem& item) const
+{
+    const QImage glyph = !FShowGlyphs                      ? QImage()
+                         : item.data(ProgramRole).toBool() ? ProgramGlyph()
+                                                           : FileGlyph();
+    item.setData(GlyphRole, QVariant::fromValue(glyph));
+}

@@ -1,0 +1,562 @@
+#include "controls/CorelButton.h"
+#include "platform/gui/DrawText.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Delivers pending events, and what they post in turn: a pointer move brings an enter event, whose
+// update request brings the paint.
+void Pump()
+{
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+}
+
+// Every system colour the button uses is distinct, so each pixel tells which step drew it.
+const QRgb Face = qRgb(0xD4, 0xD0, 0xC8);
+const QRgb Light = qRgb(0xF8, 0xF4, 0xE0);
+const QRgb Dark = qRgb(0x80, 0x70, 0x60);
+const QRgb Text = qRgb(0x10, 0x20, 0xA0);
+const QRgb WinText = qRgb(0x00, 0x40, 0x00);
+const QRgb Frame = qRgb(0x30, 0x00, 0x30);
+// Shows pixels that nothing painted.
+const QRgb Unpainted = qRgb(0xFF, 0x00, 0xFF);
+
+class TTestButton : public TCorelButton
+{
+public:
+    using TCorelButton::Canvas;
+    using TCorelButton::CMMouseEnter;
+    using TCorelButton::CMMouseLeave;
+    using TCorelButton::DrawItem;
+    using TCorelButton::SetButtonStyle;
+    using TCorelButton::TCorelButton;
+
+    int Paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++Paints;
+        TCorelButton::paintEvent(event);
+    }
+};
+
+class CorelButtonTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Saved = QApplication::palette();
+        QPalette palette = Saved;
+        palette.setColor(QPalette::Button, Face);
+        palette.setColor(QPalette::Light, Light);
+        palette.setColor(QPalette::Dark, Dark);
+        palette.setColor(QPalette::ButtonText, Text);
+        palette.setColor(QPalette::WindowText, WinText);
+        palette.setColor(QPalette::Shadow, Frame);
+        QApplication::setPalette(palette);
+    }
+    static void TearDownTestSuite() { QApplication::setPalette(Saved); }
+
+    void SetUp() override { PointAway(); }
+
+    // The pointer somewhere no test puts a button.
+    static void PointAway()
+    {
+        QCursor::setPos(700, 550);
+        Pump();
+    }
+
+    static QImage Render(TTestButton& button, const TButtonDrawState& state)
+    {
+        QImage image(button.size(), QImage::Format_RGB32);
+        image.fill(Unpainted);
+        QPainter painter(&image);
+        button.DrawItem(painter, state);
+        return image;
+    }
+
+    static inline QPalette Saved;
+};
+
+// The pixels the edge tables give, the caption left out.
+enum class TEdge { Flat, Hot, Pressed };
+
+QImage ExpectedFace(QSize size, bool framed, bool focusRect, TEdge edge)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Face);
+    const auto row = [&](int y, int x0, int x1, QRgb c) {
+        for (int x = x0; x <= x1; ++x)
+            image.setPixel(x, y, c);
+    };
+    const auto column = [&](int x, int y0, int y1, QRgb c) {
+        for (int y = y0; y <= y1; ++y)
+            image.setPixel(x, y, c);
+    };
+    const int w = size.width(), h = size.height();
+    int left = 0, top = 0, right = w, bottom = h;
+    if (framed) {
+        row(0, 0, w - 1, WinText);
+        row(h - 1, 0, w - 1, WinText);
+        column(0, 0, h - 1, WinText);
+        column(w - 1, 0, h - 1, WinText);
+        left = top = 1;
+        right = w - 1;
+        bottom = h - 1;
+    }
+    const auto topLeft = [&](QRgb c) {
+        row(top, left, right - 2, c);
+        column(left, top + 1, bottom - 2, c);
+    };
+    const auto bottomRight = [&](QRgb c) {
+        column(right - 1, top, bottom - 2, c);
+        row(bottom - 1, left, right - 1, c);
+    };
+    switch (edge) {
+    case TEdge::Flat:
+        topLeft(Light);
+        bottomRight(Dark);
+        break;
+    case TEdge::Hot:
+        topLeft(Light);
+        bottomRight(WinText);
+        column(right - 2, top + 1, bottom - 3, Dark);
+        row(bottom - 2, left + 1, right - 2, Dark);
+        break;
+    case TEdge::Pressed:
+        topLeft(Dark);
+        bottomRight(Light);
+        break;
+    }
+    if (focusRect) {
+        QPainter painter(&image);
+        DrawFocusRect(painter, {4, 4, w - 4, h - 4});
+    }
+    return image;
+}
+
+// Empty when equal; otherwise where and how they first differ.
+std::string Difference(const QImage& actual, const QImage& expected)
+{
+    if (actual.size() != expected.size())
+        return "sizes differ";
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return QStringLiteral("pixel (%1, %2) is #%3, expected #%4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                    .arg(expected.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                    .toStdString();
+    return {};
+}
+
+using TPixels = std::set<std::pair<int, int>>;
+
+TPixels PixelsOf(const QImage& image, QRgb colour, const QRect& within)
+{
+    TPixels pixels;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (image.pixel(x, y) == colour)
+                pixels.insert({x, y});
+    return pixels;
+}
+
+TPixels PixelsOf(const QImage& image, QRgb colour)
+{
+    return PixelsOf(image, colour, image.rect());
+}
+
+// Where the classic text routine puts the caption in the button text colour for a rectangle.
+TPixels ExpectedCaption(const TCorelButton& button, const QString& caption, TRect rect)
+{
+    QImage image(button.size(), QImage::Format_RGB32);
+    image.fill(Face);
+    QPainter painter(&image);
+    TCanvas canvas;
+    canvas.SetHandle(&painter);
+    canvas.SetFont(*button.Font());
+    canvas.Font().SetColor(clBtnText);
+    canvas.Brush().SetStyle(bsClear);
+    DrawText(canvas, caption, rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    canvas.SetHandle(nullptr);
+    return PixelsOf(image, Text);
+}
+
+TPixels Shifted(const TPixels& pixels, int dx, int dy)
+{
+    TPixels shifted;
+    for (const auto& [x, y] : pixels)
+        shifted.insert({x + dx, y + dy});
+    return shifted;
+}
+
+TEST_F(CorelButtonTest, NewButtonIs75By23AndMeasuresAsItsCurrentSize)
+{
+    TCorelButton button;
+    EXPECT_EQ(button.Width(), 75);
+    EXPECT_EQ(button.Height(), 23);
+    EXPECT_EQ(button.sizeHint(), QSize(75, 23));
+    button.SetBounds(5, 6, 100, 31);
+    EXPECT_EQ(button.sizeHint(), QSize(100, 31));
+}
+
+// Every pixel of an empty-caption button, against the edge tables and the rectangle rules.
+TEST_F(CorelButtonTest, FaceFrameEdgesAndFocusRectangleMatchTheTables)
+{
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        bool defaultStyle;
+        TButtonDrawState state;
+        bool hot;
+        bool controlDisabled;
+        TEdge edge;
+    };
+    const QSize normal(75, 23), small(12, 9);
+    const Case cases[] = {
+        {"flat", normal, false, {}, false, false, TEdge::Flat},
+        {"hot", normal, false, {}, true, false, TEdge::Hot},
+        {"pressed", normal, false, {true, false, false}, false, false, TEdge::Pressed},
+        {"pressed under the pointer", normal, false, {true, false, false}, true, false, TEdge::Pressed},
+        {"active button, not focused", normal, true, {}, false, false, TEdge::Flat},
+        {"focused, not the active button", normal, false, {false, true, false}, false, false, TEdge::Flat},
+        {"active and focused", normal, true, {false, true, false}, false, false, TEdge::Flat},
+        {"active and focused, hot", normal, true, {false, true, false}, true, false, TEdge::Hot},
+        {"active and focused, pressed", normal, true, {true, true, false}, true, false, TEdge::Pressed},
+        {"disabled, hot", normal, false, {false, false, true}, true, true, TEdge::Hot},
+        {"small, flat", small, false, {}, false, false, TEdge::Flat},
+        {"small, active and focused, hot", small, true, {false, true, false}, true, false, TEdge::Hot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestButton button;
+        button.SetBounds(300, 300, c.size.width(), c.size.height());
+        button.SetEnabled(!c.controlDisabled);
+        button.SetButtonStyle(c.defaultStyle);
+        QCursor::setPos(c.hot ? QPoint(305, 305) : QPoint(10, 10));
+
+        const QImage image = Render(button, c.state);
+
+        const bool framed = c.defaultStyle || c.state.Focused;
+        const bool focusRect = c.defaultStyle && c.state.Focused;
+        EXPECT_EQ(Difference(image, ExpectedFace(c.size, framed, focusRect, c.edge)), "");
+        EXPECT_EQ(button.Canvas().Handle(), nullptr);
+    }
+}
+
+// The caption is centred in, and clipped to, the rectangle of the state, moved by (1, 1) when pressed.
+TEST_F(CorelButtonTest, CaptionRectangleFollowsTheState)
+{
+    struct Case
+    {
+        const char* name;
+        bool defaultStyle;
+        TButtonDrawState state;
+        TRect rect;
+    };
+    const int w = 75, h = 23;
+    const Case cases[] = {
+        {"plain", false, {}, {0, 0, w, h}},
+        {"focused", false, {false, true, false}, {1, 1, w - 1, h - 1}},
+        {"active", true, {}, {1, 1, w - 1, h - 1}},
+        {"active and focused", true, {false, true, false}, {4, 4, w - 4, h - 4}},
+        {"pressed", false, {true, false, false}, {1, 1, w + 1, h + 1}},
+        {"active, focused and pressed", true, {true, true, false}, {5, 5, w - 3, h - 3}},
+    };
+    for (const QString& caption : {QStringLiteral("Con&vert"), QStringLiteral("WWWWWWWWWWWWWWWWWWWW")}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + caption.toStdString());
+            TTestButton button;
+            button.SetCaption(caption);
+            button.SetButtonStyle(c.defaultStyle);
+
+            const TPixels text = PixelsOf(Render(button, c.state), Text);
+
+            EXPECT_FALSE(text.empty());
+            EXPECT_EQ(text, ExpectedCaption(button, caption, c.rect));
+        }
+    }
+}
+
+TEST_F(CorelButtonTest, EmptyCaptionDrawsNoText)
+{
+    TTestButton button;
+    EXPECT_TRUE(PixelsOf(Render(button, {}), Text).empty());
+}
+
+// Embossed needs both the control and the request disabled; otherwise one copy in the button text colour.
+TEST_F(CorelButtonTest, CaptionIsEmbossedOnlyWhenControlAndRequestAreDisabled)
+{
+    struct Case
+    {
+        bool enabled;
+        bool requestDisabled;
+        bool embossed;
+    };
+    const Case cases[] = {
+        {true, false, false},
+        {true, true, false},
+        {false, false, false},
+        {false, true, true},
+    };
+    const QString caption = QStringLiteral("Con&vert");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "enabled " << c.enabled << ", request disabled " << c.requestDisabled);
+        TTestButton button;
+        button.SetCaption(caption);
+        button.SetEnabled(c.enabled);
+
+        const QImage image = Render(button, {false, false, c.requestDisabled});
+
+        // Inside the edges only the caption draws.
+        const QRect inside = QRect(0, 0, 75, 23).adjusted(1, 1, -2, -2);
+        const TPixels expected = ExpectedCaption(button, caption, {0, 0, 75, 23});
+        if (c.embossed) {
+            EXPECT_TRUE(PixelsOf(image, Text).empty());
+            EXPECT_EQ(PixelsOf(image, Dark, inside), expected);
+            // The highlight copy lies one pixel down and right, under the shadow copy.
+            const TPixels highlight = PixelsOf(image, Light, inside);
+            EXPECT_FALSE(highlight.empty());
+            const TPixels below = Shifted(expected, 1, 1);
+            for (const auto& p : highlight)
+                EXPECT_TRUE(below.count(p)) << p.first << ", " << p.second;
+            for (const auto& p : below)
+                EXPECT_TRUE(highlight.count(p) || expected.count(p)) << p.first << ", " << p.second;
+        } else {
+            EXPECT_EQ(PixelsOf(image, Text), expected);
+            EXPECT_TRUE(PixelsOf(image, Dark, inside).empty());
+            EXPECT_TRUE(PixelsOf(image, Light, inside).empty());
+        }
+    }
+}
+
+TEST_F(CorelButtonTest, CaptionColourIgnoresTheFontColour)
+{
+    TTestButton button;
+    button.SetCaption(QStringLiteral("Close"));
+    button.Font()->SetColor(clRed);
+
+    const QImage image = Render(button, {});
+
+    EXPECT_TRUE(PixelsOf(image, qRgb(0xFF, 0, 0)).empty());
+    EXPECT_EQ(PixelsOf(image, Text), ExpectedCaption(button, QStringLiteral("Close"), {0, 0, 75, 23}));
+}
+
+// A shown button on a panel, away from the screen's origin.
+class ShownButtonTest : public CorelButtonTest
+{
+protected:
+    void SetUp() override
+    {
+        CorelButtonTest::SetUp();
+        Panel.setGeometry(200, 150, 200, 100);
+        Button = new TTestButton(&Panel);
+        Button->SetBounds(10, 20, 75, 23);
+        // The shown panel becomes the active window; without the focus the button has no frame.
+        Button->setFocusPolicy(Qt::NoFocus);
+        Panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Panel));
+        Settle();
+    }
+
+    // Lets pending events and repaints run, then forgets the paints so far.
+    void Settle()
+    {
+        Pump();
+        Button->Paints = 0;
+    }
+
+    // A point of the panel in screen coordinates.
+    QPoint OnScreen(int x, int y) const { return Panel.mapToGlobal(QPoint(x, y)); }
+
+    bool LooksHot()
+    {
+        const QImage image = Button->grab().toImage();
+        return image.pixel(Button->Width() - 1, 5) == WinText;
+    }
+
+    QWidget Panel;
+    TTestButton* Button = nullptr;
+};
+
+TEST_F(ShownButtonTest, HotTestCountsTheLastColumnAndRowInsideAndNoFurther)
+{
+    struct Case
+    {
+        const char* name;
+        int dx;
+        int dy;
+        bool inside;
+    };
+    const int w = 75, h = 23;
+    const Case cases[] = {
+        {"top-left corner", 0, 0, true},
+        {"last column", w - 1, 5, true},
+        {"one right of it", w, 5, false},
+        {"last row", 5, h - 1, true},
+        {"one below it", 5, h, false},
+        {"bottom-right corner", w - 1, h - 1, true},
+        {"one left of the button", -1, 5, false},
+        {"one above the button", 5, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QCursor::setPos(OnScreen(10 + c.dx, 20 + c.dy));
+        Pump();
+        EXPECT_EQ(LooksHot(), c.inside);
+    }
+}
+
+TEST_F(ShownButtonTest, PointerOverTheButtonDrawsItHotEvenUnderAnotherWindow)
+{
+    QWidget cover;
+    cover.setGeometry(Panel.geometry());
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    QCursor::setPos(OnScreen(40, 30));
+    Pump();
+    ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), &cover);
+    EXPECT_TRUE(LooksHot());
+}
+
+TEST_F(ShownButtonTest, SetButtonStyleRepaintsAtOnceOnlyOnAChange)
+{
+    struct Step
+    {
+        bool value;
+        int paints;
+    };
+    // A new button is not the active one.
+    const Step steps[] = {{false, 0}, {true, 1}, {true, 0}, {false, 1}, {false, 0}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "SetButtonStyle(" << s.value << ")");
+        Settle();
+        Button->SetButtonStyle(s.value);
+        EXPECT_EQ(Button->Paints, s.paints); // before any event is processed: synchronous
+        Pump();
+        EXPECT_EQ(Button->Paints, s.paints);
+    }
+    Button->SetButtonStyle(true);
+    EXPECT_EQ(Button->grab().toImage().pixel(0, 0), WinText);
+}
+
+// Entering and leaving ask for a repaint only when the last paint's hot look may be wrong.
+TEST_F(ShownButtonTest, EnterAndLeaveRepaintOnlyWhenTheHotLookDiffers)
+{
+    struct Case
+    {
+        const char* name;
+        bool pointerInside;
+        void (TTestButton::*notification)();
+        int paints;
+    };
+    const Case cases[] = {
+        {"enter, last paint flat", false, &TTestButton::CMMouseEnter, 1},
+        {"enter, last paint hot", true, &TTestButton::CMMouseEnter, 0},
+        {"leave, last paint hot", true, &TTestButton::CMMouseLeave, 1},
+        {"leave, last paint flat", false, &TTestButton::CMMouseLeave, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QCursor::setPos(c.pointerInside ? OnScreen(40, 30) : OnScreen(150, 80));
+        Pump();
+        Button->Refresh();
+        Settle();
+        (Button->*c.notification)();
+        Pump();
+        EXPECT_EQ(Button->Paints, c.paints);
+    }
+}
+
+TEST_F(ShownButtonTest, PointerCrossingTheEdgeRepaintsHotThenFlat)
+{
+    QCursor::setPos(OnScreen(40, 30));
+    Pump();
+    EXPECT_EQ(Button->Paints, 1);
+    EXPECT_TRUE(LooksHot());
+
+    Settle();
+    QCursor::setPos(OnScreen(50, 35));
+    Pump();
+    EXPECT_EQ(Button->Paints, 0);
+
+    QCursor::setPos(OnScreen(150, 80));
+    Pump();
+    EXPECT_EQ(Button->Paints, 1);
+    EXPECT_FALSE(LooksHot());
+}
+
+// The paint takes pressed, focused and disabled from the widget.
+TEST_F(ShownButtonTest, PaintTakesTheStateFromTheWidget)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TTestButton&)> make;
+        TButtonDrawState state;
+    };
+    const Case cases[] = {
+        {"at rest", [](TTestButton&) {}, {}},
+        {"down", [](TTestButton& b) { b.setDown(true); }, {true, false, false}},
+        {"focused",
+         [this](TTestButton& b) {
+             Panel.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&Panel));
+             b.setFocus();
+             ASSERT_TRUE(b.hasFocus());
+         },
+         {false, true, false}},
+        {"disabled", [](TTestButton& b) { b.SetEnabled(false); }, {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestButton& button = *new TTestButton(&Panel);
+        button.SetBounds(100, 20, 75, 23);
+        button.SetCaption(QStringLiteral("&Disabled"));
+        button.show();
+        c.make(button);
+        Pump();
+        EXPECT_EQ(Difference(button.grab().toImage(), Render(button, c.state)), "");
+        delete &button;
+    }
+}
+
+// The second press of a double-click is a press, so a double-click clicks twice.
+TEST_F(ShownButtonTest, DoubleClickGivesTwoClicks)
+{
+    int clicks = 0;
+    Button->SetOnClick([&](TObject*) { ++clicks; });
+    const QPoint centre = Button->rect().center();
+
+    SCOPED_TRACE("through the window system");
+    QTest::mouseDClick(Panel.windowHandle(), Qt::LeftButton, {}, Button->mapTo(&Panel, centre));
+    EXPECT_EQ(clicks, 2);
+
+    SCOPED_TRACE("a double-click event in place of the second press");
+    clicks = 0;
+    QTest::mouseClick(Button, Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(Button, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(Button, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(clicks, 2);
+}
+
+} // namespace

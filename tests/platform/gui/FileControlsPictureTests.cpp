@@ -1,5 +1,5 @@
-// The four controls drawn as the main window places them, in the classic look; the picture is also saved
-// as FileControls.png in the working directory for a person to look at.
+// The four controls drawn as the main window places them, in the classic look: pictures, indentation and
+// selection where they belong. The gallery renders the same for a person to look at.
 
 #include "FileControlsFixture.h"
 
@@ -79,7 +79,6 @@ TEST_F(FileControlsPictureTest, PicturesIndentationAndSelection)
     dirs->setFocus();
 
     const QImage picture = Window()->grab().toImage();
-    picture.save("FileControls.png");
 
     // The directory list: open folders a step further right on each level down to the current one, then
     // closed folders one step further.

@@ -84,9 +84,10 @@ inline void ClickItem(QListWidget& list, int row, Qt::KeyboardModifiers modifier
 
 inline void DoubleClickItem(QListWidget& list, int row)
 {
-    // The first click of a double-click selects, as a user's does.
+    // A user's double-click: press and release, then the double-click press and its release.
     ClickItem(list, row);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, ItemCenter(list, row));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, ItemCenter(list, row));
 }
 
 // Opens the box's list, moves to an entry with the keys and takes it with Enter, as a user does.

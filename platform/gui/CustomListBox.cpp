@@ -97,10 +97,12 @@ void TCustomListBox::SetItemHeight(int height)
 QListWidgetItem* TCustomListBox::AddItem(const QString& text, const std::string& bytes, const QImage& glyph,
                                          int level)
 {
-    auto* item = new QListWidgetItem(text, this);
+    // Filled before it joins the list, so that the view hears of it once.
+    auto* item = new QListWidgetItem(text);
     item->setData(BytesRole, QByteArray::fromStdString(bytes));
     item->setData(GlyphRole, QVariant::fromValue(glyph));
     item->setData(LevelRole, level);
+    addItem(item);
     return item;
 }
 

@@ -10,13 +10,13 @@ namespace fs = std::filesystem;
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TCustomListBox(parent)
 {
     const std::string start = CurrentDirectory();
-    TDirectoryListing listing;
+    std::vector<TFileEntry> subdirectories;
     try {
-        listing = ReadDirectory(start);
+        subdirectories = ReadDirectory(start, TEntryKind::Directories);
     } catch (const EDirectoryError&) {
         // No one to tell yet: the path shows without subdirectories.
     }
-    Fill(start, listing.Directories);
+    Fill(start, subdirectories);
 }
 
 void TDirectoryListBox::SetDirectoryBytes(const std::string& directory)
@@ -24,7 +24,7 @@ void TDirectoryListBox::SetDirectoryBytes(const std::string& directory)
     const std::string normal = NormalizeDirectory(directory);
     if (normal == FDirectory)
         return;
-    Fill(normal, ReadDirectory(normal).Directories);
+    Fill(normal, ReadDirectory(normal, TEntryKind::Directories));
     emit DirectoryChanged();
     if (FFileList)
         FFileList->SetDirectoryBytes(FDirectory);

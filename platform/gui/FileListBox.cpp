@@ -41,7 +41,7 @@ void TFileListBox::SetShowGlyphs(bool show)
         return;
     FShowGlyphs = show;
     for (int i = 0; i < count(); ++i)
-        ShowGlyph(*item(i));
+        item(i)->setData(GlyphRole, QVariant::fromValue(Glyph(item(i)->data(ProgramRole).toBool())));
     doItemsLayout();
 }
 
@@ -66,25 +66,23 @@ void TFileListBox::Update()
 
 void TFileListBox::ReadFiles(const std::string& directory, const QString& mask)
 {
-    const TDirectoryListing listing = ReadDirectory(directory);
+    const std::vector<TFileEntry> listing = ReadDirectory(directory, TEntryKind::Files);
     const TFileMask matcher(EncodeFileName(mask));
     const auto change = ProgramChange();
     FDirectory = directory;
     FMask = mask;
     clear();
-    for (const TFileEntry& file : listing.Files) {
+    for (const TFileEntry& file : listing) {
         if (file.Hidden || !matcher.Matches(file.Name))
             continue;
-        QListWidgetItem* item = AddItem(DecodeFileName(file.Name), file.Name, QImage());
-        item->setData(ProgramRole, file.Program);
-        ShowGlyph(*item);
+        AddItem(DecodeFileName(file.Name), file.Name, Glyph(file.Program))
+            ->setData(ProgramRole, file.Program);
     }
 }
 
-void TFileListBox::ShowGlyph(QListWidgetItem& item) const
+QImage TFileListBox::Glyph(bool program) const
 {
-    const QImage glyph = !FShowGlyphs                      ? QImage()
-                         : item.data(ProgramRole).toBool() ? ProgramGlyph()
-                                                           : FileGlyph();
-    item.setData(GlyphRole, QVariant::fromValue(glyph));
+    if (!FShowGlyphs)
+        return QImage();
+    return program ? ProgramGlyph() : FileGlyph();
 }

@@ -53,7 +53,7 @@ private:
 
     // Reads first, so that a directory that cannot be read changes nothing.
     void ReadFiles(const std::string& directory, const QString& mask);
-    void ShowGlyph(QListWidgetItem& item) const;
+    QImage Glyph(bool program) const;
 
     std::string FDirectory;
     QString FMask = QStringLiteral("*.*");

@@ -46,6 +46,13 @@ std::u32string FoldCase(const std::string& text)
 {
     std::u32string folded;
     folded.reserve(text.size());
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii) {
+        // Most names: no need for the locale.
+        for (char c : text)
+            folded.push_back(static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+        return folded;
+    }
     TThreadLocale locale(NameLocale());
     std::mbstate_t state{};
     for (std::size_t i = 0; i < text.size();) {
@@ -270,29 +277,30 @@ std::string NormalizeDirectory(const std::string& path)
     return normal;
 }
 
-TDirectoryListing ReadDirectory(const std::string& directory)
+std::vector<TFileEntry> ReadDirectory(const std::string& directory, TEntryKind kind)
 {
-    TDirectoryListing listing;
+    std::vector<TFileEntry> entries;
     std::error_code error;
     for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-        std::error_code statusError;
-        const fs::file_status status = it->status(statusError); // through links
-        if (statusError)
-            continue; // a dangling link, or gone since the directory was read
+        // The type comes with the name where the file system gives it; only links and files are looked at.
+        std::error_code typeError;
+        const bool wanted =
+            kind == TEntryKind::Directories ? it->is_directory(typeError) : it->is_regular_file(typeError);
+        if (!wanted || typeError)
+            continue; // also a dangling link, or an entry gone since the directory was read
         TFileEntry entry;
         entry.Name = it->path().filename().native();
         entry.Hidden = entry.Name[0] == '.';
-        if (fs::is_directory(status)) {
-            listing.Directories.push_back(std::move(entry));
-        } else if (fs::is_regular_file(status)) {
+        if (kind == TEntryKind::Files) {
+            const fs::file_status status = it->status(typeError);
+            if (typeError)
+                continue;
             entry.Program = IsProgram(entry.Name, status.permissions());
-            listing.Files.push_back(std::move(entry));
         }
+        entries.push_back(std::move(entry));
     }
     if (error)
         throw DirectoryError(directory, error);
-    const auto name = [](const TFileEntry& entry) -> const std::string& { return entry.Name; };
-    SortByName(listing.Directories, name);
-    SortByName(listing.Files, name);
-    return listing;
+    SortByName(entries, [](const TFileEntry& entry) -> const std::string& { return entry.Name; });
+    return entries;
 }

@@ -58,15 +58,14 @@ struct TFileEntry
 {
     std::string Name;
     bool Hidden = false;  // The name begins with a dot.
-    bool Program = false; // An execute bit is set, or the name ends in .exe, .com, .bat or .pif.
+    bool Program = false; // A file with an execute bit set, or a name ending in .exe, .com, .bat or .pif.
 };
 
-struct TDirectoryListing
-{
-    std::vector<TFileEntry> Directories; // Also links to directories; never "." and "..".
-    std::vector<TFileEntry> Files;       // Regular files (also through links) only: no devices or pipes.
+enum class TEntryKind {
+    Directories, // also links to directories; never "." and ".."
+    Files,       // regular files, also through links; no devices, pipes or sockets
 };
 
-// The entries of a directory, each list sorted by CompareFileNames. Throws EDirectoryError when the
+// The entries of one kind in a directory, sorted by CompareFileNames. Throws EDirectoryError when the
 // directory cannot be read.
-TDirectoryListing ReadDirectory(const std::string& directory);
+std::vector<TFileEntry> ReadDirectory(const std::string& directory, TEntryKind kind);

@@ -199,19 +199,22 @@ TEST_F(DirectoryListingTest, SeparatesDirectoriesFromFilesAndKeepsNamesExactly)
     fs::create_symlink(FRoot / "missing", FRoot / "dangling");
     ASSERT_EQ(mkfifo((FRoot / "pipe").c_str(), 0600), 0);
 
-    const TDirectoryListing listing = ReadDirectory(FRoot.native());
+    const std::vector<TFileEntry> directories = ReadDirectory(FRoot.native(), TEntryKind::Directories);
+    const std::vector<TFileEntry> files = ReadDirectory(FRoot.native(), TEntryKind::Files);
 
-    EXPECT_THAT(Names(listing.Directories), ElementsAre(".git", "link-to-sub", "sub", "Zdir"));
-    EXPECT_THAT(Names(listing.Files),
+    EXPECT_THAT(Names(directories), ElementsAre(".git", "link-to-sub", "sub", "Zdir"));
+    EXPECT_THAT(Names(files),
                 ElementsAre(".hidden", "A.TXT", "b.txt", badName, "link-to-file", "run.sh", "SETUP.EXE"));
-    for (const TFileEntry& entry : listing.Files) {
+    for (const TFileEntry& entry : files) {
         EXPECT_EQ(entry.Hidden, entry.Name == ".hidden") << entry.Name;
         EXPECT_EQ(entry.Program, entry.Name == "run.sh" || entry.Name == "SETUP.EXE") << entry.Name;
     }
-    EXPECT_TRUE(listing.Directories[0].Hidden);
-    EXPECT_FALSE(listing.Directories[2].Hidden);
+    for (const TFileEntry& entry : directories) {
+        EXPECT_EQ(entry.Hidden, entry.Name == ".git") << entry.Name;
+        EXPECT_FALSE(entry.Program) << entry.Name;
+    }
     // The name with bytes that do not decode reaches its file.
-    EXPECT_TRUE(fs::is_regular_file(FRoot / listing.Files[3].Name));
+    EXPECT_TRUE(fs::is_regular_file(FRoot / files[3].Name));
 }
 
 TEST_F(DirectoryListingTest, ProgramByExecuteBitOrExtension)
@@ -223,7 +226,7 @@ TEST_F(DirectoryListingTest, ProgramByExecuteBitOrExtension)
     for (const auto& [name, executable] : cases)
         File(name, executable ? fs::perms::owner_all : fs::perms::owner_read);
     std::vector<std::string> programs;
-    for (const TFileEntry& entry : ReadDirectory(FRoot.native()).Files)
+    for (const TFileEntry& entry : ReadDirectory(FRoot.native(), TEntryKind::Files))
         if (entry.Program)
             programs.push_back(entry.Name);
     EXPECT_THAT(programs, ElementsAre("a.exe", "B.COM", "c.Bat", "d.pif", "tool"));
@@ -233,14 +236,15 @@ TEST_F(DirectoryListingTest, UnreadableDirectoryRaisesWithItsPath)
 {
     File("plain");
     const std::string cases[] = {(FRoot / "removed").native(), (FRoot / "plain").native()};
-    for (const std::string& directory : cases) {
-        try {
-            ReadDirectory(directory);
-            ADD_FAILURE() << "no error for " << directory;
-        } catch (const EDirectoryError& e) {
-            EXPECT_THAT(e.Message(), HasSubstr("Cannot read directory " + directory + ": "));
+    for (const std::string& directory : cases)
+        for (TEntryKind kind : {TEntryKind::Directories, TEntryKind::Files}) {
+            try {
+                ReadDirectory(directory, kind);
+                ADD_FAILURE() << "no error for " << directory;
+            } catch (const EDirectoryError& e) {
+                EXPECT_THAT(e.Message(), HasSubstr("Cannot read directory " + directory + ": "));
+            }
         }
-    }
 }
 
 } // namespace

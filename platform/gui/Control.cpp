@@ -36,12 +36,13 @@ TControl::~TControl() = default;
 
 TControl* TControl::From(QObject* object) { return dynamic_cast<TControl*>(object); }
 
-TControl* TControl::Parent() const { return From(FWidget.parentWidget()); }
+// A window (a form with an owner) has no parent control: it neither follows nor passes on fonts and colours.
+TControl* TControl::Parent() const { return FWidget.isWindow() ? nullptr : From(FWidget.parentWidget()); }
 
 template <class F> void TControl::ForEachChild(F f) const
 {
     for (QObject* child : FWidget.children())
-        if (TControl* control = From(child))
+        if (TControl* control = From(child); control && control->Parent() == this)
             f(*control);
 }
 

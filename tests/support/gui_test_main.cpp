@@ -1,13 +1,14 @@
-// Entry point of the GUI test programs: one QApplication for all cases, on the offscreen
+// Entry point of the GUI test programs: one application object for all cases, on the offscreen
 // platform unless the environment names another.
-#include <QApplication>
+#include "platform/gui/Application.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,175 @@
+#include "Application.h"
+
+#include "Form.h"
+
+#include <QMessageBox>
+#include <exception>
+
+namespace {
+
+TApplication* TheApplication = nullptr;
+
+// The classic grey desktop: one look for the standard controls and the owner-drawn ones.
+QPalette ClassicPalette()
+{
+    const QColor face(0xd4, 0xd0, 0xc8);
+    const QColor shadow(0x80, 0x80, 0x80);
+    const QColor mid(0xa0, 0xa0, 0xa0);
+    QPalette palette(Qt::black, face, Qt::white, shadow, mid, Qt::black, Qt::white, Qt::white, face);
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Midlight, face);
+    palette.setColor(QPalette::Highlight, QColor(0x0a, 0x24, 0x6a));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xe1));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, shadow);
+    palette.setColor(QPalette::Disabled, QPalette::Base, face);
+    return palette;
+}
+
+// One line break for each CR, LF, CR LF or LF CR.
+QString NormalizeLineBreaks(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            result += c;
+            continue;
+        }
+        const QChar other = c == u'\r' ? u'\n' : u'\r';
+        if (i + 1 < text.size() && text[i + 1] == other)
+            ++i;
+        result += u'\n';
+    }
+    return result;
+}
+
+struct TAnswer
+{
+    QMessageBox::StandardButton Button;
+    int Id;
+};
+
+QList<TAnswer> AnswersOf(unsigned flags)
+{
+    switch (flags & 0xF) {
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QMessageBox::Icon IconOf(unsigned flags)
+{
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    TheApplication = this;
+    setStyle(QStringLiteral("Windows"));
+    setPalette(ClassicPalette());
+    setFont(TFont().ToQFont());
+    // The loop ends with the main form, not with whatever window happens to close last.
+    setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication()
+{
+    for (auto it = FForms.crbegin(); it != FForms.crend(); ++it)
+        delete it->data();
+    TheApplication = nullptr;
+}
+
+TForm* TApplication::MainForm() const
+{
+    return FMainForm;
+}
+
+void TApplication::AddForm(TForm* form)
+{
+    FForms.append(form);
+    if (FMainForm)
+        return;
+    FMainForm = form;
+    connect(form, &QDialog::finished, this, &QCoreApplication::quit);
+    connect(form, &QObject::destroyed, this, &QCoreApplication::quit);
+}
+
+void TApplication::Run()
+{
+    if (!FMainForm)
+        return;
+    FMainForm->Show();
+    exec();
+}
+
+int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags)
+{
+    QWidget* parent = activeWindow();
+    if (!parent)
+        parent = FMainForm;
+    QMessageBox box(IconOf(flags), caption, NormalizeLineBreaks(text), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    const QList<TAnswer> answers = AnswersOf(flags);
+    for (const TAnswer& answer : answers)
+        box.addButton(answer.Button);
+    const qsizetype defaultIndex = (flags >> 8) & 0xF;
+    box.setDefaultButton(answers.value(defaultIndex, answers.first()).Button);
+    box.exec();
+    for (const TAnswer& answer : answers)
+        if (box.clickedButton() == box.button(answer.Button))
+            return answer.Id;
+    return IDCANCEL;
+}
+
+void TApplication::HandleException()
+{
+    QString message;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown exception");
+    }
+    MessageBox(message, Title(), MB_OK | MB_ICONERROR);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException();
+        return false;
+    }
+}
+
+TApplication& Application()
+{
+    Q_ASSERT_X(TheApplication, "Application", "no application object");
+    return *TheApplication;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The application object: title, forms, message loop, message boxes and the default display of an
+// exception that escapes an event handler.
+
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+
+class TForm;
+
+// Message-box flags and answers, with their classic values.
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_YESNOCANCEL = 0x3;
+constexpr unsigned MB_YESNO = 0x4;
+constexpr unsigned MB_ICONERROR = 0x10;
+constexpr unsigned MB_ICONSTOP = MB_ICONERROR;
+constexpr unsigned MB_ICONQUESTION = 0x20;
+constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
+constexpr unsigned MB_DEFBUTTON1 = 0x0;
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+class TApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    // Sets the classic look (the built-in "Windows" style and palette) for every control.
+    TApplication(int& argc, char** argv);
+    // Frees the forms it created, the last created first.
+    ~TApplication() override;
+
+    // The caption of message boxes. Kept apart from Qt's display name, which the window system would
+    // append to every window title ("About ZQV Brantel — ZQV Brantel 1.1").
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& title) { FTitle = title; }
+
+    // Creates a form that the application owns; the first one created becomes the main form.
+    template <class T> T* CreateForm()
+    {
+        T* form = new T();
+        AddForm(form);
+        return form;
+    }
+    TForm* MainForm() const;
+
+    // Shows the main form and runs the message loop until the main form closes.
+    void Run();
+
+    // An application-modal message box; flags and answer as MB_... and ID... above. A CR, an LF, or a
+    // CR LF or LF CR pair in the text is one line break.
+    int MessageBox(const QString& text, const QString& caption, unsigned flags);
+
+    // Shows the message of the exception being handled, captioned with the title. Call it from a catch
+    // block; the message loop calls it for whatever escapes an event handler.
+    void HandleException();
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    void AddForm(TForm* form);
+
+    QList<QPointer<TForm>> FForms;
+    QPointer<TForm> FMainForm;
+    QString FTitle;
+};
+
+// The one application object.
+TApplication& Application();

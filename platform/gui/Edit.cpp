@@ -1,0 +1,6 @@
+#include "Edit.h"
+
+TEdit::TEdit(QWidget* parent) : TWinControl<QLineEdit>(parent)
+{
+    SetColor(clWindow);
+}

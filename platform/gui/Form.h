@@ -1,0 +1,113 @@
+#pragma once
+// The form: a top-level window whose controls and layout come from a form description.
+//
+// A form class publishes its controls as fields (Q_PROPERTY(TEdit* FileNameEdit MEMBER FileNameEdit)) and
+// its event handlers as slots taking (TObject* Sender); its constructor calls ReadForm("TFRMXXX"), which
+// creates the controls, fills the fields, binds the handlers, applies the tab order and runs OnCreate.
+
+#include "Control.h"
+
+#include <QDialog>
+
+class QAbstractButton;
+class QKeyEvent;
+
+// Modal results.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
+class TForm : public TWinControl<QDialog>
+{
+    Q_OBJECT
+    ZQV_CONTROL_PROPERTIES
+    Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
+    Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)
+    Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
+    Q_PROPERTY(TNotifyEvent OnCreate READ OnCreate WRITE SetOnCreate)
+    // Design-time facts of the description, kept as read.
+    Q_PROPERTY(bool OldCreateOrder MEMBER FOldCreateOrder)
+    Q_PROPERTY(int PixelsPerInch MEMBER FPixelsPerInch)
+    Q_PROPERTY(int TextHeight MEMBER FTextHeight)
+
+public:
+    enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+    Q_ENUM(TFormBorderStyle)
+    enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+    Q_DECLARE_FLAGS(TBorderIcons, TBorderIcon)
+    Q_FLAG(TBorderIcons)
+    enum TPosition { poDesigned, poScreenCenter };
+    Q_ENUM(TPosition)
+
+    // The owner's window, if any, is the form's parent window; the form stays a window of its own.
+    explicit TForm(QWidget* owner = nullptr);
+
+    QString Caption() const override { return windowTitle(); }
+    void SetCaption(const QString& caption) override;
+
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle style) { FBorderStyle = style; }
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons icons) { FBorderIcons = icons; }
+    // Applied when the form is first shown.
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition position) { FPosition = position; }
+
+    TNotifyEvent OnCreate() const { return FOnCreate; }
+    void SetOnCreate(const TNotifyEvent& handler) { FOnCreate = handler; }
+
+    void Show();
+    // Shows the form application-modal and returns its modal result once it closes; the close box
+    // and Close() give mrCancel.
+    int ShowModal();
+    int ModalResult() const { return FModalResult; }
+    // A result other than mrNone ends ShowModal with that result.
+    void SetModalResult(int result);
+    void Close() { close(); }
+
+    void setVisible(bool visible) override;
+    void done(int result) override;
+
+protected:
+    // Reads the form description resource of that name (":/forms/TFRMXXX") into this form. Called from the
+    // constructor of the form class, where its meta-object is complete.
+    void ReadForm(const QString& name);
+    // The same with the description given as text.
+    void ReadForm(const QString& name, const QString& description);
+
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ApplyTabOrder();
+    void ApplyBorder();
+    void ApplyPosition();
+    // The button Enter clicks: the focused push button, else the one whose Default property is true.
+    QAbstractButton* EnterButton() const;
+    QAbstractButton* ButtonWhere(const char* property) const;
+
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons = {biSystemMenu, biMinimize, biMaximize};
+    TPosition FPosition = poDesigned;
+    TNotifyEvent FOnCreate;
+    int FModalResult = mrNone;
+    bool FInModalLoop = false;
+    bool FPositioned = false;
+    bool FOldCreateOrder = false;
+    int FPixelsPerInch = PixelsPerInch;
+    int FTextHeight = 13;
+};
+Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)
+
+using TFormBorderStyle = TForm::TFormBorderStyle;
+using TBorderIcons = TForm::TBorderIcons;
+using TPosition = TForm::TPosition;
+constexpr auto bsNone = TForm::bsNone;
+constexpr auto bsSingle = TForm::bsSingle;
+constexpr auto bsSizeable = TForm::bsSizeable;
+constexpr auto bsDialog = TForm::bsDialog;
+constexpr auto biSystemMenu = TForm::biSystemMenu;
+constexpr auto biMinimize = TForm::biMinimize;
+constexpr auto biMaximize = TForm::biMaximize;
+constexpr auto poDesigned = TForm::poDesigned;
+constexpr auto poScreenCenter = TForm::poScreenCenter;

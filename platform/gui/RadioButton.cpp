@@ -1,0 +1,16 @@
+#include "RadioButton.h"
+
+TRadioButton::TRadioButton(QWidget* parent) : TWinControl<QRadioButton>(parent)
+{
+    SetTabStop(false);
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) { SetTabStop(checked); });
+    connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
+}
+
+void TRadioButton::SetCaption(const QString& caption)
+{
+    if (text() == caption)
+        return;
+    setText(caption);
+    CMTextChanged();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// An option button. The option buttons of one parent exclude each other, and once one is checked one
+// stays checked. Only the checked one is a tab stop, so Tab enters a group at its choice and the arrow
+// keys move the choice within the group.
+
+#include "Control.h"
+
+#include <QRadioButton>
+
+class TRadioButton : public TWinControl<QRadioButton>
+{
+    Q_OBJECT
+    ZQV_CONTROL_PROPERTIES
+    Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
+
+public:
+    explicit TRadioButton(QWidget* parent = nullptr);
+
+    // "&" marks the accelerator letter.
+    QString Caption() const override { return text(); }
+    void SetCaption(const QString& caption) override;
+
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool checked) { setChecked(checked); }
+};

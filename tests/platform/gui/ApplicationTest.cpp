@@ -1,0 +1,221 @@
+#include "platform/gui/Application.h"
+
+#include "GuiTestSupport.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/GroupBox.h"
+#include "platform/runtime/Exceptions.h"
+
+#include <QEventLoop>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using SB = QMessageBox::StandardButton;
+
+struct TFlagsCase
+{
+    unsigned Flags;
+    QMessageBox::Icon Icon;
+    QList<SB> Buttons;
+    SB Default;
+    SB Answer;
+    int Result;
+};
+
+class MessageBoxFlags : public ::testing::TestWithParam<TFlagsCase>
+{
+};
+
+TEST_P(MessageBoxFlags, ShowIconButtonsAndDefaultAndReturnTheAnswer)
+{
+    const TFlagsCase& c = GetParam();
+    TShownBox shown;
+    AnswerNextBox(shown, c.Answer);
+    const int result = Application().MessageBox("Convert?", "Caption as given", c.Flags);
+    EXPECT_EQ(shown.Caption, "Caption as given");
+    EXPECT_EQ(shown.Icon, c.Icon);
+    QList<SB> buttons = c.Buttons;
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(shown.Buttons, buttons);
+    EXPECT_EQ(shown.Default, c.Default);
+    EXPECT_EQ(shown.Modality, Qt::ApplicationModal);
+    EXPECT_EQ(result, c.Result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, MessageBoxFlags,
+    ::testing::Values(
+        // The confirmation question: 308 = 0x134.
+        TFlagsCase{MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2,
+                   QMessageBox::Warning,
+                   {SB::Yes, SB::No},
+                   SB::No,
+                   SB::Yes,
+                   IDYES},
+        TFlagsCase{0x134, QMessageBox::Warning, {SB::Yes, SB::No}, SB::No, SB::No, IDNO},
+        TFlagsCase{MB_YESNO, QMessageBox::NoIcon, {SB::Yes, SB::No}, SB::Yes, SB::No, IDNO},
+        TFlagsCase{MB_OK, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
+        TFlagsCase{MB_OK | MB_ICONERROR, QMessageBox::Critical, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
+        TFlagsCase{MB_OK | MB_ICONSTOP, QMessageBox::Critical, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
+        TFlagsCase{MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2,
+                   QMessageBox::Question,
+                   {SB::Ok, SB::Cancel},
+                   SB::Cancel,
+                   SB::Cancel,
+                   IDCANCEL},
+        TFlagsCase{MB_YESNOCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON3,
+                   QMessageBox::Information,
+                   {SB::Yes, SB::No, SB::Cancel},
+                   SB::Cancel,
+                   SB::No,
+                   IDNO},
+        // A default beyond the buttons falls back to the first.
+        TFlagsCase{MB_OK | MB_DEFBUTTON3, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK}));
+
+TEST(MessageBox, ClosingAYesNoBoxAnswersNo)
+{
+    TShownBox shown;
+    AnswerNextBox(shown, SB::NoButton); // closes the box
+    EXPECT_EQ(Application().MessageBox("Convert?", "Title", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2), IDNO);
+}
+
+struct TTextCase
+{
+    QString Given;
+    QString Shown;
+};
+
+class MessageBoxText : public ::testing::TestWithParam<TTextCase>
+{
+};
+
+TEST_P(MessageBoxText, ShowsEachLineBreakOnceAndTheRestAsItStands)
+{
+    TShownBox shown;
+    AnswerNextBox(shown, SB::Ok);
+    Application().MessageBox(GetParam().Given, "Title", MB_OK);
+    EXPECT_EQ(shown.Text, GetParam().Shown);
+    EXPECT_EQ(shown.Format, Qt::PlainText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineBreaks, MessageBoxText,
+    ::testing::Values(TTextCase{"one\rtwo", "one\ntwo"}, TTextCase{"one\ntwo", "one\ntwo"},
+                      TTextCase{"one\r\ntwo", "one\ntwo"}, TTextCase{"one\n\rtwo", "one\ntwo"},
+                      TTextCase{"one\r\n\r\ntwo", "one\n\ntwo"}, TTextCase{"one\n\ntwo", "one\n\ntwo"},
+                      TTextCase{"one\r\rtwo", "one\n\ntwo"}, TTextCase{"one\n\r\ntwo", "one\n\ntwo"},
+                      TTextCase{"end\r\n", "end\n"},
+                      // Markup and percent signs in a path are shown, not interpreted.
+                      TTextCase{"/tmp/<b>100%</b> &amp;.txt", "/tmp/<b>100%</b> &amp;.txt"}));
+
+TEST(Application, TitleLeavesOtherWindowTitlesAlone)
+{
+    Application().SetTitle("ZQV Brantel 1.1");
+    EXPECT_EQ(Application().Title(), "ZQV Brantel 1.1");
+    // A display name set in Qt would be appended to the title of every other window.
+    EXPECT_NE(QApplication::applicationDisplayName(), "ZQV Brantel 1.1");
+}
+
+// An exception that escapes an event handler is shown captioned with the title, and the loop goes on.
+TEST(Application, ShowsAnExceptionFromAnEventHandlerAndTheLoopGoesOn)
+{
+    Application().SetTitle("ZQV Brantel 1.1");
+    TForm form;
+    auto* button = new QPushButton("Go", &form);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] {
+        ++clicks;
+        throw EInvalidOperation("Cannot open file /tmp/a.txt");
+    });
+    form.Show();
+
+    TShownBox shown;
+    AnswerNextBox(shown, SB::Ok);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(shown.Caption, "ZQV Brantel 1.1");
+    EXPECT_EQ(shown.Text, "Cannot open file /tmp/a.txt");
+    EXPECT_EQ(shown.Icon, QMessageBox::Critical);
+    EXPECT_EQ(shown.Buttons, QList<SB>{SB::Ok});
+
+    // From a queued call inside a running loop, twice: the loop survives each one.
+    QEventLoop loop;
+    TShownBox second;
+    AnswerNextBox(second, SB::Ok);
+    QTimer::singleShot(0, button, &QPushButton::click);
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(second.Text, "Cannot open file /tmp/a.txt");
+}
+
+TEST(Application, ShowsSomethingForAnExceptionThatIsNoStdException)
+{
+    QObject target;
+    TShownBox shown;
+    AnswerNextBox(shown, SB::Ok);
+    QEventLoop loop;
+    QTimer::singleShot(0, &target, [] { throw 42; });
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(shown.Text, "Unknown exception");
+    EXPECT_EQ(shown.Caption, Application().Title());
+}
+
+TEST(Application, FirstCreatedFormIsTheMainFormAndRunEndsWhenItCloses)
+{
+    ASSERT_EQ(Application().MainForm(), nullptr);
+    TForm* main = Application().CreateForm<TForm>();
+    TForm* other = Application().CreateForm<TForm>();
+    EXPECT_EQ(Application().MainForm(), main);
+
+    bool shownWhileRunning = false;
+    QTimer::singleShot(0, [&] {
+        shownWhileRunning = main->isVisible();
+        main->Close();
+    });
+    Application().Run();
+    EXPECT_TRUE(shownWhileRunning);
+    EXPECT_FALSE(main->isVisible());
+
+    delete other;
+    delete main;
+    EXPECT_EQ(Application().MainForm(), nullptr);
+}
+
+TEST(Application, StandardControlsHaveTheClassicLook)
+{
+    EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
+    const QPalette palette = QApplication::palette();
+    EXPECT_EQ(palette.color(QPalette::Button), QColor(0xd4, 0xd0, 0xc8));
+    EXPECT_EQ(palette.color(QPalette::Light), QColor(Qt::white));
+    EXPECT_EQ(palette.color(QPalette::Dark), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(palette.color(QPalette::Shadow), QColor(Qt::black));
+    EXPECT_EQ(palette.color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(palette.color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(ColorToQColor(clBtnFace), QColor(0xd4, 0xd0, 0xc8));
+}
+
+TEST(Application, GroupBoxTitleSitsOnItsFrame)
+{
+    TGroupBox box;
+    box.SetCaption("Confirmation:");
+    box.resize(127, 86);
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = box.title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    option.textAlignment = Qt::AlignLeft;
+    const QRect frame =
+        box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, &box);
+    const QRect label =
+        box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+    EXPECT_GT(frame.top(), label.top());
+    EXPECT_LT(frame.top(), label.bottom());
+}
+
+} // namespace

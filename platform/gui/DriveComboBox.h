@@ -40,8 +40,8 @@ public:
     // Lists the mounted file systems again.
     void UpdateDrives();
 
-    // Where the drives come from: the system's mounted file systems, unless another source is set
-    // (an empty one restores the system's).
+    // Where the drives come from: the system's mounted file systems, unless another source is set (an
+    // empty one restores the system's). Like the system's, another source lists "/" among its drives.
     using TDriveSource = std::function<std::vector<std::string>()>;
     static void SetDriveSource(TDriveSource source);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The file list: the plain files of a directory whose names match a mask, sorted as list boxes sort.
 // Directories and hidden files (names beginning with a dot) are left out. Each item keeps its name's
-// bytes, so a name that does not decode still leads to its file: DirectoryBytes() + "/" + FileNameBytes(i).
+// bytes, so a name that does not decode still leads to its file: DirectoryBytes(), a "/" unless that is
+// the root, and FileNameBytes(i).
 
 #include "CustomListBox.h"
 #include "FileNames.h"

@@ -13,4 +13,5 @@ void SavePicture(const QPixmap& picture, const QDir& out, const QString& name, i
 void ShowActive(QWidget& window);
 
 void RenderButtonGallery(const QDir& out);
+void RenderLabelGallery(const QDir& out);
 void RenderFileControlsGallery(const QDir& out);

@@ -15,6 +15,7 @@ using Section = void (*)(const QDir& out);
 
 constexpr Section Sections[] = {
     RenderButtonGallery,
+    RenderLabelGallery,
     RenderFileControlsGallery,
 };
 

@@ -371,6 +371,11 @@ private:
             Write(target, property, word == QLatin1String("True"), context);
         } else if (type.id() == QMetaType::Int) {
             Write(target, property, IntegerValue(value, context), context);
+        } else if (type.id() == QMetaType::UInt) {
+            const int number = IntegerValue(value, context);
+            if (number < 0)
+                Fail(context, QStringLiteral("a number of 0 or more is expected"));
+            Write(target, property, uint(number), context);
         } else if (type.id() == QMetaType::QString) {
             if (value.Kind != TValue::String)
                 Fail(context, QStringLiteral("a string is expected"));

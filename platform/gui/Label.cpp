@@ -1,0 +1,198 @@
+#include "Label.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScopeGuard>
+
+TCustomLabel::TCustomLabel(QWidget* parent) : TWinControl<QLabel>(parent)
+{
+    // QLabel keeps the caption only for its accelerator; the label draws the text itself.
+    setTextFormat(Qt::PlainText);
+    resize(65, 17);
+    SetClickEvents(true);
+}
+
+TCustomLabel::~TCustomLabel() = default;
+
+void TCustomLabel::SetFocusControl(QWidget* control)
+{
+    setBuddy(control);
+}
+
+void TCustomLabel::SetAutoSize(bool autoSize)
+{
+    if (FAutoSize == autoSize)
+        return;
+    FAutoSize = autoSize;
+    AdjustBounds();
+}
+
+void TCustomLabel::SetAlignment(TAlignment alignment)
+{
+    if (FAlignment == alignment)
+        return;
+    FAlignment = alignment;
+    Invalidate();
+}
+
+void TCustomLabel::SetLayout(TTextLayout layout)
+{
+    if (FLayout == layout)
+        return;
+    FLayout = layout;
+    Invalidate();
+}
+
+void TCustomLabel::SetWordWrap(bool wordWrap)
+{
+    if (FWordWrap == wordWrap)
+        return;
+    FWordWrap = wordWrap;
+    AdjustBounds();
+    Invalidate();
+}
+
+void TCustomLabel::SetTransparent(bool transparent)
+{
+    if (FTransparent == transparent)
+        return;
+    FTransparent = transparent;
+    Invalidate();
+}
+
+void TCustomLabel::SetShowAccelChar(bool show)
+{
+    if (FShowAccelChar == show)
+        return;
+    FShowAccelChar = show;
+    UpdateAccelerator();
+    AdjustBounds();
+    Invalidate();
+}
+
+void TCustomLabel::UpdateAccelerator()
+{
+    QString text = Caption();
+    if (!FShowAccelChar)
+        text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    setText(text);
+}
+
+void TCustomLabel::CMFontChanged()
+{
+    TWinControl::CMFontChanged();
+    AdjustBounds();
+}
+
+void TCustomLabel::CMTextChanged()
+{
+    TWinControl::CMTextChanged();
+    UpdateAccelerator();
+    AdjustBounds();
+}
+
+void TCustomLabel::AdjustBounds()
+{
+    if (!FAutoSize)
+        return;
+    TRect rect = ClientRect();
+    DoDrawText(rect, DT_EXPANDTABS | DT_CALCRECT | WordWrapFlags[FWordWrap]);
+    resize(rect.Right, rect.Bottom);
+}
+
+void TCustomLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    FCanvas.SetHandle(&painter);
+    const auto giveBack = qScopeGuard([this] { FCanvas.SetHandle(nullptr); });
+    Paint();
+}
+
+void TCustomLabel::Paint()
+{
+    PaintBackground();
+    const unsigned flags = DrawStyleFlags();
+    TRect rect = LayoutRect(flags);
+    DoDrawText(rect, flags);
+}
+
+void TCustomLabel::PaintBackground()
+{
+    if (!FTransparent) {
+        FCanvas.Brush().SetColor(Color());
+        FCanvas.Brush().SetStyle(bsSolid);
+        FCanvas.FillRect(ClientRect());
+    }
+    FCanvas.Brush().SetStyle(bsClear);
+}
+
+unsigned TCustomLabel::DrawStyleFlags() const
+{
+    return DT_EXPANDTABS | WordWrapFlags[FWordWrap] | AlignmentFlags[FAlignment];
+}
+
+TRect TCustomLabel::LayoutRect(unsigned flags)
+{
+    TRect rect = ClientRect();
+    if (FLayout == tlTop)
+        return rect;
+    DoDrawText(rect, flags | DT_CALCRECT);
+    rect.Left = 0;
+    rect.Right = Width();
+    // The division truncates toward zero: a text 3 pixels taller than the label moves up by 1.
+    const int room = Height() - rect.Bottom;
+    OffsetRect(rect, 0, FLayout == tlBottom ? room : room / 2);
+    return rect;
+}
+
+void TCustomLabel::DoDrawText(TRect& rect, unsigned flags)
+{
+    const TLabelText text = PrepareText(flags);
+    if (!DrawDisabledText(rect, text))
+        DrawTextCopy(rect, text, Font()->Color());
+}
+
+TCustomLabel::TLabelText TCustomLabel::PrepareText(unsigned flags)
+{
+    QString text = GetLabelText();
+    if ((flags & DT_CALCRECT) && (text.isEmpty() || (FShowAccelChar && text == QLatin1String("&"))))
+        text += QLatin1Char(' ');
+    if (!FShowAccelChar)
+        flags |= DT_NOPREFIX;
+    FCanvas.SetFont(*Font());
+    return {text, flags};
+}
+
+void TCustomLabel::DrawTextCopy(TRect& rect, const TLabelText& text, TColor color)
+{
+    FCanvas.Font().SetColor(color);
+    DrawText(FCanvas, text.Text, rect, text.Flags);
+}
+
+bool TCustomLabel::DrawDisabledText(TRect& rect, const TLabelText& text)
+{
+    if (Enabled())
+        return false;
+    OffsetRect(rect, 1, 1);
+    DrawTextCopy(rect, text, clBtnHighlight);
+    OffsetRect(rect, -1, -1);
+    DrawTextCopy(rect, text, clBtnShadow);
+    return true;
+}
+
+void TCustomLabel::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+void TCustomLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+void TCustomLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+void TCustomLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+}

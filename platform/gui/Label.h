@@ -1,0 +1,131 @@
+#pragma once
+// The classic static text label: an owner-drawn caption with an accelerator character that moves the
+// focus to the label's focus control, sizing to its text, horizontal alignment, vertical layout, word
+// wrap and a transparent mode.
+
+#include "Control.h"
+#include "DrawText.h"
+
+#include <QLabel>
+
+class TCustomLabel : public TWinControl<QLabel>
+{
+    Q_OBJECT
+
+public:
+    enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+    Q_ENUM(TAlignment)
+    enum TTextLayout { tlTop, tlCenter, tlBottom };
+    Q_ENUM(TTextLayout)
+
+    explicit TCustomLabel(QWidget* parent = nullptr);
+    ~TCustomLabel() override;
+
+    // The control that an accelerator of the caption gives the focus to.
+    QWidget* FocusControl() const { return buddy(); }
+    void SetFocusControl(QWidget* control);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool autoSize);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment alignment);
+    TTextLayout Layout() const { return FLayout; }
+    void SetLayout(TTextLayout layout);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool wordWrap);
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool transparent);
+    bool ShowAccelChar() const { return FShowAccelChar; }
+    void SetShowAccelChar(bool show);
+
+    // The canvas holds a painter only while a paint is under way; measuring works at any time.
+    TCanvas& Canvas() { return FCanvas; }
+
+    // The text that is drawn.
+    virtual QString GetLabelText() const { return Caption(); }
+
+protected:
+    // The text ready for DrawText: with the space that keeps an empty caption one line high when
+    // measuring, and DT_NOPREFIX when "&" is an ordinary character.
+    struct TLabelText
+    {
+        QString Text;
+        unsigned Flags;
+    };
+
+    // Paints the whole control through Canvas(); called for every paint event.
+    virtual void Paint();
+    // Draws the label text into rect, or with DT_CALCRECT leaves in rect the rectangle the text needs.
+    virtual void DoDrawText(TRect& rect, unsigned flags);
+    // Resizes the label to its plain text while AutoSize is on, keeping its top-left corner.
+    virtual void AdjustBounds();
+
+    void CMFontChanged() override;
+    void CMTextChanged() override;
+
+    // Building blocks of the text drawing, shared with labels that draw further copies of the text.
+    // The background in Color unless Transparent; afterwards the brush is clear.
+    void PaintBackground();
+    // DT_EXPANDTABS with the word-wrap and alignment flags.
+    unsigned DrawStyleFlags() const;
+    // Where the text goes: the client rectangle for tlTop; for tlCenter and tlBottom a rectangle as
+    // tall as the measured text, moved to the middle or the bottom.
+    TRect LayoutRect(unsigned flags);
+    // Also puts the label's font into the canvas.
+    TLabelText PrepareText(unsigned flags);
+    void DrawTextCopy(TRect& rect, const TLabelText& text, TColor color);
+    // A disabled label draws the embossed text and nothing else; returns whether it was disabled.
+    bool DrawDisabledText(TRect& rect, const TLabelText& text);
+
+    void paintEvent(QPaintEvent* event) override;
+    // A label takes its own mouse events rather than passing them on to its parent.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    // QLabel's text follows the caption, so that its accelerator moves the focus to the buddy.
+    void UpdateAccelerator();
+
+    TCanvas FCanvas;
+    bool FAutoSize = true;
+    TAlignment FAlignment = taLeftJustify;
+    TTextLayout FLayout = tlTop;
+    bool FWordWrap = false;
+    bool FTransparent = false;
+    bool FShowAccelChar = true;
+};
+
+using TAlignment = TCustomLabel::TAlignment;
+constexpr TAlignment taLeftJustify = TCustomLabel::taLeftJustify;
+constexpr TAlignment taRightJustify = TCustomLabel::taRightJustify;
+constexpr TAlignment taCenter = TCustomLabel::taCenter;
+
+using TTextLayout = TCustomLabel::TTextLayout;
+constexpr TTextLayout tlTop = TCustomLabel::tlTop;
+constexpr TTextLayout tlCenter = TCustomLabel::tlCenter;
+constexpr TTextLayout tlBottom = TCustomLabel::tlBottom;
+
+// DrawText flags by Alignment and by WordWrap.
+constexpr quint16 AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+constexpr quint16 WordWrapFlags[] = {0, DT_WORDBREAK};
+
+// The properties every label class publishes to form descriptions.
+#define ZQV_LABEL_PROPERTIES                                                                                 \
+    ZQV_CONTROL_PROPERTIES                                                                                   \
+    Q_PROPERTY(TCustomLabel::TAlignment Alignment READ Alignment WRITE SetAlignment)                         \
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)                                                \
+    Q_PROPERTY(QWidget* FocusControl READ FocusControl WRITE SetFocusControl)                                \
+    Q_PROPERTY(TCustomLabel::TTextLayout Layout READ Layout WRITE SetLayout)                                 \
+    Q_PROPERTY(bool ShowAccelChar READ ShowAccelChar WRITE SetShowAccelChar)                                 \
+    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)                                       \
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+
+class TLabel : public TCustomLabel
+{
+    Q_OBJECT
+    ZQV_LABEL_PROPERTIES
+
+public:
+    explicit TLabel(QWidget* parent = nullptr) : TCustomLabel(parent) {}
+};

@@ -22,12 +22,8 @@
 
 class QWidget;
 
-// A description that cannot be read: the message names the form, the object, the property and the value.
-class EReadError : public Exception
-{
-public:
-    using Exception::Exception;
-};
+// A description that cannot be read raises EReadError; the message names the form, the object, the property
+// and the value.
 
 using TComponentFactory = QWidget* (*)(QWidget* parent);
 

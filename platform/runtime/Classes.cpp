@@ -156,40 +156,39 @@ THandleStream::~THandleStream()
 
 std::size_t THandleStream::Read(void* buffer, std::size_t count)
 {
-    if (FBufferDirty)
-        WriteOut();
+    WriteOut();
     char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
         const std::size_t wanted = count - done;
-        const bool inBuffer =
-            FPosition >= FBufferStart && FPosition < FBufferStart + static_cast<std::int64_t>(FBufferLength);
-        const std::size_t held =
-            inBuffer ? FBufferLength - static_cast<std::size_t>(FPosition - FBufferStart) : 0;
-        // A read that runs past a full buffer refills it from the position rather than taking its
-        // tail first: a seek back then stays within the new buffer instead of reading it all again.
-        if (held >= wanted || (held > 0 && FBufferLength < kBufferSize)) {
-            const std::size_t n = std::min(held, wanted);
-            std::memcpy(out + done, FBuffer.get() + (FBufferLength - held), n);
-            done += n;
-            FPosition += static_cast<std::int64_t>(n);
-        } else if (wanted >= kBufferSize) {
-            const std::size_t n = SystemRead(out + done, wanted, FPosition);
-            if (n == 0)
-                break;
-            done += n;
-            FPosition += static_cast<std::int64_t>(n);
+        std::size_t n;
+        if (wanted >= kBufferSize && !BufferHoldsPosition()) {
+            n = SystemRead(out + done, wanted, FPosition);
         } else {
-            if (!FBuffer)
-                FBuffer.reset(new char[kBufferSize]);
-            FBufferStart = FPosition;
-            FBufferLength = 0;
-            FBufferLength = SystemRead(FBuffer.get(), kBufferSize, FPosition);
-            if (FBufferLength == 0)
-                break;
+            const std::string_view held = PeekBuffer();
+            n = std::min(held.size(), wanted);
+            std::memcpy(out + done, held.data(), n);
         }
+        if (n == 0)
+            break;
+        done += n;
+        FPosition += static_cast<std::int64_t>(n);
     }
     return done;
+}
+
+std::string_view THandleStream::PeekBuffer()
+{
+    WriteOut();
+    if (!BufferHoldsPosition()) {
+        if (!FBuffer)
+            FBuffer.reset(new char[kBufferSize]);
+        FBufferStart = FPosition;
+        FBufferLength = 0;
+        FBufferLength = SystemRead(FBuffer.get(), kBufferSize, FPosition);
+    }
+    const std::size_t offset = static_cast<std::size_t>(FPosition - FBufferStart);
+    return {FBuffer.get() + offset, FBufferLength - offset};
 }
 
 std::size_t THandleStream::Write(const void* buffer, std::size_t count)
@@ -266,6 +265,11 @@ void THandleStream::FlushQuietly() noexcept
     } catch (...) {
         // Too late to report: whoever needs to know calls FlushBuffers before letting the stream go.
     }
+}
+
+bool THandleStream::BufferHoldsPosition() const
+{
+    return FPosition >= FBufferStart && FPosition < FBufferStart + static_cast<std::int64_t>(FBufferLength);
 }
 
 void THandleStream::WriteOut()

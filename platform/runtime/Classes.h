@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 // Open modes of TFileStream: one access value or'ed with one share value; fmCreate stands alone.
 enum : unsigned short {
@@ -46,9 +47,10 @@ public:
 };
 
 // A stream over an open file handle, which it does not own. It keeps its own position, starting at 0,
-// and reads and writes through one buffer, so that short reads with seeks back cost memory copies and
-// small writes are gathered. Written data reaches the system when the buffer fills, before a read, in
-// FlushBuffers and at destruction; only FlushBuffers can report a failure of that last step.
+// and reads and writes through one buffer, so that small reads and writes are gathered; a derived stream
+// may also scan the buffered bytes where they lie (PeekBuffer). Written data reaches the system when the
+// buffer fills, before a read, in FlushBuffers and at destruction; only FlushBuffers can report a failure
+// of that last step.
 class THandleStream : public TStream
 {
 public:
@@ -75,12 +77,18 @@ protected:
     // system and then followed through this stream's own writes: for files that no one else may write.
     THandleStream(int handle, AnsiString fileName, bool sizeTracked);
 
+    // The buffered bytes from the position on, read in from the position first when the buffer holds none
+    // there; empty at the end of the file. They stay valid until the stream is next used; the position
+    // does not move (Seek past the bytes taken).
+    std::string_view PeekBuffer();
+
     int Handle() const { return FHandle; }
     const AnsiString& FileName() const { return FFileName; }
     // Writes out the buffer at the end of the stream's life, where a failure can no longer be reported.
     void FlushQuietly() noexcept;
 
 private:
+    bool BufferHoldsPosition() const;
     void WriteOut();
     std::size_t SystemRead(char* buffer, std::size_t count, std::int64_t position);
     void SystemWrite(const char* buffer, std::size_t count, std::int64_t position);

@@ -6,62 +6,60 @@
 
 namespace {
 
-constexpr std::size_t kChunkSize = 1024;
 constexpr char kLineEnd[] = {'\r', '\n'};
 
-// The offset of the first CR LF in data[from, length), or length when there is none.
-std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t length)
+// The offset of the first CR LF in `data`, or its size when there is none.
+std::size_t FindLineEnd(std::string_view data)
 {
-    while (from + 1 < length) {
-        const void* cr = std::memchr(data + from, '\r', length - from - 1);
+    for (std::size_t from = 0; from + 1 < data.size(); ++from) {
+        const void* cr = std::memchr(data.data() + from, '\r', data.size() - from - 1);
         if (cr == nullptr)
             break;
-        from = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+        from = static_cast<std::size_t>(static_cast<const char*>(cr) - data.data());
         if (data[from + 1] == '\n')
             return from;
-        ++from;
     }
-    return length;
-}
-
-// Moves the position from just after the `length` bytes read back to just after the CR LF at `end`.
-void SeekPastLineEnd(TStream& stream, std::size_t end, std::size_t length)
-{
-    stream.Seek(static_cast<std::int64_t>(end + sizeof kLineEnd) - static_cast<std::int64_t>(length),
-                soFromCurrent);
+    return data.size();
 }
 
 } // namespace
 
 AnsiString TZQVFileStream::ReadLine()
 {
-    char chunk[kChunkSize];
-    std::size_t length = Read(chunk, kChunkSize);
-    std::size_t end = FindLineEnd(chunk, 0, length);
-    if (end < length) {
-        SeekPastLineEnd(*this, end, length);
-        return AnsiString(chunk, end);
-    }
-    // A long line: gather further chunks, searching only the new bytes and the one before them, which
-    // may be the CR of a pair split between chunks.
-    AnsiString line(chunk, length);
-    while (!EndOfStream()) {
-        const std::size_t searchFrom = length == 0 ? 0 : length - 1;
-        line.resize(length + kChunkSize);
-        const std::size_t count = Read(&line[length], kChunkSize);
-        if (count == 0)
+    AnsiString line;
+    ReadLine(line);
+    return line;
+}
+
+void TZQVFileStream::ReadLine(AnsiString& line)
+{
+    line.clear();
+    // The line is gathered from the base stream's buffer, each byte copied once; a piece without CR LF
+    // is taken whole and the search goes on in the next one.
+    for (;;) {
+        const std::string_view held = PeekBuffer();
+        if (held.empty()) {
+            if (EndOfStream())
+                return;
             throw EReadError("Stream read error in file " + FileName() +
                              ": nothing could be read before the end of the file");
-        length += count;
-        end = FindLineEnd(line.data(), searchFrom, length);
-        if (end < length) {
-            SeekPastLineEnd(*this, end, length);
-            line.resize(end);
-            return line;
         }
+        // A CR that ended the previous piece and an LF that begins this one are a pair.
+        if (held.front() == kLineEnd[1] && !line.empty() && line.back() == kLineEnd[0]) {
+            line.pop_back();
+            Seek(1, soFromCurrent);
+            return;
+        }
+        const std::size_t end = FindLineEnd(held);
+        line.append(held.data(), end);
+        if (end < held.size()) {
+            Seek(static_cast<std::int64_t>(end + sizeof kLineEnd), soFromCurrent);
+            return;
+        }
+        Seek(static_cast<std::int64_t>(end), soFromCurrent);
+        if (EndOfStream())
+            return;
     }
-    line.resize(length);
-    return line;
 }
 
 void TZQVFileStream::WriteLine(const AnsiString& line)

@@ -4,8 +4,8 @@
 #include "platform/runtime/Classes.h"
 
 // A line is the run of bytes up to the next CR LF pair; a lone CR or LF is part of the line.
-// Reading goes in 1024-byte chunks from the position and seeks back to the byte after the CR LF, so the
-// file position is the only state between calls (the base stream's buffer makes the re-reading cheap).
+// Lines are found in the base stream's buffer and the position moves to the byte after their CR LF, so
+// the file position is the only state between calls.
 class TZQVFileStream : public TFileStream
 {
 public:
@@ -15,6 +15,8 @@ public:
     // when the rest has none; at the end it yields the empty line. Raises EReadError when a read brings
     // nothing before the end of the stream.
     AnsiString ReadLine();
+    // The same into `line`, whose storage is reused from one line to the next.
+    void ReadLine(AnsiString& line);
     // Writes the line's bytes and CR LF; raises EWriteError when they cannot be written.
     void WriteLine(const AnsiString& line);
     // True when the position stands at the end of the stream.

@@ -92,6 +92,13 @@ const TSplitCase kSplitCases[] = {
      Bytes(2047) + "\r\n" + Bytes(10, 'y'),
      {{Bytes(2047), 2049}, {Bytes(10, 'y'), 2059}}},
     {"LongLineWithLoneBreaks", kLong + "\r\n" + kLong, {{kLong, 5002}, {kLong, 10002}}},
+    // The base stream reads 64 KiB at a time: pairs and lone CRs on the edge between two of its reads.
+    {"CrLfSplitAcrossBuffers", Bytes(65535) + "\r\nz", {{Bytes(65535), 65537}, {"z", 65538}}},
+    {"CrCrLfSplitAcrossBuffers",
+     "a\r\n" + Bytes(65531) + "\r\r\nz",
+     {{"a", 3}, {Bytes(65531) + "\r", 65537}, {"z", 65538}}},
+    {"LoneCrEndsABuffer", Bytes(65535) + "\rz\r\n", {{Bytes(65535) + "\rz", 65539}}},
+    {"LoneLfStartsABuffer", Bytes(65536) + "\nz\r\n", {{Bytes(65536) + "\nz", 65540}}},
     {"LfOnlyIsOneLine", Bytes(3000, '\n'), {{Bytes(3000, '\n'), 3000}}},
     {"CrOnlyIsOneLine", Bytes(3000, '\r'), {{Bytes(3000, '\r'), 3000}}},
     {"ManyShortLines",
@@ -118,6 +125,23 @@ TEST(TZQVFileStreamTest, ManyLinesAcrossBufferBoundaries)
     while (!stream.EndOfStream())
         lines.push_back(stream.ReadLine());
     EXPECT_EQ(lines, expected);
+}
+
+// A long line read into the string before a short one leaves nothing of itself behind.
+TEST(TZQVFileStreamTest, ReadLineIntoAReusedString)
+{
+    TTempDir dir;
+    WriteFileBytes(dir.Path("text"), Bytes(3000, 'a') + "\r\nbc\r\n\r\nd");
+    TZQVFileStream stream(dir.Path("text"), fmOpenRead);
+    AnsiString line;
+    std::vector<std::string> lines;
+    while (!stream.EndOfStream()) {
+        stream.ReadLine(line);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{Bytes(3000, 'a'), "bc", "", "d"}));
+    stream.ReadLine(line);
+    EXPECT_EQ(line, "");
 }
 
 TEST(TZQVFileStreamTest, ReadLineFromTheMiddleOfALine)

@@ -21,10 +21,12 @@ void WriteConvertedCopy(const AnsiString& fileName, const AnsiString& temporaryN
         throw EFOpenError(fileName);
     TZQVFileStream temporary(temporaryName, fmCreate, kTemporaryRights);
     try {
+        // One line buffer serves the whole file: it is moved through the mapping and back.
+        AnsiString line;
         while (!source.EndOfStream()) {
-            AnsiString line = source.ReadLine();
-            temporary.WriteLine(ansiToOem ? AnsiToOemStr(std::move(line), pair)
-                                          : OemToAnsiStr(std::move(line), pair));
+            source.ReadLine(line);
+            line = ansiToOem ? AnsiToOemStr(std::move(line), pair) : OemToAnsiStr(std::move(line), pair);
+            temporary.WriteLine(line);
         }
         temporary.CopyOwnerAndModeFrom(source);
         temporary.FlushBuffers();

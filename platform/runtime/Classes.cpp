@@ -17,6 +17,8 @@
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Bytes written between two hand-overs to the disk (THandleStream::StartWriteBack).
+constexpr std::int64_t kWriteBackStride = 8 * 1024 * 1024;
 
 // Access bits, as held by a stream and as granted to others by its share value.
 constexpr unsigned kAccessRead = 1;
@@ -311,6 +313,15 @@ void THandleStream::SystemWrite(const char* buffer, std::size_t count, std::int6
         count -= static_cast<std::size_t>(n);
         position += n;
     }
+    StartWriteBack(position);
+}
+
+void THandleStream::StartWriteBack(std::int64_t end)
+{
+    if (end - FWriteBackStart < kWriteBackStride)
+        return;
+    sync_file_range(FHandle, FWriteBackStart, end - FWriteBackStart, SYNC_FILE_RANGE_WRITE);
+    FWriteBackStart = end;
 }
 
 void THandleStream::RaiseReadError(int error) const

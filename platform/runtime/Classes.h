@@ -92,6 +92,10 @@ private:
     void WriteOut();
     std::size_t SystemRead(char* buffer, std::size_t count, std::int64_t position);
     void SystemWrite(const char* buffer, std::size_t count, std::int64_t position);
+    // Once a stride of data has been written up to `end`, has the system start writing it to the disk
+    // without waiting for it: a later FlushBuffers then finds most of it there, and the disk works while
+    // the caller computes. Only a hint; FlushBuffers alone makes the data durable.
+    void StartWriteBack(std::int64_t end);
     [[noreturn]] void RaiseReadError(int error) const;
     [[noreturn]] void RaiseWriteError(int error) const;
 
@@ -102,7 +106,8 @@ private:
     std::unique_ptr<char[]> FBuffer;
     std::int64_t FBufferStart = 0; // file offset of the buffer's first byte
     std::size_t FBufferLength = 0;
-    bool FBufferDirty = false; // the buffer holds written bytes the file does not have yet
+    bool FBufferDirty = false;        // the buffer holds written bytes the file does not have yet
+    std::int64_t FWriteBackStart = 0; // where the data not yet handed to the disk begins
 };
 
 // A stream over a named file that it opens (or creates) and closes.

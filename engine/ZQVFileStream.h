@@ -5,8 +5,9 @@
 
 // A line is the run of bytes up to the next CR LF pair; a lone CR or LF is part of the line.
 // Lines are found in the base stream's buffer and the position moves to the byte after their CR LF, so
-// the file position is the only state between calls.
-class TZQVFileStream : public TFileStream
+// the file position is the only state between calls. Final, so that its calls of the base stream's
+// Write and Seek are direct and inline.
+class TZQVFileStream final : public TFileStream
 {
 public:
     using TFileStream::TFileStream;

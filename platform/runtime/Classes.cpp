@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 // Bytes written between two hand-overs to the disk (THandleStream::StartWriteBack).
 constexpr std::int64_t kWriteBackStride = 8 * 1024 * 1024;
 
@@ -193,36 +192,27 @@ std::string_view THandleStream::PeekBuffer()
     return {FBuffer.get() + offset, FBufferLength - offset};
 }
 
-std::size_t THandleStream::Write(const void* buffer, std::size_t count)
+std::size_t THandleStream::WriteElsewhere(const void* buffer, std::size_t count)
 {
-    const std::int64_t bufferEnd = FBufferStart + static_cast<std::int64_t>(FBufferLength);
-    if (!FBufferDirty || FPosition != bufferEnd || count > kBufferSize - FBufferLength) {
-        WriteOut();
-        FBufferStart = FPosition;
-        FBufferLength = 0;
-    }
+    if (count == 0)
+        return 0;
+    WriteOut();
+    FBufferStart = FPosition;
+    FBufferLength = 0;
     if (count >= kBufferSize) {
         SystemWrite(static_cast<const char*>(buffer), count, FPosition);
+        MovePastWritten(count);
     } else {
         if (!FBuffer)
             FBuffer.reset(new char[kBufferSize]);
-        std::memcpy(FBuffer.get() + FBufferLength, buffer, count);
-        FBufferLength += count;
-        FBufferDirty = FBufferLength > 0;
+        AppendToBuffer(buffer, count);
     }
-    FPosition += static_cast<std::int64_t>(count);
-    if (FTrackedSize >= 0)
-        FTrackedSize = std::max(FTrackedSize, FPosition);
     return count;
 }
 
-std::int64_t THandleStream::Seek(std::int64_t offset, TSeekOrigin origin)
+void THandleStream::RaiseSeekError()
 {
-    const std::int64_t base = origin == soFromBeginning ? 0 : origin == soFromCurrent ? FPosition : Size();
-    if (base + offset < 0)
-        throw EStreamError("Stream seek error: " + SysErrorMessage(EINVAL));
-    FPosition = base + offset;
-    return FPosition;
+    throw EStreamError("Stream seek error: " + SysErrorMessage(EINVAL));
 }
 
 std::int64_t THandleStream::Size()

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -60,8 +61,8 @@ public:
     THandleStream& operator=(const THandleStream&) = delete;
 
     std::size_t Read(void* buffer, std::size_t count) override;
-    std::size_t Write(const void* buffer, std::size_t count) override;
-    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    inline std::size_t Write(const void* buffer, std::size_t count) override;
+    inline std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() override;
 
     // Writes out what is buffered and commits the file's data to disk; raises EWriteError on failure.
@@ -88,6 +89,25 @@ protected:
     void FlushQuietly() noexcept;
 
 private:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    // Write for bytes that do not fit behind those just written: writes out the buffer and starts it
+    // anew at the position, or writes a piece as large as the buffer directly.
+    std::size_t WriteElsewhere(const void* buffer, std::size_t count);
+    void AppendToBuffer(const void* buffer, std::size_t count)
+    {
+        std::memcpy(FBuffer.get() + FBufferLength, buffer, count);
+        FBufferLength += count;
+        FBufferDirty = true;
+        MovePastWritten(count);
+    }
+    void MovePastWritten(std::size_t count)
+    {
+        FPosition += static_cast<std::int64_t>(count);
+        if (FTrackedSize >= 0 && FPosition > FTrackedSize)
+            FTrackedSize = FPosition;
+    }
+    [[noreturn]] static void RaiseSeekError();
     bool BufferHoldsPosition() const;
     void WriteOut();
     std::size_t SystemRead(char* buffer, std::size_t count, std::int64_t position);
@@ -109,6 +129,26 @@ private:
     bool FBufferDirty = false;        // the buffer holds written bytes the file does not have yet
     std::int64_t FWriteBackStart = 0; // where the data not yet handed to the disk begins
 };
+
+// Write and Seek are inline: a text writer or reader calls them for every line. A write that fits
+// behind the bytes just written only adds to the buffer.
+std::size_t THandleStream::Write(const void* buffer, std::size_t count)
+{
+    if (!FBufferDirty || FPosition != FBufferStart + static_cast<std::int64_t>(FBufferLength) ||
+        count > kBufferSize - FBufferLength)
+        return WriteElsewhere(buffer, count);
+    AppendToBuffer(buffer, count);
+    return count;
+}
+
+std::int64_t THandleStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    const std::int64_t base = origin == soFromBeginning ? 0 : origin == soFromCurrent ? FPosition : Size();
+    if (base + offset < 0)
+        RaiseSeekError();
+    FPosition = base + offset;
+    return FPosition;
+}
 
 // A stream over a named file that it opens (or creates) and closes.
 //

@@ -1,10 +1,8 @@
 #include "engine/FileConversion.h"
 
-#include "engine/CharSetMapping.h"
 #include "engine/ZQVFileStream.h"
 
 #include <cerrno>
-#include <utility>
 
 namespace {
 
@@ -21,11 +19,13 @@ void WriteConvertedCopy(const AnsiString& fileName, const AnsiString& temporaryN
         throw EFOpenError(fileName);
     TZQVFileStream temporary(temporaryName, fmCreate, kTemporaryRights);
     try {
-        // One line buffer serves the whole file: it is moved through the mapping and back.
+        // One string serves every line and is mapped where it lies, byte for byte as AnsiToOemStr or
+        // OemToAnsiStr would map it, so that no line allocates or moves a string.
+        const auto map = ansiToOem ? CharToOemBuff : OemToCharBuff;
         AnsiString line;
         while (!source.EndOfStream()) {
             source.ReadLine(line);
-            line = ansiToOem ? AnsiToOemStr(std::move(line), pair) : OemToAnsiStr(std::move(line), pair);
+            map(line.data(), line.data(), line.size(), pair);
             temporary.WriteLine(line);
         }
         temporary.CopyOwnerAndModeFrom(source);

@@ -3,9 +3,10 @@
 # cp + sync, then the same size with LF-only line ends (one line), and checks the targets:
 #   at least 2x faster than iconv; within 3x of cp + sync; peak memory under 32 MiB for the CR LF file;
 #   LF-only no slower per byte than CR LF by more than 1.5x.
-# Each figure is the median of RUNS runs (default 5); other work on the machine slows the CPU-bound
-# converters more than cp + sync, so the load average is printed with the figures. The files go to a fresh directory under WORK_DIR
-# (default $TMPDIR or /tmp), which should be on a disk rather than in memory.
+# Each figure is the median of RUNS rounds (default 5), each round running every case once. Other work
+# on the machine slows the CPU-bound converters more than cp + sync, so the load average is printed with
+# the figures. The files go to a fresh directory under WORK_DIR (default $TMPDIR or /tmp), which should
+# be on a disk rather than in memory.
 #
 # Usage: bench/run_benchmark.sh [build-dir]
 set -euo pipefail
@@ -43,49 +44,55 @@ open(sys.argv[2], "wb").write(data.replace(b"\r\n", b" \n"))
 PYTHON
 sync
 
-# Runs a command RUNS times; sets SECONDS_MEDIAN and RSS_MEDIAN (KiB). PREPARE runs untimed before each run.
-measure() {
-    local times=() rss=() start end
-    for ((i = 0; i < runs; i++)); do
-        eval "$PREPARE"
-        sync
-        start=$EPOCHREALTIME
-        /usr/bin/time -f "%M" -o rss.out "$@"
-        end=$EPOCHREALTIME
-        times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')")
-        rss+=("$(tail -n 1 rss.out)")
-    done
-    SECONDS_MEDIAN=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")
-    RSS_MEDIAN=$(printf '%s\n' "${rss[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")
+# Each round runs every case once, in turn, so that load that comes and goes on the machine touches all
+# cases alike. timed NAME COMMAND... runs one case after a sync and records its wall time and peak memory.
+declare -A times rss
+timed() {
+    local name=$1 start end
+    shift
+    sync
+    start=$EPOCHREALTIME
+    /usr/bin/time -f "%M" -o rss.out "$@"
+    end=$EPOCHREALTIME
+    times[$name]+="$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }') "
+    rss[$name]+="$(tail -n 1 rss.out) "
 }
+median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The code pages come from the locale's name; the locale itself need not be installed.
 convert=(env -u LC_ALL -u LC_CTYPE LANG=ru_RU.UTF-8 "$converter" --ansi-to-oem work.txt)
-
-PREPARE='rm -f work.txt work.~tx; cp crlf.txt work.txt'
-measure "${convert[@]}"
-ours=$SECONDS_MEDIAN ours_rss=$RSS_MEDIAN
 iconv -f CP1251 -t CP866 -o expected.txt crlf.txt
-cmp -s work.txt expected.txt || { echo "FAIL: the converted file differs from iconv's output" >&2; exit 1; }
-cmp -s work.~tx crlf.txt || { echo "FAIL: the backup differs from the original" >&2; exit 1; }
 
-PREPARE='rm -f iconv.txt'
-measure iconv -c -f CP1251 -t CP866 -o iconv.txt crlf.txt
-iconv_time=$SECONDS_MEDIAN
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+for ((round = 0; round < runs; round++)); do
+    rm -f work.txt work.~tx
+    cp crlf.txt work.txt
+    timed crlf "${convert[@]}"
+    cmp -s work.txt expected.txt || { echo "FAIL: the converted file differs from iconv's output" >&2; exit 1; }
+    cmp -s work.~tx crlf.txt || { echo "FAIL: the backup differs from the original" >&2; exit 1; }
 
-PREPARE='rm -f copy.txt'
-measure sh -c 'cp crlf.txt copy.txt && sync'
-cp_time=$SECONDS_MEDIAN
+    rm -f iconv.txt
+    timed iconv iconv -c -f CP1251 -t CP866 -o iconv.txt crlf.txt
 
-PREPARE='rm -f work.txt work.~tx; cp lf.txt work.txt'
-measure "${convert[@]}"
-lf=$SECONDS_MEDIAN lf_rss=$RSS_MEDIAN
+    rm -f copy.txt
+    timed cp sh -c 'cp crlf.txt copy.txt && sync'
+
+    rm -f work.txt work.~tx
+    cp lf.txt work.txt
+    timed lf "${convert[@]}"
+done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+ours=$(median "${times[crlf]}") ours_rss=$(median "${rss[crlf]}")
+iconv_time=$(median "${times[iconv]}")
+cp_time=$(median "${times[cp]}")
+lf=$(median "${times[lf]}") lf_rss=$(median "${rss[lf]}")
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # verdict VALUE OPERATOR LIMIT
 verdict() { awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = op == "<=" ? v <= l : op == ">=" ? v >= l : v < l; print ok ? "ok" : "MISSED" }'; }
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "medians of $runs rounds; load average before: $load_before, after: $load_after ($(nproc) cores)"
 printf '%-44s %8s s  %8s KiB\n' "zqv-convert, CR LF lines, with backup" "$ours" "$ours_rss"
 printf '%-44s %8s s\n' "iconv -c -f CP1251 -t CP866" "$iconv_time"
 printf '%-44s %8s s\n' "cp + sync" "$cp_time"
@@ -94,7 +101,10 @@ echo
 speedup=$(ratio "$iconv_time" "$ours")
 of_cp=$(ratio "$ours" "$cp_time")
 lf_ratio=$(ratio "$lf" "$ours")
-echo "faster than iconv:        ${speedup}x (target >= 2)     $(verdict "$speedup" ">=" 2)"
-echo "time of cp + sync:        ${of_cp}x (target <= 3)     $(verdict "$of_cp" "<=" 3)"
-echo "peak memory, CR LF file:  $((ours_rss / 1024)) MiB (target < 32)   $(verdict "$ours_rss" "<" 32768)"
-echo "LF-only per byte vs CR LF: ${lf_ratio}x (target <= 1.5)   $(verdict "$lf_ratio" "<=" 1.5)"
+rss_mib=$(ratio "$ours_rss" 1024)
+# target NAME VALUE SHOWN OPERATOR LIMIT UNIT
+target() { printf '%-34s %8s   target %s %s%s   %s\n' "$1" "$3" "$4" "$5" "$6" "$(verdict "$2" "$4" "$5")"; }
+target "speed-up over iconv:" "$speedup" "${speedup}x" ">=" 2 x
+target "time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 3 x
+target "peak memory, CR LF file:" "$rss_mib" "$rss_mib MiB" "<" 32 " MiB"
+target "LF-only time per byte vs CR LF:" "$lf_ratio" "${lf_ratio}x" "<=" 1.5 x

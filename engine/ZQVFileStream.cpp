@@ -3,6 +3,7 @@
 #include "platform/runtime/Exceptions.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -28,6 +29,8 @@ AnsiString TZQVFileStream::ReadLine()
 {
     AnsiString line;
     ReadLine(line);
+    // Room reserved for a long line beyond its end goes back: the caller may keep many lines.
+    line.shrink_to_fit();
     return line;
 }
 
@@ -59,6 +62,22 @@ void TZQVFileStream::ReadLine(AnsiString& line)
         Seek(static_cast<std::int64_t>(end), soFromCurrent);
         if (EndOfStream())
             return;
+        ReserveRest(line);
+    }
+}
+
+void TZQVFileStream::ReserveRest(AnsiString& line)
+{
+    // A line that has outgrown the buffer may run to the end of the file, as in one with LF-only line
+    // ends. Room for that at once spares copying the line into a new string each time it outgrows one;
+    // room the line does not reach is never touched and takes no memory. Where the system refuses that
+    // much room, the line grows as it goes.
+    const std::int64_t rest = Size() - Position();
+    if (rest <= 0 || line.capacity() - line.size() >= static_cast<std::uint64_t>(rest))
+        return;
+    try {
+        line.reserve(line.size() + static_cast<std::size_t>(rest));
+    } catch (const std::bad_alloc&) {
     }
 }
 

@@ -22,4 +22,7 @@ public:
     void WriteLine(const AnsiString& line);
     // True when the position stands at the end of the stream.
     bool EndOfStream();
+
+private:
+    void ReserveRest(AnsiString& line);
 };

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -142,6 +145,62 @@ TEST(TZQVFileStreamTest, ReadLineIntoAReusedString)
     EXPECT_EQ(lines, (std::vector<std::string>{Bytes(3000, 'a'), "bc", "", "d"}));
     stream.ReadLine(line);
     EXPECT_EQ(line, "");
+}
+
+// A line longer than the base stream's buffer, then a sparse rest of the file far larger.
+std::string LongLineBeforeALargeRest(const TTempDir& dir)
+{
+    const std::string name = dir.Path("text");
+    WriteFileBytes(name, Bytes(100000) + "\r\nz");
+    if (truncate(name.c_str(), std::int64_t{4} << 30) != 0)
+        throw std::runtime_error("cannot extend " + name);
+    return name;
+}
+
+// While alive, the process may map no more than `extra` bytes beyond what it has mapped now.
+class TAddressSpaceLimit
+{
+public:
+    explicit TAddressSpaceLimit(rlim_t extra)
+    {
+        getrlimit(RLIMIT_AS, &FSaved);
+        std::ifstream statm("/proc/self/statm");
+        rlim_t pages = 0;
+        statm >> pages;
+        const rlimit limit = {pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + extra, FSaved.rlim_max};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    ~TAddressSpaceLimit() { setrlimit(RLIMIT_AS, &FSaved); }
+    TAddressSpaceLimit(const TAddressSpaceLimit&) = delete;
+    TAddressSpaceLimit& operator=(const TAddressSpaceLimit&) = delete;
+
+private:
+    rlimit FSaved;
+};
+
+// Room for the rest of the file is only a saving: where the system refuses it, the line is read all
+// the same.
+TEST(TZQVFileStreamTest, ALongLineIsReadWhenTheRestOfTheFileDoesNotFitInMemory)
+{
+    TTempDir dir;
+    TZQVFileStream stream(LongLineBeforeALargeRest(dir), fmOpenRead);
+    AnsiString line;
+    {
+        TAddressSpaceLimit limit(std::size_t{256} << 20);
+        stream.ReadLine(line);
+    }
+    EXPECT_EQ(line, Bytes(100000));
+    EXPECT_EQ(stream.Position(), 100002);
+}
+
+// A line handed out by value keeps no room for the rest of the file: the caller may keep many lines.
+TEST(TZQVFileStreamTest, ALineReadByValueHoldsNoRoomBeyondItself)
+{
+    TTempDir dir;
+    TZQVFileStream stream(LongLineBeforeALargeRest(dir), fmOpenRead);
+    const AnsiString line = stream.ReadLine();
+    EXPECT_EQ(line, Bytes(100000));
+    EXPECT_LT(line.capacity(), std::size_t{1} << 20);
 }
 
 TEST(TZQVFileStreamTest, ReadLineFromTheMiddleOfALine)

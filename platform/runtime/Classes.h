@@ -79,8 +79,8 @@ protected:
     THandleStream(int handle, AnsiString fileName, bool sizeTracked);
 
     // The buffered bytes from the position on, read in from the position first when the buffer holds none
-    // there; empty at the end of the file. They stay valid until the stream is next used; the position
-    // does not move (Seek past the bytes taken).
+    // there; empty at the end of the file. They stay valid until the next Read, Write or PeekBuffer; the
+    // position does not move (Seek past the bytes taken).
     std::string_view PeekBuffer();
 
     int Handle() const { return FHandle; }

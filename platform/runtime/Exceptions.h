@@ -17,3 +17,45 @@ class EInvalidOperation : public Exception
 public:
     using Exception::Exception;
 };
+
+// A stream could not do what was asked of it.
+class EStreamError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// "Cannot open file %s": an existing file could not be opened (missing, held without sharing, no access).
+class EFOpenError : public EStreamError
+{
+public:
+    explicit EFOpenError(const std::string& fileName) : EStreamError("Cannot open file " + fileName) {}
+};
+
+// "Cannot create file %s": a new file could not be created, also when the name is already taken.
+class EFCreateError : public EStreamError
+{
+public:
+    explicit EFCreateError(const std::string& fileName) : EStreamError("Cannot create file " + fileName) {}
+};
+
+// The system refused a read, or a read delivered nothing before the end of the file.
+class EReadError : public EStreamError
+{
+public:
+    using EStreamError::EStreamError;
+};
+
+// The system refused a write or wrote less than asked; also a failed flush to disk.
+class EWriteError : public EStreamError
+{
+public:
+    using EStreamError::EStreamError;
+};
+
+// A file routine outside the streams failed: setting a file's mode, renaming, committing a directory.
+class EInOutError : public Exception
+{
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Measures zqv-convert on a 100 MiB windows-1251 file of CR LF lines (20 to 120 bytes) beside iconv and
+# cp + sync, then the same size with LF-only line ends (one line), and checks the targets:
+#   at least 2x faster than iconv; within 3x of cp + sync; peak memory under 32 MiB for the CR LF file;
+#   LF-only no slower per byte than CR LF by more than 1.5x.
+# Each figure is the median of RUNS runs (default 5); other work on the machine slows the CPU-bound
+# converters more than cp + sync, so the load average is printed with the figures. The files go to a fresh directory under WORK_DIR
+# (default $TMPDIR or /tmp), which should be on a disk rather than in memory.
+#
+# Usage: bench/run_benchmark.sh [build-dir]
+set -euo pipefail
+
+build=${1:-build}
+converter=$(realpath "$build/bench/zqv-convert")
+runs=${RUNS:-5}
+work=$(mktemp -d "${WORK_DIR:-${TMPDIR:-/tmp}}/zqv-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+python3 - crlf.txt lf.txt <<'PYTHON'
+import os, random, sys
+size = 100 * 1024 * 1024
+# Russian text in code page 1251: letters (Yo included), spaces, digits and punctuation.
+alphabet = bytes(range(0xC0, 0x100)) + b"\xA8\xB8" + b" " * 12 + b"0123456789.,;:-!?()\"'"
+translate = bytes(alphabet[i % len(alphabet)] for i in range(256))
+text = os.urandom(size).translate(translate)
+random.seed(1251)
+lines, used, remaining = [], 0, size
+def take(length):
+    global used, remaining
+    lines.append(text[used:used + length - 2] + b"\r\n")
+    used += length - 2
+    remaining -= length
+while remaining > 240:
+    take(random.randint(20, 120))
+first = remaining // 2
+take(first)
+take(remaining)
+data = b"".join(lines)
+assert len(data) == size
+open(sys.argv[1], "wb").write(data)
+open(sys.argv[2], "wb").write(data.replace(b"\r\n", b" \n"))
+PYTHON
+sync
+
+# Runs a command RUNS times; sets SECONDS_MEDIAN and RSS_MEDIAN (KiB). PREPARE runs untimed before each run.
+measure() {
+    local times=() rss=() start end
+    for ((i = 0; i < runs; i++)); do
+        eval "$PREPARE"
+        sync
+        start=$EPOCHREALTIME
+        /usr/bin/time -f "%M" -o rss.out "$@"
+        end=$EPOCHREALTIME
+        times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')")
+        rss+=("$(tail -n 1 rss.out)")
+    done
+    SECONDS_MEDIAN=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")
+    RSS_MEDIAN=$(printf '%s\n' "${rss[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")
+}
+
+# The code pages come from the locale's name; the locale itself need not be installed.
+convert=(env -u LC_ALL -u LC_CTYPE LANG=ru_RU.UTF-8 "$converter" --ansi-to-oem work.txt)
+
+PREPARE='rm -f work.txt work.~tx; cp crlf.txt work.txt'
+measure "${convert[@]}"
+ours=$SECONDS_MEDIAN ours_rss=$RSS_MEDIAN
+iconv -f CP1251 -t CP866 -o expected.txt crlf.txt
+cmp -s work.txt expected.txt || { echo "FAIL: the converted file differs from iconv's output" >&2; exit 1; }
+cmp -s work.~tx crlf.txt || { echo "FAIL: the backup differs from the original" >&2; exit 1; }
+
+PREPARE='rm -f iconv.txt'
+measure iconv -c -f CP1251 -t CP866 -o iconv.txt crlf.txt
+iconv_time=$SECONDS_MEDIAN
+
+PREPARE='rm -f copy.txt'
+measure sh -c 'cp crlf.txt copy.txt && sync'
+cp_time=$SECONDS_MEDIAN
+
+PREPARE='rm -f work.txt work.~tx; cp lf.txt work.txt'
+measure "${convert[@]}"
+lf=$SECONDS_MEDIAN lf_rss=$RSS_MEDIAN
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# verdict VALUE OPERATOR LIMIT
+verdict() { awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = op == "<=" ? v <= l : op == ">=" ? v >= l : v < l; print ok ? "ok" : "MISSED" }'; }
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-44s %8s s  %8s KiB\n' "zqv-convert, CR LF lines, with backup" "$ours" "$ours_rss"
+printf '%-44s %8s s\n' "iconv -c -f CP1251 -t CP866" "$iconv_time"
+printf '%-44s %8s s\n' "cp + sync" "$cp_time"
+printf '%-44s %8s s  %8s KiB\n' "zqv-convert, LF-only (one line)" "$lf" "$lf_rss"
+echo
+speedup=$(ratio "$iconv_time" "$ours")
+of_cp=$(ratio "$ours" "$cp_time")
+lf_ratio=$(ratio "$lf" "$ours")
+echo "faster than iconv:        ${speedup}x (target >= 2)     $(verdict "$speedup" ">=" 2)"
+echo "time of cp + sync:        ${of_cp}x (target <= 3)     $(verdict "$of_cp" "<=" 3)"
+echo "peak memory, CR LF file:  $((ours_rss / 1024)) MiB (target < 32)   $(verdict "$ours_rss" "<" 32768)"
+echo "LF-only per byte vs CR LF: ${lf_ratio}x (target <= 1.5)   $(verdict "$lf_ratio" "<=" 1.5)"

@@ -1,0 +1,333 @@
+#include "platform/runtime/Classes.h"
+
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FaultInjection.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+// Access bits, as held by a stream and as granted to others by its share value.
+constexpr unsigned kAccessRead = 1;
+constexpr unsigned kAccessWrite = 2;
+constexpr unsigned kAccessAll = kAccessRead | kAccessWrite;
+
+struct TShareEntry
+{
+    int Handle;
+    dev_t Device;
+    ino_t Inode;
+    unsigned Access; // what this stream does with the file
+    unsigned Shared; // what it lets the others do
+};
+
+// The file streams of the process that hold a file with less than full sharing.
+class TShareRegistry
+{
+public:
+    // Admits the entry when it agrees with every stream on the same file and the advisory lock is
+    // free; false when the file is held in a way that excludes it.
+    bool Admit(const TShareEntry& entry)
+    {
+        const std::lock_guard<std::mutex> guard(FMutex);
+        for (const TShareEntry& held : FEntries) {
+            if (held.Device != entry.Device || held.Inode != entry.Inode)
+                continue;
+            if ((entry.Access & ~held.Shared) != 0 || (held.Access & ~entry.Shared) != 0)
+                return false;
+        }
+        if (entry.Shared != kAccessAll) {
+            const int lock = entry.Shared == 0 ? LOCK_EX : LOCK_SH;
+            if (flock(entry.Handle, lock | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+                return false;
+        }
+        FEntries.push_back(entry);
+        return true;
+    }
+
+    void Remove(int handle)
+    {
+        const std::lock_guard<std::mutex> guard(FMutex);
+        FEntries.erase(std::remove_if(FEntries.begin(), FEntries.end(),
+                                      [handle](const TShareEntry& held) { return held.Handle == handle; }),
+                       FEntries.end());
+    }
+
+private:
+    std::mutex FMutex;
+    std::vector<TShareEntry> FEntries;
+};
+
+TShareRegistry& ShareRegistry()
+{
+    static TShareRegistry registry;
+    return registry;
+}
+
+unsigned AccessOf(unsigned short mode)
+{
+    if (mode == fmCreate)
+        return kAccessAll;
+    switch (mode & 0x000F) {
+    case fmOpenWrite:
+        return kAccessWrite;
+    case fmOpenReadWrite:
+        return kAccessAll;
+    default:
+        return kAccessRead;
+    }
+}
+
+unsigned SharedOf(unsigned short mode)
+{
+    if (mode == fmCreate)
+        return 0;
+    switch (mode & 0x00F0) {
+    case fmShareDenyWrite:
+        return kAccessRead;
+    case fmShareDenyRead:
+        return kAccessWrite;
+    case fmShareDenyNone:
+        return kAccessAll;
+    default:
+        return 0;
+    }
+}
+
+int SystemOpen(const AnsiString& fileName, unsigned short mode, unsigned rights)
+{
+    if (mode == fmCreate)
+        return open(fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
+    const unsigned access = AccessOf(mode);
+    const int flags = access == kAccessAll ? O_RDWR : access == kAccessWrite ? O_WRONLY : O_RDONLY;
+    // Non-blocking only for the open itself, so that a FIFO cannot hang it.
+    const int handle = open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    if (handle >= 0)
+        fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
+}
+
+// Opens or creates the file and admits it to the share registry; raises the mode's open error.
+int OpenShared(const AnsiString& fileName, unsigned short mode, unsigned rights)
+{
+    const int handle = SystemOpen(fileName, mode, rights);
+    struct stat status;
+    if (handle >= 0 && fstat(handle, &status) == 0 &&
+        ShareRegistry().Admit({handle, status.st_dev, status.st_ino, AccessOf(mode), SharedOf(mode)}))
+        return handle;
+    if (handle >= 0) {
+        close(handle);
+        if (mode == fmCreate)
+            unlink(fileName.c_str());
+    }
+    if (mode == fmCreate)
+        throw EFCreateError(fileName);
+    throw EFOpenError(fileName);
+}
+
+} // namespace
+
+THandleStream::THandleStream(int handle) : THandleStream(handle, AnsiString(), false)
+{}
+
+THandleStream::THandleStream(int handle, AnsiString fileName, bool sizeTracked)
+    : FHandle(handle), FFileName(std::move(fileName))
+{
+    struct stat status;
+    if (sizeTracked && fstat(FHandle, &status) == 0)
+        FTrackedSize = status.st_size;
+}
+
+THandleStream::~THandleStream()
+{
+    FlushQuietly();
+}
+
+std::size_t THandleStream::Read(void* buffer, std::size_t count)
+{
+    if (FBufferDirty)
+        WriteOut();
+    char* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t wanted = count - done;
+        const bool inBuffer =
+            FPosition >= FBufferStart && FPosition < FBufferStart + static_cast<std::int64_t>(FBufferLength);
+        const std::size_t held =
+            inBuffer ? FBufferLength - static_cast<std::size_t>(FPosition - FBufferStart) : 0;
+        // A read that runs past a full buffer refills it from the position rather than taking its
+        // tail first: a seek back then stays within the new buffer instead of reading it all again.
+        if (held >= wanted || (held > 0 && FBufferLength < kBufferSize)) {
+            const std::size_t n = std::min(held, wanted);
+            std::memcpy(out + done, FBuffer.get() + (FBufferLength - held), n);
+            done += n;
+            FPosition += static_cast<std::int64_t>(n);
+        } else if (wanted >= kBufferSize) {
+            const std::size_t n = SystemRead(out + done, wanted, FPosition);
+            if (n == 0)
+                break;
+            done += n;
+            FPosition += static_cast<std::int64_t>(n);
+        } else {
+            if (!FBuffer)
+                FBuffer.reset(new char[kBufferSize]);
+            FBufferStart = FPosition;
+            FBufferLength = 0;
+            FBufferLength = SystemRead(FBuffer.get(), kBufferSize, FPosition);
+            if (FBufferLength == 0)
+                break;
+        }
+    }
+    return done;
+}
+
+std::size_t THandleStream::Write(const void* buffer, std::size_t count)
+{
+    const std::int64_t bufferEnd = FBufferStart + static_cast<std::int64_t>(FBufferLength);
+    if (!FBufferDirty || FPosition != bufferEnd || count > kBufferSize - FBufferLength) {
+        WriteOut();
+        FBufferStart = FPosition;
+        FBufferLength = 0;
+    }
+    if (count >= kBufferSize) {
+        SystemWrite(static_cast<const char*>(buffer), count, FPosition);
+    } else {
+        if (!FBuffer)
+            FBuffer.reset(new char[kBufferSize]);
+        std::memcpy(FBuffer.get() + FBufferLength, buffer, count);
+        FBufferLength += count;
+        FBufferDirty = FBufferLength > 0;
+    }
+    FPosition += static_cast<std::int64_t>(count);
+    if (FTrackedSize >= 0)
+        FTrackedSize = std::max(FTrackedSize, FPosition);
+    return count;
+}
+
+std::int64_t THandleStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    const std::int64_t base = origin == soFromBeginning ? 0 : origin == soFromCurrent ? FPosition : Size();
+    if (base + offset < 0)
+        throw EStreamError("Stream seek error: " + SysErrorMessage(EINVAL));
+    FPosition = base + offset;
+    return FPosition;
+}
+
+std::int64_t THandleStream::Size()
+{
+    if (FTrackedSize >= 0)
+        return FTrackedSize;
+    struct stat status;
+    if (fstat(FHandle, &status) != 0)
+        RaiseReadError(errno);
+    const std::int64_t pending = FBufferDirty ? FBufferStart + static_cast<std::int64_t>(FBufferLength) : 0;
+    return std::max<std::int64_t>(status.st_size, pending);
+}
+
+void THandleStream::FlushBuffers()
+{
+    WriteOut();
+    if (fsync(FHandle) != 0)
+        RaiseWriteError(errno);
+}
+
+void THandleStream::CopyOwnerAndModeFrom(const THandleStream& source)
+{
+    struct stat status;
+    if (fstat(source.FHandle, &status) != 0)
+        throw EInOutError("Cannot read the mode of file " + source.FFileName + ": " + SysErrorMessage(errno));
+    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
+    [[maybe_unused]] const int owned = fchown(FHandle, status.st_uid, status.st_gid);
+    if (fchmod(FHandle, status.st_mode & 07777) != 0)
+        throw EInOutError("Cannot set the mode of file " + FFileName + ": " + SysErrorMessage(errno));
+}
+
+bool THandleStream::IsRegularFile() const
+{
+    struct stat status;
+    return fstat(FHandle, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void THandleStream::FlushQuietly() noexcept
+{
+    try {
+        WriteOut();
+    } catch (...) {
+        // Too late to report: whoever needs to know calls FlushBuffers before letting the stream go.
+    }
+}
+
+void THandleStream::WriteOut()
+{
+    if (!FBufferDirty)
+        return;
+    // Whatever happens, the bytes are not written twice; on success they stay as read data.
+    FBufferDirty = false;
+    try {
+        SystemWrite(FBuffer.get(), FBufferLength, FBufferStart);
+    } catch (...) {
+        FBufferLength = 0;
+        throw;
+    }
+}
+
+std::size_t THandleStream::SystemRead(char* buffer, std::size_t count, std::int64_t position)
+{
+    if (const int fault = FileFault(TFileOperation::Read, FFileName))
+        RaiseReadError(fault);
+    for (;;) {
+        const ssize_t n = pread(FHandle, buffer, count, position);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            RaiseReadError(errno);
+    }
+}
+
+void THandleStream::SystemWrite(const char* buffer, std::size_t count, std::int64_t position)
+{
+    while (count > 0) {
+        const ssize_t n = pwrite(FHandle, buffer, count, position);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            RaiseWriteError(n == 0 ? ENOSPC : errno);
+        buffer += n;
+        count -= static_cast<std::size_t>(n);
+        position += n;
+    }
+}
+
+void THandleStream::RaiseReadError(int error) const
+{
+    const AnsiString where = FFileName.empty() ? AnsiString() : " in file " + FFileName;
+    throw EReadError("Stream read error" + where + ": " + SysErrorMessage(error));
+}
+
+void THandleStream::RaiseWriteError(int error) const
+{
+    const AnsiString where = FFileName.empty() ? AnsiString() : " in file " + FFileName;
+    throw EWriteError("Stream write error" + where + ": " + SysErrorMessage(error));
+}
+
+TFileStream::TFileStream(const AnsiString& fileName, unsigned short mode, unsigned rights)
+    : THandleStream(OpenShared(fileName, mode, rights), fileName, (SharedOf(mode) & kAccessWrite) == 0)
+{}
+
+TFileStream::~TFileStream()
+{
+    FlushQuietly();
+    ShareRegistry().Remove(Handle());
+    close(Handle());
+}

@@ -1,0 +1,116 @@
+#pragma once
+// Byte streams over files, after the class library's TStream family, with 64-bit positions and sizes.
+
+#include "platform/runtime/SysUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Open modes of TFileStream: one access value or'ed with one share value; fmCreate stands alone.
+enum : unsigned short {
+    fmCreate = 0xFFFF, // a new file with read and write access and no sharing; never an existing name
+
+    fmOpenRead = 0x0000,
+    fmOpenWrite = 0x0001,
+    fmOpenReadWrite = 0x0002,
+
+    fmShareCompat = 0x0000, // no sharing, as fmShareExclusive
+    fmShareExclusive = 0x0010,
+    fmShareDenyWrite = 0x0020,
+    fmShareDenyRead = 0x0030,
+    fmShareDenyNone = 0x0040,
+};
+
+enum TSeekOrigin {
+    soFromBeginning = 0,
+    soFromCurrent = 1,
+    soFromEnd = 2,
+};
+
+class TStream
+{
+public:
+    virtual ~TStream() = default;
+
+    // Reads up to `count` bytes at the position and moves past them; fewer only at the end of the stream.
+    // A failing system read raises EReadError instead of answering a short count.
+    virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+    // Writes `count` bytes at the position and moves past them; a failed or short write raises EWriteError.
+    virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
+    // Moves the position by `offset` from `origin`; answers the new position.
+    virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
+    virtual std::int64_t Size() = 0;
+
+    std::int64_t Position() { return Seek(0, soFromCurrent); }
+};
+
+// A stream over an open file handle, which it does not own. It keeps its own position, starting at 0,
+// and reads and writes through one buffer, so that short reads with seeks back cost memory copies and
+// small writes are gathered. Written data reaches the system when the buffer fills, before a read, in
+// FlushBuffers and at destruction; only FlushBuffers can report a failure of that last step.
+class THandleStream : public TStream
+{
+public:
+    explicit THandleStream(int handle);
+    ~THandleStream() override;
+    THandleStream(const THandleStream&) = delete;
+    THandleStream& operator=(const THandleStream&) = delete;
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    std::size_t Write(const void* buffer, std::size_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Size() override;
+
+    // Writes out what is buffered and commits the file's data to disk; raises EWriteError on failure.
+    void FlushBuffers();
+    // Gives this stream's file the permission bits of `source`'s file and, where the process may set
+    // them, its owner and group. Raises EInOutError when the permission bits cannot be set.
+    void CopyOwnerAndModeFrom(const THandleStream& source);
+    // True when the handle refers to a regular file (not a directory, device or pipe).
+    bool IsRegularFile() const;
+
+protected:
+    // `fileName` names the file in error messages. With `sizeTracked` the size is taken once from the
+    // system and then followed through this stream's own writes: for files that no one else may write.
+    THandleStream(int handle, AnsiString fileName, bool sizeTracked);
+
+    int Handle() const { return FHandle; }
+    const AnsiString& FileName() const { return FFileName; }
+    // Writes out the buffer at the end of the stream's life, where a failure can no longer be reported.
+    void FlushQuietly() noexcept;
+
+private:
+    void WriteOut();
+    std::size_t SystemRead(char* buffer, std::size_t count, std::int64_t position);
+    void SystemWrite(const char* buffer, std::size_t count, std::int64_t position);
+    [[noreturn]] void RaiseReadError(int error) const;
+    [[noreturn]] void RaiseWriteError(int error) const;
+
+    int FHandle;
+    AnsiString FFileName;
+    std::int64_t FPosition = 0;
+    std::int64_t FTrackedSize = -1; // -1: the size is asked of the system each time
+    std::unique_ptr<char[]> FBuffer;
+    std::int64_t FBufferStart = 0; // file offset of the buffer's first byte
+    std::size_t FBufferLength = 0;
+    bool FBufferDirty = false; // the buffer holds written bytes the file does not have yet
+};
+
+// A stream over a named file that it opens (or creates) and closes.
+//
+// Sharing works as on the system this class library comes from: a share value says which access
+// others may have while this stream holds the file. Within the process every file stream is checked
+// against the others on the same file (same device and inode, whatever name reached it); other
+// programs are kept out by an advisory lock (exclusive for no sharing, shared for a partial share).
+class TFileStream : public THandleStream
+{
+public:
+    // Opens `fileName` with `mode` (access | share), or creates it when `mode` is fmCreate: exclusively,
+    // without following a symbolic link, with the permission bits `rights` less the umask. Raises
+    // EFOpenError or EFCreateError ("Cannot open file %s", "Cannot create file %s").
+    TFileStream(const AnsiString& fileName, unsigned short mode, unsigned rights = 0666);
+    ~TFileStream() override;
+
+    using THandleStream::FileName;
+};

@@ -1,0 +1,208 @@
+#include "platform/runtime/CodePages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+#include "platform/runtime/CodePageTables.inc"
+
+// The pair of each language (and, where it differs, territory or script modifier) in Windows' locale
+// data. The first matching row wins; a null territory or modifier matches any.
+struct TLanguageRow
+{
+    const char* Language;
+    const char* Territory;
+    const char* Modifier;
+    unsigned short Ansi;
+    unsigned short Oem;
+};
+
+const TLanguageRow kLanguages[] = {
+    // Cyrillic
+    {"ru", nullptr, nullptr, 1251, 866},
+    {"uk", nullptr, nullptr, 1251, 866},
+    {"be", nullptr, nullptr, 1251, 866},
+    {"bg", nullptr, nullptr, 1251, 866},
+    {"mk", nullptr, nullptr, 1251, 866},
+    {"kk", nullptr, nullptr, 1251, 866},
+    {"ky", nullptr, nullptr, 1251, 866},
+    {"tt", nullptr, nullptr, 1251, 866},
+    {"ba", nullptr, nullptr, 1251, 866},
+    {"mn", nullptr, nullptr, 1251, 866},
+    {"tg", nullptr, nullptr, 1251, 866},
+    {"uz", nullptr, "cyrillic", 1251, 866},
+    {"sr", nullptr, "latin", 1250, 852},
+    {"sr", nullptr, nullptr, 1251, 855},
+    // English: the United States and the territories whose OEM code page is 437; the others use 850.
+    {"en", "", nullptr, 1252, 437},
+    {"en", "US", nullptr, 1252, 437},
+    {"en", "IN", nullptr, 1252, 437},
+    {"en", "MY", nullptr, 1252, 437},
+    {"en", "PH", nullptr, 1252, 437},
+    {"en", "SG", nullptr, 1252, 437},
+    {"en", "ZA", nullptr, 1252, 437},
+    {"en", "ZW", nullptr, 1252, 437},
+    {"en", nullptr, nullptr, 1252, 850},
+    // Western European
+    {"af", nullptr, nullptr, 1252, 850},
+    {"br", nullptr, nullptr, 1252, 850},
+    {"ca", nullptr, nullptr, 1252, 850},
+    {"co", nullptr, nullptr, 1252, 850},
+    {"cy", nullptr, nullptr, 1252, 850},
+    {"da", nullptr, nullptr, 1252, 850},
+    {"de", nullptr, nullptr, 1252, 850},
+    {"es", nullptr, nullptr, 1252, 850},
+    {"eu", nullptr, nullptr, 1252, 850},
+    {"fi", nullptr, nullptr, 1252, 850},
+    {"fo", nullptr, nullptr, 1252, 850},
+    {"fr", nullptr, nullptr, 1252, 850},
+    {"fy", nullptr, nullptr, 1252, 850},
+    {"ga", nullptr, nullptr, 1252, 850},
+    {"gd", nullptr, nullptr, 1252, 850},
+    {"gl", nullptr, nullptr, 1252, 850},
+    {"id", nullptr, nullptr, 1252, 850},
+    {"is", nullptr, nullptr, 1252, 850},
+    {"it", nullptr, nullptr, 1252, 850},
+    {"lb", nullptr, nullptr, 1252, 850},
+    {"ms", nullptr, nullptr, 1252, 850},
+    {"nb", nullptr, nullptr, 1252, 850},
+    {"nl", nullptr, nullptr, 1252, 850},
+    {"nn", nullptr, nullptr, 1252, 850},
+    {"no", nullptr, nullptr, 1252, 850},
+    {"oc", nullptr, nullptr, 1252, 850},
+    {"pt", nullptr, nullptr, 1252, 850},
+    {"rm", nullptr, nullptr, 1252, 850},
+    {"sv", nullptr, nullptr, 1252, 850},
+    // Central European
+    {"bs", nullptr, nullptr, 1250, 852},
+    {"cs", nullptr, nullptr, 1250, 852},
+    {"dsb", nullptr, nullptr, 1250, 852},
+    {"hr", nullptr, nullptr, 1250, 852},
+    {"hsb", nullptr, nullptr, 1250, 852},
+    {"hu", nullptr, nullptr, 1250, 852},
+    {"pl", nullptr, nullptr, 1250, 852},
+    {"ro", nullptr, nullptr, 1250, 852},
+    {"sk", nullptr, nullptr, 1250, 852},
+    {"sl", nullptr, nullptr, 1250, 852},
+    {"sq", nullptr, nullptr, 1250, 852},
+    // Greek, Turkic in Latin script, Hebrew, Arabic script, Baltic, Vietnamese, Thai
+    {"el", nullptr, nullptr, 1253, 737},
+    {"tr", nullptr, nullptr, 1254, 857},
+    {"az", nullptr, nullptr, 1254, 857},
+    {"uz", nullptr, nullptr, 1254, 857},
+    {"he", nullptr, nullptr, 1255, 862},
+    {"iw", nullptr, nullptr, 1255, 862},
+    {"ar", nullptr, nullptr, 1256, 720},
+    {"fa", nullptr, nullptr, 1256, 720},
+    {"ur", nullptr, nullptr, 1256, 720},
+    {"et", nullptr, nullptr, 1257, 775},
+    {"lt", nullptr, nullptr, 1257, 775},
+    {"lv", nullptr, nullptr, 1257, 775},
+    {"vi", nullptr, nullptr, 1258, 1258},
+    {"th", nullptr, nullptr, 874, 874},
+};
+
+const TLanguageRow kDefaultLanguage = {"C", nullptr, nullptr, 1252, 437};
+
+struct TLocaleName
+{
+    std::string Language;
+    std::string Territory;
+    std::string Modifier;
+};
+
+TLocaleName ParseLocale(const AnsiString& locale)
+{
+    const std::size_t languageEnd = std::min(locale.find_first_of("_.@"), locale.size());
+    const std::size_t at = std::min(locale.find('@'), locale.size());
+    TLocaleName name;
+    name.Language = locale.substr(0, languageEnd);
+    if (languageEnd < locale.size() && locale[languageEnd] == '_')
+        name.Territory = locale.substr(languageEnd + 1, std::min(locale.find('.'), at) - languageEnd - 1);
+    if (at < locale.size())
+        name.Modifier = locale.substr(at + 1);
+    std::transform(name.Language.begin(), name.Language.end(), name.Language.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(name.Territory.begin(), name.Territory.end(), name.Territory.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
+
+bool Matches(const TLanguageRow& row, const TLocaleName& name)
+{
+    return name.Language == row.Language && (row.Territory == nullptr || name.Territory == row.Territory) &&
+           (row.Modifier == nullptr || name.Modifier == row.Modifier);
+}
+
+const TCodePagePair& FindPair(unsigned short ansi, unsigned short oem)
+{
+    for (const TCodePagePair& pair : CodePagePairs())
+        if (pair.Ansi == ansi && pair.Oem == oem)
+            return pair;
+    throw std::logic_error("No tables for code pages " + std::to_string(ansi) + "/" + std::to_string(oem));
+}
+
+// Eight bytes are looked up before any is stored: a store into the string being mapped would otherwise
+// hold up the next load.
+void MapBytes(const TCodePageTable& table, const char* source, char* destination, std::size_t length)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(source);
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        unsigned char mapped[8];
+        for (std::size_t k = 0; k < 8; ++k)
+            mapped[k] = table[in[i + k]];
+        std::memcpy(destination + i, mapped, 8);
+    }
+    for (; i < length; ++i)
+        destination[i] = static_cast<char>(table[in[i]]);
+}
+
+} // namespace
+
+const std::vector<TCodePagePair>& CodePagePairs()
+{
+    static const std::vector<TCodePagePair> pairs(std::begin(kCodePagePairs), std::end(kCodePagePairs));
+    return pairs;
+}
+
+const TCodePagePair& CodePagePairForLocale(const AnsiString& locale)
+{
+    const TLocaleName name = ParseLocale(locale);
+    const auto row = std::find_if(std::begin(kLanguages), std::end(kLanguages),
+                                  [&name](const TLanguageRow& r) { return Matches(r, name); });
+    const TLanguageRow& chosen = row == std::end(kLanguages) ? kDefaultLanguage : *row;
+    return FindPair(chosen.Ansi, chosen.Oem);
+}
+
+const TCodePagePair& CodePagePairFromEnvironment()
+{
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0')
+            return CodePagePairForLocale(value);
+    }
+    return CodePagePairForLocale(AnsiString());
+}
+
+const TCodePagePair& SystemCodePagePair()
+{
+    static const TCodePagePair& pair = CodePagePairFromEnvironment();
+    return pair;
+}
+
+void CharToOemBuff(const char* source, char* destination, std::size_t length, const TCodePagePair& pair)
+{
+    MapBytes(pair.AnsiToOem, source, destination, length);
+}
+
+void OemToCharBuff(const char* source, char* destination, std::size_t length, const TCodePagePair& pair)
+{
+    MapBytes(pair.OemToAnsi, source, destination, length);
+}

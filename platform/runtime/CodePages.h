@@ -1,0 +1,40 @@
+#pragma once
+// The ANSI and OEM code pages that Windows would use for the locale of the environment, and the byte
+// mapping between them (the system's CharToOem / OemToChar).
+
+#include "platform/runtime/SysUtils.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+// Byte b of the source code page becomes table[b] of the other one.
+using TCodePageTable = std::array<unsigned char, 256>;
+
+struct TCodePagePair
+{
+    unsigned short Ansi;
+    unsigned short Oem;
+    TCodePageTable AnsiToOem;
+    TCodePageTable OemToAnsi;
+};
+
+// Every pair that a locale can select, with its tables.
+const std::vector<TCodePagePair>& CodePagePairs();
+
+// The pair of a locale name of the form language[_territory][.codeset][@modifier]. "C", "POSIX", the
+// empty name and languages without an 8-bit Windows code page get the pair of US English, 1252/437.
+const TCodePagePair& CodePagePairForLocale(const AnsiString& locale);
+// The pair of the environment's locale: LC_ALL, else LC_CTYPE, else LANG (empty values do not count).
+// No generated locale is needed: only the name is read.
+const TCodePagePair& CodePagePairFromEnvironment();
+// The pair of this process, taken from the environment on first use and kept, as a running system
+// keeps its code pages.
+const TCodePagePair& SystemCodePagePair();
+
+// Map `length` bytes, NUL included, from the ANSI to the OEM code page or back. `destination` may be
+// `source` itself.
+void CharToOemBuff(const char* source, char* destination, std::size_t length,
+                   const TCodePagePair& pair = SystemCodePagePair());
+void OemToCharBuff(const char* source, char* destination, std::size_t length,
+                   const TCodePagePair& pair = SystemCodePagePair());

@@ -1,0 +1,89 @@
+#include "platform/runtime/SysUtils.h"
+
+#include "platform/runtime/FaultInjection.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::size_t ExtensionStart(const AnsiString& fileName)
+{
+    const std::size_t found = fileName.find_last_of("./");
+    return found != AnsiString::npos && fileName[found] == '.' ? found : fileName.size();
+}
+
+} // namespace
+
+AnsiString ExtractFileExt(const AnsiString& fileName)
+{
+    return fileName.substr(ExtensionStart(fileName));
+}
+
+AnsiString ChangeFileExt(const AnsiString& fileName, const AnsiString& extension)
+{
+    return fileName.substr(0, ExtensionStart(fileName)) + extension;
+}
+
+AnsiString ExtractFileDir(const AnsiString& fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    if (slash == AnsiString::npos)
+        return AnsiString();
+    return fileName.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool FileExists(const AnsiString& fileName)
+{
+    struct stat status;
+    return stat(fileName.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool DeleteFile(const AnsiString& fileName)
+{
+    return unlink(fileName.c_str()) == 0;
+}
+
+bool RenameFile(const AnsiString& oldName, const AnsiString& newName)
+{
+    if (const int fault = FileFault(TFileOperation::Rename, oldName)) {
+        errno = fault;
+        return false;
+    }
+    if (renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system does not know the no-replace flag. A hard link cannot replace an existing name
+    // either, and removing the old name then completes the move.
+    if (link(oldName.c_str(), newName.c_str()) != 0)
+        return false;
+    if (unlink(oldName.c_str()) == 0)
+        return true;
+    const int error = errno;
+    unlink(newName.c_str());
+    errno = error;
+    return false;
+}
+
+bool SyncDirectory(const AnsiString& directory)
+{
+    const int handle = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool synced = fsync(handle) == 0;
+    const int error = errno;
+    close(handle);
+    errno = error;
+    return synced;
+}
+
+AnsiString SysErrorMessage(int errorCode)
+{
+    char buffer[256];
+    return strerror_r(errorCode, buffer, sizeof buffer);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Run-time file routines over the system's calls. Names are byte strings; '/' is the path delimiter.
+
+#include <string>
+
+// A byte string: file names and file contents, any byte included.
+using AnsiString = std::string;
+
+// The extension of a name: from its last dot to the end, provided no '/' follows that dot; else "".
+AnsiString ExtractFileExt(const AnsiString& fileName);
+// The name with its extension replaced by `extension`, or with `extension` appended when it has none.
+AnsiString ChangeFileExt(const AnsiString& fileName, const AnsiString& extension);
+// The directory part of a name without its trailing '/' ("/" for a name in the root, "" for a bare name).
+AnsiString ExtractFileDir(const AnsiString& fileName);
+
+// True only for an existing regular file (after symbolic links).
+bool FileExists(const AnsiString& fileName);
+// Removes a file, never a directory; false (errno set) when it could not.
+bool DeleteFile(const AnsiString& fileName);
+// Renames a file; never replaces an existing target. False (errno set) when it could not.
+bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+// Commits a directory's entries (names just created, renamed or removed) to disk; false (errno set) on
+// failure.
+bool SyncDirectory(const AnsiString& directory);
+
+// The system's text for an errno value.
+AnsiString SysErrorMessage(int errorCode);

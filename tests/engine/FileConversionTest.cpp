@@ -1,0 +1,362 @@
+#include "engine/FileConversion.h"
+
+#include "platform/runtime/Classes.h"
+#include "platform/runtime/FaultInjection.h"
+#include "tests/support/FileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <typeindex>
+#include <unistd.h>
+
+namespace {
+
+const TCodePagePair& Russian()
+{
+    return CodePagePairForLocale("ru_RU.UTF-8");
+}
+
+struct TNameCase
+{
+    const char* FileName;
+    const char* Backup;
+    const char* Temporary;
+};
+
+void PrintTo(const TNameCase& c, std::ostream* out)
+{
+    *out << c.FileName;
+}
+
+class TConversionNamesTest : public testing::TestWithParam<TNameCase>
+{
+};
+
+TEST_P(TConversionNamesTest, BackupAndTemporaryNames)
+{
+    const TNameCase& c = GetParam();
+    EXPECT_EQ(BackupFileName(c.FileName), c.Backup);
+    EXPECT_EQ(TemporaryFileName(c.FileName), c.Temporary);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TConversionNamesTest,
+    testing::Values(
+        TNameCase{"UNIT1.PAS", "UNIT1.~PA", "UNIT1.TMP"}, TNameCase{"main.pas", "main.~pa", "main.TMP"},
+        TNameCase{"defs.h", "defs.~h", "defs.TMP"}, TNameCase{"code.cpp", "code.~cp", "code.TMP"},
+        TNameCase{"readme.txt", "readme.~tx", "readme.TMP"}, TNameCase{"data.ab", "data.~ab", "data.TMP"},
+        TNameCase{"index.html", "index.~html", "index.TMP"}, TNameCase{"README", "README.~", "README.TMP"},
+        TNameCase{"notes.", "notes.~", "notes.TMP"},
+        TNameCase{"archive.tar.gz", "archive.tar.~gz", "archive.tar.TMP"},
+        TNameCase{"my.file.pas", "my.file.~pa", "my.file.TMP"},
+        TNameCase{"/my.dir/README", "/my.dir/README.~", "/my.dir/README.TMP"},
+        TNameCase{"main.~pa", "main.~~p", "main.TMP"}, TNameCase{"x.~~~", "x.~~~", "x.TMP"}));
+
+// "Privet" in code page 1251 and in 866.
+const std::string kAnsiWord = "\xCF\xF0\xE8\xE2\xE5\xF2";
+const std::string kOemWord = "\x8F\xE0\xA8\xA2\xA5\xE2";
+
+struct TResultCase
+{
+    const char* Name;
+    std::string Content;
+    std::string Converted;
+};
+
+void PrintTo(const TResultCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConversionResultTest : public testing::TestWithParam<TResultCase>
+{
+};
+
+TEST_P(TConversionResultTest, ConvertedFileAndBackup)
+{
+    const TResultCase& c = GetParam();
+    TTempDir dir;
+    const std::string name = dir.Path("text.txt");
+    WriteFileBytes(name, c.Content);
+    ConvertFileInPlace(name, true, Russian());
+    EXPECT_EQ(ReadFileBytes(name), c.Converted);
+    EXPECT_EQ(ReadFileBytes(dir.Path("text.~tx")), c.Content);
+    EXPECT_FALSE(ReadFileBytes(dir.Path("text.TMP")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TConversionResultTest,
+    testing::Values(TResultCase{"Empty", "", ""}, TResultCase{"LastLineGainsCrLf", "abc", "abc\r\n"},
+                    TResultCase{"EndingInCrLfKeepsItsLength", kAnsiWord + "\r\n", kOemWord + "\r\n"},
+                    TResultCase{"OnlyCrLf", "\r\n", "\r\n"},
+                    TResultCase{"LfOnlyIsOneLine", kAnsiWord + "\n" + kAnsiWord + "\n",
+                                kOemWord + "\n" + kOemWord + "\n\r\n"},
+                    TResultCase{"CrOnlyIsOneLine", "a\rb\r", "a\rb\r\r\n"},
+                    TResultCase{"EveryLineMapped", kAnsiWord + "\r\n\r\n" + kAnsiWord,
+                                kOemWord + "\r\n\r\n" + kOemWord + "\r\n"},
+                    TResultCase{"NulIsMappedToo", std::string("\xC0\0\xC0", 3),
+                                std::string("\x80\0\x80\r\n", 5)},
+                    TResultCase{"LongLines", std::string(5000, '\xE0') + "\r\n" + std::string(3000, 'x'),
+                                std::string(5000, '\xA0') + "\r\n" + std::string(3000, 'x') + "\r\n"}),
+    [](const testing::TestParamInfo<TResultCase>& info) { return info.param.Name; });
+
+TEST(ConvertFileInPlaceTest, TwiceKeepsTheOnceConvertedContentAsBackup)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("twice.txt");
+    WriteFileBytes(name, kAnsiWord);
+    ConvertFileInPlace(name, true, Russian());
+    ConvertFileInPlace(name, true, Russian());
+    EXPECT_EQ(ReadFileBytes(dir.Path("twice.~tx")), kOemWord + "\r\n");
+    // The OEM bytes read as ANSI: Dzhe has no OEM counterpart, Ghe with upturn becomes Ghe.
+    EXPECT_EQ(ReadFileBytes(name), "?\xA0\xF0\xF7\x83\xA2\r\n");
+}
+
+TEST(ConvertFileInPlaceTest, ThereAndBackAddsOnlyTheFinalCrLf)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("round.txt");
+    const std::string original = "Hello\r\n" + kAnsiWord + "\r\n\xC0\xDF\xE0\xFF";
+    WriteFileBytes(name, original);
+    ConvertFileInPlace(name, true, Russian());
+    EXPECT_EQ(ReadFileBytes(name)->size(), original.size() + 2);
+    ConvertFileInPlace(name, false, Russian());
+    EXPECT_EQ(ReadFileBytes(name), original + "\r\n");
+}
+
+TEST(ConvertFileInPlaceTest, KeepsModeAndOwner)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("mode.txt");
+    WriteFileBytes(name, "x");
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(name.c_str(), 1234, 2345), 0);
+    }
+    // Set-user-ID survives only when the owner is set before the mode.
+    ASSERT_EQ(chmod(name.c_str(), root ? 04751 : 0640), 0);
+    ConvertFileInPlace(name, true, Russian());
+    struct stat status;
+    ASSERT_EQ(stat(name.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, root ? 04751u : 0640u);
+    if (root) {
+        EXPECT_EQ(status.st_uid, 1234u);
+        EXPECT_EQ(status.st_gid, 2345u);
+    }
+}
+
+TEST(ConvertFileInPlaceTest, ANameWithoutDirectory)
+{
+    TTempDir dir;
+    char* saved = get_current_dir_name();
+    ASSERT_EQ(chdir(dir.Dir().c_str()), 0);
+    WriteFileBytes("plain", kAnsiWord);
+    EXPECT_NO_THROW(ConvertFileInPlace("plain", true, Russian()));
+    EXPECT_EQ(ReadFileBytes("plain"), kOemWord + "\r\n");
+    EXPECT_EQ(ReadFileBytes("plain.~"), kAnsiWord);
+    EXPECT_EQ(chdir(saved), 0);
+    std::free(saved);
+}
+
+// Each failure: the file holds kOriginal and, where the row says so, an earlier backup holds kEarlier;
+// the row arranges the failure and keeps alive what must stand while the conversion runs.
+const std::string kOriginal = kAnsiWord + "\r\nline two";
+const std::string kConverted = kOemWord + "\r\nline two\r\n";
+const std::string kEarlier = "earlier backup";
+const std::string kForeign = "someone else's file";
+
+struct TNames
+{
+    std::string File;
+    std::string Temporary;
+    std::string Backup;
+};
+
+using THeld = std::shared_ptr<void>;
+
+struct TFailureCase
+{
+    const char* Name;
+    const char* FileName;
+    bool EarlierBackup;
+    std::function<THeld(const TNames&)> Arrange;
+    std::type_index Raised;
+    std::function<std::string(const TNames&)> Message;
+    // What stands under each name afterwards; nothing where no regular file is.
+    std::optional<std::string> File;
+    std::optional<std::string> Backup;
+    std::optional<std::string> Temporary;
+};
+
+void PrintTo(const TFailureCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConversionFailureTest : public testing::TestWithParam<TFailureCase>
+{
+};
+
+TEST_P(TConversionFailureTest, ReportsAndLeavesTheFiles)
+{
+    const TFailureCase& c = GetParam();
+    TTempDir dir;
+    const std::string file = dir.Path(c.FileName);
+    const TNames names = {file, TemporaryFileName(file), BackupFileName(file)};
+    WriteFileBytes(names.File, kOriginal);
+    if (c.EarlierBackup)
+        WriteFileBytes(names.Backup, kEarlier);
+    THeld held = c.Arrange(names);
+    try {
+        ConvertFileInPlace(names.File, true, Russian());
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::type_index(typeid(e)), c.Raised) << typeid(e).name();
+        EXPECT_EQ(e.Message(), c.Message(names));
+    }
+    held.reset();
+    EXPECT_EQ(ReadFileBytes(names.File), c.File);
+    EXPECT_EQ(ReadFileBytes(names.Backup), c.Backup);
+    EXPECT_EQ(ReadFileBytes(names.Temporary), c.Temporary);
+}
+
+THeld Nothing(const TNames&)
+{
+    return nullptr;
+}
+
+// Closes a descriptor at the end of the conversion.
+THeld HeldDescriptor(int handle)
+{
+    return THeld(nullptr, [handle](void*) { close(handle); });
+}
+
+// Fails one file operation on one name with an errno value until the conversion is over.
+std::function<THeld(const TNames&)> InjectFault(TFileOperation operation,
+                                                std::function<std::string(const TNames&)> target, int error)
+{
+    return [=](const TNames& names) {
+        const std::string name = target(names);
+        SetFileFaultHook([=](TFileOperation op, const AnsiString& fileName) {
+            return op == operation && fileName == name ? error : 0;
+        });
+        return THeld(nullptr, [](void*) { SetFileFaultHook(nullptr); });
+    };
+}
+
+std::string FileOf(const TNames& names)
+{
+    return names.File;
+}
+
+std::string TemporaryOf(const TNames& names)
+{
+    return names.Temporary;
+}
+
+std::string CannotOpen(const TNames& names)
+{
+    return "Cannot open file " + names.File;
+}
+
+std::string CannotCreate(const TNames& names)
+{
+    return "Cannot create file " + names.Temporary;
+}
+
+const TFailureCase kFailureCases[] = {
+    {"MissingFile", "missing.txt", false,
+     [](const TNames& n) {
+         unlink(n.File.c_str());
+         return THeld();
+     },
+     typeid(EFOpenError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
+    {"HeldOpenByAnotherStream", "held.txt", false,
+     [](const TNames& n) { return THeld(std::make_shared<TFileStream>(n.File, fmOpenRead)); },
+     typeid(EFOpenError), CannotOpen, kOriginal, std::nullopt, std::nullopt},
+    {"LockedByAnotherProgram", "locked.txt", false,
+     [](const TNames& n) {
+         const int handle = open(n.File.c_str(), O_RDONLY | O_CLOEXEC);
+         flock(handle, LOCK_EX);
+         return HeldDescriptor(handle);
+     },
+     typeid(EFOpenError), CannotOpen, kOriginal, std::nullopt, std::nullopt},
+    {"ADirectory", "dir.txt", false,
+     [](const TNames& n) {
+         unlink(n.File.c_str());
+         mkdir(n.File.c_str(), 0700);
+         return THeld();
+     },
+     typeid(EFOpenError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
+    {"AFifo", "fifo.txt", false,
+     [](const TNames& n) {
+         unlink(n.File.c_str());
+         mkfifo(n.File.c_str(), 0600);
+         return THeld();
+     },
+     typeid(EFOpenError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
+    {"TemporaryNameTaken", "taken.txt", false,
+     [](const TNames& n) {
+         WriteFileBytes(n.Temporary, kForeign);
+         return THeld();
+     },
+     typeid(EFCreateError), CannotCreate, kOriginal, std::nullopt, kForeign},
+    {"TemporaryNameIsASymlink", "link.txt", false,
+     [](const TNames& n) {
+         WriteFileBytes(n.File + ".elsewhere", kForeign);
+         symlink((n.File + ".elsewhere").c_str(), n.Temporary.c_str());
+         return THeld();
+     },
+     typeid(EFCreateError), CannotCreate, kOriginal, std::nullopt, kForeign},
+    {"TemporaryNameIsTheFileItself", "x.TMP", false, Nothing, typeid(EFCreateError), CannotCreate, kOriginal,
+     std::nullopt, kOriginal},
+    {"BackupNameIsTheFileItself", "x.~~~", false, Nothing, typeid(EConversionError),
+     [](const TNames& n) { return "Cannot convert file " + n.File + ": its backup name is its own name"; },
+     kOriginal, kOriginal, std::nullopt},
+    {"BackupNameTakenByADirectory", "dirbackup.txt", false,
+     [](const TNames& n) {
+         mkdir(n.Backup.c_str(), 0700);
+         WriteFileBytes(n.Backup + "/inside", kForeign);
+         return THeld();
+     },
+     typeid(EInOutError),
+     [](const TNames& n) { return "Cannot rename file " + n.File + " to " + n.Backup + ": File exists"; },
+     kOriginal, std::nullopt, std::nullopt},
+    {"ReadError", "unreadable.txt", true, InjectFault(TFileOperation::Read, FileOf, EIO), typeid(EReadError),
+     [](const TNames& n) { return "Stream read error in file " + n.File + ": Input/output error"; },
+     kOriginal, kEarlier, std::nullopt},
+    {"WriteError", "full.txt", true, [](const TNames&) { return THeld(std::make_shared<TFileSizeLimit>(8)); },
+     typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": File too large"; },
+     kOriginal, kEarlier, std::nullopt},
+    {"FinalRenameFails", "last.txt", true, InjectFault(TFileOperation::Rename, TemporaryOf, EIO),
+     typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.Temporary + " to " + n.File +
+                ": Input/output error. The previous content is in " + n.Backup +
+                ", the converted content in " + n.Temporary;
+     },
+     std::nullopt, kOriginal, kConverted},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, TConversionFailureTest, testing::ValuesIn(kFailureCases),
+                         [](const testing::TestParamInfo<TFailureCase>& info) { return info.param.Name; });
+
+TEST(ConvertFileInPlaceTest, ADirectoryInTheBackupsPlaceIsLeftAlone)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("a.txt");
+    WriteFileBytes(name, kOriginal);
+    ASSERT_EQ(mkdir(dir.Path("a.~tx").c_str(), 0700), 0);
+    WriteFileBytes(dir.Path("a.~tx/inside"), kForeign);
+    EXPECT_THROW(ConvertFileInPlace(name, true, Russian()), EInOutError);
+    EXPECT_EQ(ReadFileBytes(dir.Path("a.~tx/inside")), kForeign);
+}
+
+} // namespace

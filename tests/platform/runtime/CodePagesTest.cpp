@@ -1,0 +1,270 @@
+#include "platform/runtime/CodePages.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cwctype>
+#include <iconv.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TLocaleCase
+{
+    const char* Locale;
+    unsigned short Ansi;
+    unsigned short Oem;
+};
+
+void PrintTo(const TLocaleCase& c, std::ostream* out)
+{
+    *out << c.Locale;
+}
+
+class TLocalePairTest : public testing::TestWithParam<TLocaleCase>
+{
+};
+
+TEST_P(TLocalePairTest, PairOfTheLocale)
+{
+    const TLocaleCase& c = GetParam();
+    const TCodePagePair& pair = CodePagePairForLocale(c.Locale);
+    EXPECT_EQ(pair.Ansi, c.Ansi) << c.Locale;
+    EXPECT_EQ(pair.Oem, c.Oem) << c.Locale;
+}
+
+// One locale for every language the table knows, plus the forms a locale name can take.
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TLocalePairTest,
+    testing::Values(
+        TLocaleCase{"ru_RU.UTF-8", 1251, 866}, TLocaleCase{"ru_RU.CP1251", 1251, 866},
+        TLocaleCase{"ru", 1251, 866}, TLocaleCase{"uk_UA.UTF-8", 1251, 866},
+        TLocaleCase{"be_BY.UTF-8", 1251, 866}, TLocaleCase{"bg_BG.UTF-8", 1251, 866},
+        TLocaleCase{"mk_MK.UTF-8", 1251, 866}, TLocaleCase{"kk_KZ.UTF-8", 1251, 866},
+        TLocaleCase{"ky_KG.UTF-8", 1251, 866}, TLocaleCase{"tt_RU.UTF-8", 1251, 866},
+        TLocaleCase{"ba_RU.UTF-8", 1251, 866}, TLocaleCase{"mn_MN.UTF-8", 1251, 866},
+        TLocaleCase{"tg_TJ.UTF-8", 1251, 866}, TLocaleCase{"uz_UZ.UTF-8@cyrillic", 1251, 866},
+        TLocaleCase{"uz_UZ.UTF-8", 1254, 857}, TLocaleCase{"sr_RS.UTF-8", 1251, 855},
+        TLocaleCase{"sr_RS.UTF-8@latin", 1250, 852}, TLocaleCase{"en_US.UTF-8", 1252, 437},
+        TLocaleCase{"en", 1252, 437}, TLocaleCase{"en_IN", 1252, 437}, TLocaleCase{"en_MY.UTF-8", 1252, 437},
+        TLocaleCase{"en_PH.UTF-8", 1252, 437}, TLocaleCase{"en_SG.UTF-8", 1252, 437},
+        TLocaleCase{"en_ZA.UTF-8", 1252, 437}, TLocaleCase{"en_ZW.UTF-8", 1252, 437},
+        TLocaleCase{"en_GB.UTF-8", 1252, 850}, TLocaleCase{"en_AU.UTF-8", 1252, 850},
+        TLocaleCase{"en_CA", 1252, 850}, TLocaleCase{"af_ZA", 1252, 850}, TLocaleCase{"br_FR", 1252, 850},
+        TLocaleCase{"ca_ES", 1252, 850}, TLocaleCase{"co_FR", 1252, 850}, TLocaleCase{"cy_GB", 1252, 850},
+        TLocaleCase{"da_DK", 1252, 850}, TLocaleCase{"de_DE.UTF-8", 1252, 850},
+        TLocaleCase{"de_AT.ISO-8859-15@euro", 1252, 850}, TLocaleCase{"es_ES", 1252, 850},
+        TLocaleCase{"eu_ES", 1252, 850}, TLocaleCase{"fi_FI", 1252, 850}, TLocaleCase{"fo_FO", 1252, 850},
+        TLocaleCase{"fr_FR", 1252, 850}, TLocaleCase{"fr_CA", 1252, 850}, TLocaleCase{"fy_NL", 1252, 850},
+        TLocaleCase{"ga_IE", 1252, 850}, TLocaleCase{"gd_GB", 1252, 850}, TLocaleCase{"gl_ES", 1252, 850},
+        TLocaleCase{"id_ID", 1252, 850}, TLocaleCase{"is_IS", 1252, 850}, TLocaleCase{"it_IT", 1252, 850},
+        TLocaleCase{"lb_LU", 1252, 850}, TLocaleCase{"ms_MY", 1252, 850}, TLocaleCase{"nb_NO", 1252, 850},
+        TLocaleCase{"nl_NL", 1252, 850}, TLocaleCase{"nn_NO", 1252, 850}, TLocaleCase{"no_NO", 1252, 850},
+        TLocaleCase{"oc_FR", 1252, 850}, TLocaleCase{"pt_BR", 1252, 850}, TLocaleCase{"rm_CH", 1252, 850},
+        TLocaleCase{"sv_SE", 1252, 850}, TLocaleCase{"bs_BA", 1250, 852}, TLocaleCase{"cs_CZ", 1250, 852},
+        TLocaleCase{"dsb_DE", 1250, 852}, TLocaleCase{"hr_HR", 1250, 852}, TLocaleCase{"hsb_DE", 1250, 852},
+        TLocaleCase{"hu_HU", 1250, 852}, TLocaleCase{"pl_PL.UTF-8", 1250, 852},
+        TLocaleCase{"ro_RO", 1250, 852}, TLocaleCase{"sk_SK", 1250, 852}, TLocaleCase{"sl_SI", 1250, 852},
+        TLocaleCase{"sq_AL", 1250, 852}, TLocaleCase{"el_GR.UTF-8", 1253, 737},
+        TLocaleCase{"tr_TR.UTF-8", 1254, 857}, TLocaleCase{"az_AZ", 1254, 857},
+        TLocaleCase{"he_IL.UTF-8", 1255, 862}, TLocaleCase{"iw_IL", 1255, 862},
+        TLocaleCase{"ar_EG.UTF-8", 1256, 720}, TLocaleCase{"fa_IR", 1256, 720},
+        TLocaleCase{"ur_PK", 1256, 720}, TLocaleCase{"et_EE", 1257, 775},
+        TLocaleCase{"lt_LT.UTF-8", 1257, 775}, TLocaleCase{"lv_LV", 1257, 775},
+        TLocaleCase{"vi_VN", 1258, 1258}, TLocaleCase{"th_TH.UTF-8", 874, 874},
+        TLocaleCase{"RU_ru", 1251, 866}, TLocaleCase{"C", 1252, 437}, TLocaleCase{"C.UTF-8", 1252, 437},
+        TLocaleCase{"POSIX", 1252, 437}, TLocaleCase{"", 1252, 437}, TLocaleCase{"ja_JP.UTF-8", 1252, 437}));
+
+// Sets or unsets the three variables for one test and puts them back afterwards.
+class TLocaleEnvironmentTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : kVariables) {
+            const char* value = std::getenv(name);
+            FSaved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < kVariables.size(); ++i)
+            Set(kVariables[i], FSaved[i] ? FSaved[i]->c_str() : nullptr);
+    }
+    static void Set(const char* name, const char* value)
+    {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    static void SetAll(const char* lcAll, const char* lcCtype, const char* lang)
+    {
+        Set("LC_ALL", lcAll);
+        Set("LC_CTYPE", lcCtype);
+        Set("LANG", lang);
+    }
+    static constexpr std::array<const char*, 3> kVariables = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::vector<std::optional<std::string>> FSaved;
+};
+
+TEST_F(TLocaleEnvironmentTest, LcAllThenLcCtypeThenLang)
+{
+    SetAll("tr_TR.UTF-8", "el_GR.UTF-8", "ru_RU.UTF-8");
+    EXPECT_EQ(CodePagePairFromEnvironment().Oem, 857);
+    SetAll(nullptr, "el_GR.UTF-8", "ru_RU.UTF-8");
+    EXPECT_EQ(CodePagePairFromEnvironment().Oem, 737);
+    SetAll("", "", "ru_RU.UTF-8");
+    EXPECT_EQ(CodePagePairFromEnvironment().Oem, 866);
+    SetAll(nullptr, nullptr, nullptr);
+    EXPECT_EQ(CodePagePairFromEnvironment().Oem, 437);
+}
+
+// The system's own code-page data, through glibc's iconv.
+class TIconv
+{
+public:
+    TIconv(const std::string& to, const std::string& from) : FHandle(iconv_open(to.c_str(), from.c_str())) {}
+    ~TIconv()
+    {
+        if (Known())
+            iconv_close(FHandle);
+    }
+    TIconv(const TIconv&) = delete;
+    TIconv& operator=(const TIconv&) = delete;
+
+    bool Known() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+
+    // The whole input converted, or nothing when any of it has no counterpart.
+    std::optional<std::string> Convert(const std::string& input)
+    {
+        iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
+        std::string in = input;
+        std::string out(64, '\0');
+        char* inPointer = in.data();
+        char* outPointer = out.data();
+        std::size_t inLeft = in.size();
+        std::size_t outLeft = out.size();
+        if (iconv(FHandle, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1) ||
+            iconv(FHandle, nullptr, nullptr, &outPointer, &outLeft) == static_cast<std::size_t>(-1))
+            return std::nullopt;
+        out.resize(out.size() - outLeft);
+        return out;
+    }
+
+private:
+    iconv_t FHandle;
+};
+
+std::string IconvName(unsigned short codePage)
+{
+    return "CP" + std::to_string(codePage);
+}
+
+// Every byte whose character exists in the other code page maps to that character's byte; the others
+// map to "?" or to a printable character of the other code page (a look-alike).
+void ExpectTableAgreesWithIconv(const TCodePageTable& table, unsigned short from, unsigned short to)
+{
+    TIconv decoder("UTF-32LE", IconvName(from));
+    TIconv encoder(IconvName(to), "UTF-32LE");
+    TIconv targetDecoder("UTF-32LE", IconvName(to));
+    if (!decoder.Known() || !encoder.Known()) {
+        GTEST_LOG_(INFO) << "iconv does not know " << IconvName(from) << " or " << IconvName(to);
+        return;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(testing::Message() << IconvName(from) << " -> " << IconvName(to) << " byte " << byte);
+        const std::optional<std::string> character = decoder.Convert(std::string(1, static_cast<char>(byte)));
+        const std::optional<std::string> exact = character ? encoder.Convert(*character) : std::nullopt;
+        const unsigned char mapped = table[byte];
+        if (exact && exact->size() == 1) {
+            EXPECT_EQ(mapped, static_cast<unsigned char>((*exact)[0]));
+        } else if (mapped != '?') {
+            const std::optional<std::string> shown =
+                targetDecoder.Convert(std::string(1, static_cast<char>(mapped)));
+            ASSERT_TRUE(shown && shown->size() == 4);
+            const auto codePoint = static_cast<wint_t>(static_cast<unsigned char>((*shown)[0]) |
+                                                       static_cast<unsigned char>((*shown)[1]) << 8);
+            EXPECT_TRUE(std::iswprint(codePoint) || codePoint >= 0x80) << "code point " << codePoint;
+            EXPECT_GE(codePoint, 0x20u);
+        }
+    }
+}
+
+TEST(CodePageTablesTest, AgreeWithTheSystemCodePageData)
+{
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (pair.Ansi == pair.Oem) {
+            for (int byte = 0; byte < 256; ++byte) {
+                EXPECT_EQ(pair.AnsiToOem[byte], byte);
+                EXPECT_EQ(pair.OemToAnsi[byte], byte);
+            }
+            continue;
+        }
+        ExpectTableAgreesWithIconv(pair.AnsiToOem, pair.Ansi, pair.Oem);
+        ExpectTableAgreesWithIconv(pair.OemToAnsi, pair.Oem, pair.Ansi);
+    }
+}
+
+struct TLookAlikeCase
+{
+    const char* Locale;
+    bool AnsiToOem;
+    unsigned char From;
+    unsigned char To;
+};
+
+void PrintTo(const TLookAlikeCase& c, std::ostream* out)
+{
+    *out << c.Locale << (c.AnsiToOem ? " ANSI " : " OEM ") << int{c.From};
+}
+
+class TLookAlikeTest : public testing::TestWithParam<TLookAlikeCase>
+{
+};
+
+TEST_P(TLookAlikeTest, MissingCharacterBecomesALookAlike)
+{
+    const TLookAlikeCase& c = GetParam();
+    const TCodePagePair& pair = CodePagePairForLocale(c.Locale);
+    EXPECT_EQ((c.AnsiToOem ? pair.AnsiToOem : pair.OemToAnsi)[c.From], c.To);
+}
+
+INSTANTIATE_TEST_SUITE_P(Russian, TLookAlikeTest,
+                         testing::Values(TLookAlikeCase{"ru_RU", true, 0x93, '"'},  // left double quote
+                                         TLookAlikeCase{"ru_RU", true, 0xAB, '"'},  // guillemet
+                                         TLookAlikeCase{"ru_RU", true, 0x92, '\''}, // right single quote
+                                         TLookAlikeCase{"ru_RU", true, 0x97, '-'},  // em dash
+                                         TLookAlikeCase{"ru_RU", true, 0xA5, 0x83}, // Ghe with upturn -> Ghe
+                                         TLookAlikeCase{"ru_RU", true, 0xB2, 'I'}, // Byelorussian-Ukrainian I
+                                         TLookAlikeCase{"ru_RU", true, 0x88, '?'}, // euro sign
+                                         TLookAlikeCase{"ru_RU", true, 0x98, '?'}, // undefined in 1251
+                                         TLookAlikeCase{"ru_RU", false, 0xC4, '-'},  // light horizontal
+                                         TLookAlikeCase{"ru_RU", false, 0xBA, '|'},  // double vertical
+                                         TLookAlikeCase{"ru_RU", false, 0xC9, '+'},  // double down and right
+                                         TLookAlikeCase{"ru_RU", false, 0xB0, '#'},  // light shade
+                                         TLookAlikeCase{"en_US", true, 0xC0, 'A'},   // A grave
+                                         TLookAlikeCase{"en_US", true, 0x85, '.'})); // ellipsis
+
+TEST(CodePageMappingTest, EveryByteIsMappedNulIncludedAndInPlace)
+{
+    const TCodePagePair& russian = CodePagePairForLocale("ru_RU.UTF-8");
+    const std::string ansi("\xC0\0\xE0z\xB8", 5); // A, NUL, a, z, yo
+    std::string oem(ansi.size(), 'x');
+    CharToOemBuff(ansi.data(), oem.data(), ansi.size(), russian);
+    EXPECT_EQ(oem, std::string("\x80\0\xA0z\xF1", 5));
+
+    std::string inPlace = oem;
+    OemToCharBuff(inPlace.data(), inPlace.data(), inPlace.size(), russian);
+    EXPECT_EQ(inPlace, ansi);
+
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        EXPECT_EQ(pair.AnsiToOem[0], 0);
+        EXPECT_EQ(pair.OemToAnsi[0], 0);
+    }
+}
+
+} // namespace

@@ -14,3 +14,4 @@ void ShowActive(QWidget& window);
 
 void RenderButtonGallery(const QDir& out);
 void RenderLabelGallery(const QDir& out);
+void RenderFileControlsGallery(const QDir& out);

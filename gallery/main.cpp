@@ -16,6 +16,7 @@ using Section = void (*)(const QDir& out);
 constexpr Section Sections[] = {
     RenderButtonGallery,
     RenderLabelGallery,
+    RenderFileControlsGallery,
 };
 
 bool SaveFailed = false;

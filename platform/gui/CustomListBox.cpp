@@ -1,0 +1,135 @@
+#include "CustomListBox.h"
+
+#include "DrawText.h"
+
+#include <QAbstractItemDelegate>
+#include <QEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int ItemMargin = 2;   // from the left edge to the picture or name
+constexpr int IndentStep = 8;   // per level, half a picture as in the classic directory list
+constexpr int GlyphSpacing = 4; // between the picture and the name
+
+// Draws an item the classic way: the whole row in the selection colour when selected, the picture at its
+// level, the name, and the dotted focus rectangle around the current item of the focused list.
+class TListBoxItemDelegate : public QAbstractItemDelegate
+{
+public:
+    explicit TListBoxItemDelegate(TCustomListBox& list) : QAbstractItemDelegate(&list), FList(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled;
+        const QRect row = option.rect;
+        // Row
+        if (selected)
+            painter->fillRect(row, option.palette.brush(group, QPalette::Highlight));
+        // Picture
+        const QImage glyph = Glyph(index);
+        if (!glyph.isNull())
+            painter->drawImage(row.left() + GlyphLeft(index), row.top() + (row.height() - glyph.height()) / 2,
+                               glyph);
+        // Name
+        const int nameLeft = row.left() + NameLeft(index);
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QRect(nameLeft, row.top(), row.left() + row.width() - nameLeft, row.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data().toString());
+        // Focus
+        if (option.state & QStyle::State_HasFocus)
+            DrawFocusRect(*painter, TRect::FromQRect(row));
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(NameLeft(index) + option.fontMetrics.horizontalAdvance(index.data().toString()) +
+                         ItemMargin,
+                     FList.ItemHeight());
+    }
+
+private:
+    static QImage Glyph(const QModelIndex& index)
+    {
+        return index.data(TCustomListBox::GlyphRole).value<QImage>();
+    }
+    static int GlyphLeft(const QModelIndex& index)
+    {
+        return ItemMargin + index.data(TCustomListBox::LevelRole).toInt() * IndentStep;
+    }
+    static int NameLeft(const QModelIndex& index)
+    {
+        const int glyphWidth = Glyph(index).width();
+        return GlyphLeft(index) + (glyphWidth ? glyphWidth + GlyphSpacing : 0);
+    }
+
+    const TCustomListBox& FList;
+};
+
+} // namespace
+
+TCustomListBox::TCustomListBox(QWidget* parent) : TWinControl<QListWidget>(parent)
+{
+    setItemDelegate(new TListBoxItemDelegate(*this));
+    setUniformItemSizes(true);
+    // Classic list boxes clip long names rather than scroll sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!FProgramChange)
+            Click();
+    });
+}
+
+void TCustomListBox::SetItemHeight(int height)
+{
+    if (FItemHeight == height)
+        return;
+    FItemHeight = height;
+    // Uniform rows are measured once; a new height has them measured again.
+    doItemsLayout();
+    Invalidate();
+}
+
+QListWidgetItem* TCustomListBox::AddItem(const QString& text, const std::string& bytes, const QImage& glyph,
+                                         int level)
+{
+    // Filled before it joins the list, so that the view hears of it once.
+    auto* item = new QListWidgetItem(text);
+    item->setData(BytesRole, QByteArray::fromStdString(bytes));
+    item->setData(GlyphRole, QVariant::fromValue(glyph));
+    item->setData(LevelRole, level);
+    addItem(item);
+    return item;
+}
+
+std::string TCustomListBox::ItemBytes(const QListWidgetItem& item)
+{
+    return item.data(BytesRole).toByteArray().toStdString();
+}
+
+QListWidgetItem& TCustomListBox::ItemAt(int index) const
+{
+    QListWidgetItem* found = item(index);
+    if (!found)
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return *found;
+}
+
+bool TCustomListBox::viewportEvent(QEvent* event)
+{
+    const bool handled = QListWidget::viewportEvent(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        AfterEvent(event);
+        break;
+    default:
+        break;
+    }
+    return handled;
+}

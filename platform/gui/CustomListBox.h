@@ -1,0 +1,56 @@
+#pragma once
+// The base of the directory and file list boxes: each item a small picture and a name, indented by its
+// level, in rows of ItemHeight pixels. OnClick is raised whenever the user changes the selection, by mouse
+// or keyboard, never when the program fills the list or selects an item itself.
+
+#include "Control.h"
+
+#include "platform/runtime/Exceptions.h"
+
+#include <QListWidget>
+#include <QScopedValueRollback>
+#include <string>
+
+// An item index outside the list.
+class EListError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class TCustomListBox : public TWinControl<QListWidget>
+{
+    Q_OBJECT
+    ZQV_CONTROL_PROPERTIES
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+
+public:
+    explicit TCustomListBox(QWidget* parent = nullptr);
+
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int height);
+
+    // What an item holds beside its text.
+    enum TItemRole { GlyphRole = Qt::UserRole, LevelRole, BytesRole, FirstFreeRole };
+
+protected:
+    // Adds an item that shows text and keeps bytes (a name or path exactly as the system gives it).
+    QListWidgetItem* AddItem(const QString& text, const std::string& bytes, const QImage& glyph,
+                             int level = 0);
+    static std::string ItemBytes(const QListWidgetItem& item);
+    // The item at an index, or EListError.
+    QListWidgetItem& ItemAt(int index) const;
+
+    // Holds back OnClick while the program changes the items or the selection.
+    [[nodiscard]] QScopedValueRollback<bool> ProgramChange()
+    {
+        return QScopedValueRollback<bool>(FProgramChange, true);
+    }
+
+    // The items lie on the viewport, which receives the mouse.
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    int FItemHeight = 16;
+    bool FProgramChange = false;
+};

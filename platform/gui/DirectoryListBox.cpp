@@ -1,0 +1,80 @@
+#include "DirectoryListBox.h"
+
+#include "FileGlyphs.h"
+
+#include <QKeyEvent>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TCustomListBox(parent)
+{
+    const std::string start = CurrentDirectory();
+    std::vector<TFileEntry> subdirectories;
+    try {
+        subdirectories = ReadDirectory(start, TEntryKind::Directories);
+    } catch (const EDirectoryError&) {
+        // No one to tell yet: the path shows without subdirectories.
+    }
+    Fill(start, subdirectories);
+}
+
+void TDirectoryListBox::SetDirectoryBytes(const std::string& directory)
+{
+    const std::string normal = NormalizeDirectory(directory);
+    if (normal == FDirectory)
+        return;
+    Fill(normal, ReadDirectory(normal, TEntryKind::Directories));
+    emit DirectoryChanged();
+    if (FFileList)
+        FFileList->SetDirectoryBytes(FDirectory);
+}
+
+void TDirectoryListBox::SetFileList(TFileListBox* fileList)
+{
+    FFileList = fileList;
+    if (FFileList)
+        FFileList->SetDirectoryBytes(FDirectory);
+}
+
+void TDirectoryListBox::OpenCurrent()
+{
+    if (QListWidgetItem* entry = currentItem())
+        SetDirectoryBytes(ItemBytes(*entry));
+}
+
+void TDirectoryListBox::DblClick()
+{
+    TCustomListBox::DblClick();
+    OpenCurrent();
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OpenCurrent();
+        return;
+    }
+    TCustomListBox::keyPressEvent(event);
+}
+
+void TDirectoryListBox::Fill(const std::string& directory, const std::vector<TFileEntry>& subdirectories)
+{
+    const auto change = ProgramChange();
+    FDirectory = directory;
+    clear();
+    // The path, one open folder per level: "/", then each name on the way down.
+    fs::path path;
+    int level = 0;
+    for (const fs::path& part : fs::path(directory)) {
+        path /= part;
+        AddItem(DecodeFileName(part.native()), path.native(), OpenFolderGlyph(), level++);
+    }
+    QListWidgetItem* current = item(count() - 1);
+    for (const TFileEntry& subdirectory : subdirectories)
+        if (!subdirectory.Hidden)
+            AddItem(DecodeFileName(subdirectory.Name), (path / subdirectory.Name).native(),
+                    ClosedFolderGlyph(), level);
+    setCurrentItem(current);
+    scrollToItem(current);
+}

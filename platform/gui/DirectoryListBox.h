@@ -1,0 +1,54 @@
+#pragma once
+// The directory list: the current path from the root as open folders, each a level deeper than the one
+// before, then the subdirectories of the current directory as closed folders, sorted; the current
+// directory's entry is selected. A double-click raises OnDblClick, then opens the directory of the
+// selected entry; Enter opens it too. Every change of directory reaches the linked file list.
+
+#include "CustomListBox.h"
+#include "FileListBox.h"
+#include "FileNames.h"
+
+#include "platform/runtime/FileSystem.h"
+
+#include <QPointer>
+
+class TDirectoryListBox : public TCustomListBox
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Directory READ Directory WRITE SetDirectory)
+    Q_PROPERTY(TFileListBox* FileList READ FileList WRITE SetFileList)
+
+public:
+    // Starts at the process's current directory.
+    explicit TDirectoryListBox(QWidget* parent = nullptr);
+
+    // Without a trailing "/" except for the root. Setting another directory reads it; one that cannot be
+    // read raises EDirectoryError and the list stays where it was.
+    QString Directory() const { return DecodeFileName(FDirectory); }
+    void SetDirectory(const QString& directory) { SetDirectoryBytes(EncodeFileName(directory)); }
+    const std::string& DirectoryBytes() const { return FDirectory; }
+    void SetDirectoryBytes(const std::string& directory);
+
+    // Follows every change of directory; linking it moves it to this list's directory.
+    TFileListBox* FileList() const { return FFileList; }
+    void SetFileList(TFileListBox* fileList);
+
+    // The directory an entry stands for.
+    std::string ItemDirectory(int index) const { return ItemBytes(ItemAt(index)); }
+
+    // Opens the directory of the selected entry; the open directory's own entry changes nothing.
+    void OpenCurrent();
+
+signals:
+    void DirectoryChanged();
+
+protected:
+    void DblClick() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Fill(const std::string& directory, const std::vector<TFileEntry>& subdirectories);
+
+    std::string FDirectory;
+    QPointer<TFileListBox> FFileList;
+};

@@ -1,0 +1,112 @@
+#include "DriveComboBox.h"
+
+#include "FileGlyphs.h"
+
+#include "platform/runtime/FileSystem.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <algorithm>
+
+namespace {
+
+TDriveComboBox::TDriveSource& DriveSource()
+{
+    static TDriveComboBox::TDriveSource source;
+    return source;
+}
+
+} // namespace
+
+TDriveComboBox::TDriveComboBox(QWidget* parent) : TWinControl<QComboBox>(parent)
+{
+    setIconSize(DriveGlyph().size());
+    UpdateDrives();
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { SetDriveBytes(itemData(index).toByteArray().toStdString()); });
+}
+
+void TDriveComboBox::SetDriveSource(TDriveSource source)
+{
+    DriveSource() = std::move(source);
+}
+
+void TDriveComboBox::UpdateDrives()
+{
+    FDrives = DriveSource() ? DriveSource()() : GetDrives();
+    const QIcon icon(QPixmap::fromImage(DriveGlyph()));
+    clear();
+    for (const std::string& drive : FDrives)
+        addItem(icon, DecodeFileName(drive), QByteArray::fromStdString(drive));
+    if (FDirList)
+        Follow(FDirList->DirectoryBytes());
+    else if (std::find(FDrives.begin(), FDrives.end(), FDrive) == FDrives.end())
+        Follow(CurrentDirectory());
+    else
+        ShowDrive();
+}
+
+void TDriveComboBox::SetDriveBytes(const std::string& drive)
+{
+    const std::string chosen = DriveOfDirectory(NormalizeDirectory(drive), FDrives);
+    if (chosen == FDrive) {
+        ShowDrive();
+        return;
+    }
+    if (!FDirList) {
+        FDrive = chosen;
+        ShowDrive();
+        return;
+    }
+    try {
+        OpenDrive(chosen);
+    } catch (...) {
+        ShowDrive();
+        throw;
+    }
+    ShowDrive();
+}
+
+void TDriveComboBox::OpenDrive(const std::string& drive)
+{
+    // The directory list's change of directory comes back through Follow.
+    const auto remembered = FDirectories.find(drive);
+    if (remembered != FDirectories.end() && remembered->second != drive) {
+        try {
+            FDirList->SetDirectoryBytes(remembered->second);
+            return;
+        } catch (const EDirectoryError&) {
+            // That directory has gone; the drive's root may still be there.
+        }
+    }
+    FDirList->SetDirectoryBytes(drive);
+}
+
+void TDriveComboBox::SetDirList(TDirectoryListBox* dirList)
+{
+    disconnect(FDirListConnection);
+    FDirList = dirList;
+    if (!FDirList)
+        return;
+    FDirListConnection = connect(FDirList, &TDirectoryListBox::DirectoryChanged, this,
+                                 [this] { Follow(FDirList->DirectoryBytes()); });
+    Follow(FDirList->DirectoryBytes());
+}
+
+void TDriveComboBox::showPopup()
+{
+    UpdateDrives();
+    TWinControl<QComboBox>::showPopup();
+}
+
+void TDriveComboBox::Follow(const std::string& directory)
+{
+    FDrive = DriveOfDirectory(directory, FDrives);
+    FDirectories[FDrive] = directory;
+    ShowDrive();
+}
+
+void TDriveComboBox::ShowDrive()
+{
+    setCurrentIndex(findData(QByteArray::fromStdString(FDrive)));
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The drive box: the mounted file systems the user can read, each with a drive picture, listed again
+// whenever the box opens. It shows the drive of the linked directory list's directory, and choosing a
+// drive moves that list to the directory it last showed on that drive (the drive's root the first time,
+// or when that directory has gone).
+
+#include "Control.h"
+#include "DirectoryListBox.h"
+#include "FileNames.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class TDriveComboBox : public TWinControl<QComboBox>
+{
+    Q_OBJECT
+    ZQV_CONTROL_PROPERTIES
+    Q_PROPERTY(QString Drive READ Drive WRITE SetDrive)
+    Q_PROPERTY(TDirectoryListBox* DirList READ DirList WRITE SetDirList)
+
+public:
+    // Starts at the drive of the process's current directory.
+    explicit TDriveComboBox(QWidget* parent = nullptr);
+
+    // A drive's mount point. Setting a path that is no drive chooses the drive that holds it. When the
+    // directory list cannot open the drive, EDirectoryError is raised and the box stays at the drive it
+    // showed.
+    QString Drive() const { return DecodeFileName(FDrive); }
+    void SetDrive(const QString& drive) { SetDriveBytes(EncodeFileName(drive)); }
+    const std::string& DriveBytes() const { return FDrive; }
+    void SetDriveBytes(const std::string& drive);
+
+    TDirectoryListBox* DirList() const { return FDirList; }
+    void SetDirList(TDirectoryListBox* dirList);
+
+    // Lists the mounted file systems again.
+    void UpdateDrives();
+
+    // Where the drives come from: the system's mounted file systems, unless another source is set (an
+    // empty one restores the system's). Like the system's, another source lists "/" among its drives.
+    using TDriveSource = std::function<std::vector<std::string>()>;
+    static void SetDriveSource(TDriveSource source);
+
+    // Lists the drives again before it opens.
+    void showPopup() override;
+
+private:
+    // The drive of a directory the list now shows, which that drive remembers.
+    void Follow(const std::string& directory);
+    void OpenDrive(const std::string& drive);
+    void ShowDrive();
+
+    std::vector<std::string> FDrives;
+    std::string FDrive;
+    std::map<std::string, std::string> FDirectories; // each drive's last directory
+    QPointer<TDirectoryListBox> FDirList;
+    QMetaObject::Connection FDirListConnection;
+};

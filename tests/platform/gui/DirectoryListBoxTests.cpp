@@ -1,0 +1,208 @@
+#include "FileControlsFixture.h"
+
+#include "platform/gui/DirectoryListBox.h"
+#include "platform/gui/FileGlyphs.h"
+#include "platform/runtime/FileSystem.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+class DirectoryListBoxTest : public ControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        for (const char* name : {"beta", "Alpha", ".git", "Alpha/inner"})
+            FTemp.Directory(name);
+        FTemp.File("top.txt");
+        FTemp.File("Alpha/a.txt");
+        FFiles = new TFileListBox(Window());
+        FFiles->SetBounds(160, 10, 139, 160);
+        FList = new TDirectoryListBox(Window());
+        FList->SetBounds(10, 10, 135, 160);
+        FList->SetDirectory(QString::fromStdString(FTemp.Path()));
+        FList->SetFileList(FFiles);
+    }
+
+    // Where the fixture's own directory stands in the list: after "/" and each level down to it.
+    int OwnRow() const
+    {
+        return static_cast<int>(std::distance(FTemp.Path().begin(), FTemp.Path().end())) - 1;
+    }
+    int RowOf(const std::string& text) const
+    {
+        const auto found = FList->findItems(QString::fromStdString(text), Qt::MatchExactly);
+        return found.isEmpty() ? -1 : FList->row(found.front());
+    }
+
+    TFileListBox* FFiles = nullptr;
+    TDirectoryListBox* FList = nullptr;
+};
+
+TEST_F(DirectoryListBoxTest, StartsAtTheCurrentDirectory)
+{
+    TDirectoryListBox list;
+    EXPECT_EQ(list.DirectoryBytes(), CurrentDirectory());
+    EXPECT_EQ(list.currentItem()->text().toStdString(), fs::path(CurrentDirectory()).filename().native());
+}
+
+TEST_F(DirectoryListBoxTest, ShowsThePathThenTheVisibleSubdirectories)
+{
+    // "/", "tmp", "zqv-controls-..." as open folders a level apart, then the subdirectories.
+    std::vector<std::string> expected{"/"};
+    for (auto part = ++FTemp.Path().begin(); part != FTemp.Path().end(); ++part)
+        expected.push_back(part->native());
+    const int own = OwnRow();
+    expected.insert(expected.end(), {"Alpha", "beta"});
+    EXPECT_EQ(ItemTexts(*FList), expected);
+
+    const auto level = [this](int row) { return FList->item(row)->data(TCustomListBox::LevelRole).toInt(); };
+    const auto glyph = [this](int row) {
+        return FList->item(row)->data(TCustomListBox::GlyphRole).value<QImage>();
+    };
+    for (int row = 0; row <= own; ++row) {
+        EXPECT_EQ(level(row), row);
+        EXPECT_EQ(glyph(row), OpenFolderGlyph());
+    }
+    for (int row = own + 1; row < FList->count(); ++row) {
+        EXPECT_EQ(level(row), own + 1);
+        EXPECT_EQ(glyph(row), ClosedFolderGlyph());
+    }
+    EXPECT_EQ(FList->currentRow(), own);
+    EXPECT_TRUE(FList->item(own)->isSelected());
+    EXPECT_EQ(FList->ItemDirectory(0), "/");
+    EXPECT_EQ(FList->ItemDirectory(own), FTemp.Path().native());
+    EXPECT_EQ(FList->ItemDirectory(own + 1), FTemp / "Alpha");
+}
+
+TEST_F(DirectoryListBoxTest, RootShowsItsSubdirectoriesOneLevelDown)
+{
+    FList->SetDirectory("/");
+    EXPECT_EQ(FList->Directory(), "/");
+    ASSERT_GT(FList->count(), 1);
+    EXPECT_EQ(FList->item(0)->text(), "/");
+    EXPECT_EQ(FList->item(1)->data(TCustomListBox::LevelRole).toInt(), 1);
+    EXPECT_EQ(FList->ItemDirectory(1), "/" + FList->item(1)->text().toStdString());
+}
+
+TEST_F(DirectoryListBoxTest, TheFileListFollowsEveryChange)
+{
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("top.txt"));
+    FList->SetDirectory(QString::fromStdString(FTemp / "Alpha"));
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / "Alpha");
+    EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("a.txt"));
+
+    // Linking moves the file list to the directory list's directory.
+    TFileListBox other;
+    FList->SetFileList(&other);
+    EXPECT_EQ(other.DirectoryBytes(), FTemp / "Alpha");
+}
+
+TEST_F(DirectoryListBoxTest, DoubleClickRaisesOnDblClickBeforeOpening)
+{
+    std::vector<std::string> seen; // directory list and file list at the time of the event
+    FList->SetOnDblClick([&](TObject*) {
+        seen.push_back(FList->DirectoryBytes());
+        seen.push_back(FFiles->DirectoryBytes());
+    });
+    Show();
+
+    DoubleClickItem(*FList, RowOf("Alpha"));
+
+    EXPECT_THAT(seen, ElementsAre(FTemp.Path().native(), FTemp.Path().native()));
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp / "Alpha");
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / "Alpha");
+    EXPECT_EQ(FList->currentItem()->text(), "Alpha");
+    EXPECT_EQ(FList->count(), OwnRow() + 3); // ... "Alpha", "inner"
+
+    DoubleClickItem(*FList, OwnRow() - 1); // up two levels
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().parent_path().native());
+}
+
+TEST_F(DirectoryListBoxTest, DoubleClickOnTheOpenDirectoryChangesNothing)
+{
+    int dblClicks = 0;
+    FList->SetOnDblClick([&](TObject*) { ++dblClicks; });
+    Show();
+    FTemp.Directory("gamma");
+    FTemp.File("new.txt");
+
+    DoubleClickItem(*FList, OwnRow());
+
+    EXPECT_EQ(dblClicks, 1);
+    EXPECT_EQ(RowOf("gamma"), -1);
+    EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("top.txt"));
+    // The handler of the main window refreshes the file list from here.
+    FFiles->Update();
+    EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("new.txt", "top.txt"));
+}
+
+TEST_F(DirectoryListBoxTest, EnterOpensTheSelectedEntryArrowsOnlySelect)
+{
+    Show();
+    FList->setFocus();
+    QTest::keyClick(FList, Qt::Key_Down);
+    EXPECT_EQ(FList->currentItem()->text(), "Alpha");
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+    QTest::keyClick(FList, Qt::Key_Down);
+    QTest::keyClick(FList, Qt::Key_Return);
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp / "beta");
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / "beta");
+}
+
+TEST_F(DirectoryListBoxTest, RemovedSubdirectoryReportsAndTheListStays)
+{
+    Show();
+    const std::vector<std::string> before = ItemTexts(*FList);
+    fs::remove(FTemp / "beta");
+
+    const std::string failure = FailureOf([this] { DoubleClickItem(*FList, RowOf("beta")); });
+
+    EXPECT_EQ(failure.rfind("Cannot read directory " + FTemp / "beta" + ": ", 0), 0u) << failure;
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_EQ(ItemTexts(*FList), before);
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path().native());
+    // The list stays usable.
+    DoubleClickItem(*FList, RowOf("Alpha"));
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp / "Alpha");
+}
+
+TEST_F(DirectoryListBoxTest, OpenDirectoryRemovedUnderTheList)
+{
+    FList->SetDirectory(QString::fromStdString(FTemp / "Alpha/inner"));
+    Show();
+    fs::remove_all(FTemp / "Alpha");
+
+    EXPECT_EQ(FailureOf([this] { DoubleClickItem(*FList, OwnRow() + 2); }), "");
+    EXPECT_THAT(FailureOf([this] { DoubleClickItem(*FList, OwnRow() + 1); }),
+                HasSubstr("Cannot read directory " + FTemp / "Alpha"));
+    DoubleClickItem(*FList, OwnRow());
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("top.txt"));
+}
+
+TEST_F(DirectoryListBoxTest, DirectoryNameThatDoesNotDecodeReachesTheFileList)
+{
+    const std::string name = "d\xe9j\xe0";
+    FTemp.Directory(name);
+    FTemp.File(name + "/x.txt");
+    FList->SetDirectory("/");
+    FList->SetDirectory(QString::fromStdString(FTemp.Path()));
+    Show();
+    const int row = OwnRow() + 3; // after "Alpha" and "beta"
+    ASSERT_EQ(FList->ItemDirectory(row), FTemp / name);
+
+    DoubleClickItem(*FList, row);
+
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp / name);
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / name);
+    EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("x.txt"));
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#pragma once
+// What the tests of the file-system controls share: a temporary directory of real files, the user's
+// mouse and keyboard on a list or a combo box, and the failure a user action reports.
+
+#include "platform/gui/CustomListBox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fs = std::filesystem;
+
+class TTempDirectory
+{
+public:
+    TTempDirectory()
+    {
+        char pattern[] = "/tmp/zqv-controls-XXXXXX";
+        if (!mkdtemp(pattern))
+            throw std::runtime_error("no temporary directory");
+        FPath = pattern;
+    }
+    ~TTempDirectory()
+    {
+        std::error_code ignored;
+        fs::remove_all(FPath, ignored);
+    }
+    TTempDirectory(const TTempDirectory&) = delete;
+    TTempDirectory& operator=(const TTempDirectory&) = delete;
+
+    const fs::path& Path() const { return FPath; }
+    std::string operator/(const std::string& name) const { return (FPath / name).native(); }
+
+    void File(const std::string& name, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) const
+    {
+        std::ofstream(FPath / name) << "text\r\n";
+        fs::permissions(FPath / name, perms);
+    }
+    void Directory(const std::string& name) const { fs::create_directories(FPath / name); }
+
+private:
+    fs::path FPath;
+};
+
+// A window of the test's own that holds the controls, shown so that they receive the mouse and keys.
+class ControlsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FWindow = std::make_unique<QWidget>();
+        FWindow->resize(480, 320);
+    }
+    void Show()
+    {
+        FWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    }
+    QWidget* Window() const { return FWindow.get(); }
+
+    TTempDirectory FTemp;
+
+private:
+    std::unique_ptr<QWidget> FWindow;
+};
+
+inline QPoint ItemCenter(const QListWidget& list, int row)
+{
+    return list.visualItemRect(list.item(row)).center();
+}
+
+inline void ClickItem(QListWidget& list, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, ItemCenter(list, row));
+}
+
+inline void DoubleClickItem(QListWidget& list, int row)
+{
+    // A user's double-click: press and release, then the double-click press and its release.
+    ClickItem(list, row);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, ItemCenter(list, row));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, ItemCenter(list, row));
+}
+
+// Opens the box's list, moves to an entry with the keys and takes it with Enter, as a user does.
+inline void ChooseEntry(QComboBox& box, int index)
+{
+    box.showPopup();
+    QAbstractItemView* view = box.view();
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+}
+
+// A failed user action reaches the application: as an exception out of the event dispatch, or, where the
+// application object shows escaped exceptions itself, as its message box. Either way this returns the
+// message (empty when nothing failed).
+inline std::string FailureOf(const std::function<void()>& action)
+{
+    std::string message;
+    QTimer boxCloser;
+    QObject::connect(&boxCloser, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text().toStdString();
+            box->close();
+        }
+    });
+    boxCloser.start(10);
+    try {
+        action();
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    return message;
+}
+
+inline std::vector<std::string> ItemTexts(const QListWidget& list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts.push_back(list.item(i)->text().toStdString());
+    return texts;
+}

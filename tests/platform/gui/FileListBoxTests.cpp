@@ -1,0 +1,224 @@
+#include "FileControlsFixture.h"
+
+#include "platform/gui/FileGlyphs.h"
+#include "platform/gui/FileListBox.h"
+#include "platform/runtime/FileSystem.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+namespace {
+
+class FileListBoxTest : public ControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        for (const char* name :
+             {"b.txt", "A.TXT", ".hidden.txt", "notes.pas", "main.~pa", "setup.exe", "c.txt"})
+            FTemp.File(name);
+        FTemp.File("run.sh", fs::perms::owner_all);
+        FTemp.Directory("sub.txt");
+        FList = new TFileListBox(Window());
+        FList->SetBounds(10, 10, 139, 160);
+        FList->SetDirectory(QString::fromStdString(FTemp.Path()));
+        FList->SetOnClick([this](TObject*) { ++FClicks; });
+    }
+
+    TFileListBox* FList = nullptr;
+    int FClicks = 0;
+};
+
+TEST_F(FileListBoxTest, StartsAtTheCurrentDirectoryWithAllFiles)
+{
+    TFileListBox list;
+    EXPECT_EQ(list.DirectoryBytes(), CurrentDirectory());
+    EXPECT_EQ(list.Mask(), "*.*");
+    EXPECT_FALSE(list.MultiSelect());
+    EXPECT_FALSE(list.ShowGlyphs());
+    EXPECT_EQ(list.ItemHeight(), 16);
+}
+
+struct MaskRow
+{
+    const char* mask;
+    std::vector<std::string> items;
+};
+
+TEST_F(FileListBoxTest, ShowsVisiblePlainFilesThatMatchTheMaskSorted)
+{
+    const MaskRow rows[] = {
+        {"*.*", {"A.TXT", "b.txt", "c.txt", "main.~pa", "notes.pas", "run.sh", "setup.exe"}},
+        {"*.txt", {"A.TXT", "b.txt", "c.txt"}},
+        {"*.dpr;*.pas;*.inc", {"notes.pas"}},
+        {"*.~pa", {"main.~pa"}},
+        {"*.h", {}},
+    };
+    for (const MaskRow& row : rows) {
+        FList->SetMask(row.mask);
+        EXPECT_THAT(ItemTexts(*FList), ElementsAreArray(row.items)) << row.mask;
+        EXPECT_THAT(FList->Items(), ::testing::SizeIs(row.items.size()));
+    }
+}
+
+TEST_F(FileListBoxTest, DirectoryHasNoTrailingDelimiterExceptAtTheRoot)
+{
+    FList->SetDirectory(QString::fromStdString(FTemp / "sub.txt/"));
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp / "sub.txt");
+    EXPECT_EQ(FList->count(), 0);
+    FList->SetDirectory(QString::fromStdString(FTemp / "sub.txt/.."));
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+    FList->SetDirectory("/");
+    EXPECT_EQ(FList->Directory(), "/");
+}
+
+TEST_F(FileListBoxTest, NameThatDoesNotDecodeKeepsItsBytes)
+{
+    const std::string name = "caf\xe9.txt"; // Latin-1, not UTF-8
+    FTemp.File(name);
+    FList->SetMask("caf*");
+    ASSERT_EQ(FList->count(), 1);
+    EXPECT_EQ(FList->Items()[0], QString("caf") + QChar(QChar::ReplacementCharacter) + ".txt");
+    EXPECT_EQ(FList->FileNameBytes(0), name);
+    EXPECT_TRUE(fs::is_regular_file(FList->DirectoryBytes() + "/" + FList->FileNameBytes(0)));
+}
+
+TEST_F(FileListBoxTest, ExtendedSelectionByMouseRaisesOnClickEachTime)
+{
+    FList->SetMultiSelect(true);
+    Show();
+    const auto selected = [this] {
+        std::vector<int> rows;
+        for (int i = 0; i < FList->count(); ++i)
+            if (FList->Selected(i))
+                rows.push_back(i);
+        return rows;
+    };
+
+    ClickItem(*FList, 1);
+    EXPECT_THAT(selected(), ElementsAre(1));
+    ClickItem(*FList, 3, Qt::ShiftModifier);
+    EXPECT_THAT(selected(), ElementsAre(1, 2, 3));
+    ClickItem(*FList, 2, Qt::ControlModifier);
+    EXPECT_THAT(selected(), ElementsAre(1, 3));
+    ClickItem(*FList, 5, Qt::ControlModifier);
+    EXPECT_THAT(selected(), ElementsAre(1, 3, 5));
+    EXPECT_EQ(FList->SelCount(), 3);
+    ClickItem(*FList, 4);
+    EXPECT_THAT(selected(), ElementsAre(4));
+    EXPECT_EQ(FClicks, 5);
+}
+
+TEST_F(FileListBoxTest, SelectionByKeyboardRaisesOnClick)
+{
+    FList->SetMultiSelect(true);
+    Show();
+    FList->setFocus();
+    ClickItem(*FList, 0);
+    QTest::keyClick(FList, Qt::Key_Down);
+    EXPECT_TRUE(FList->Selected(1));
+    EXPECT_FALSE(FList->Selected(0));
+    QTest::keyClick(FList, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(FList->Selected(1));
+    EXPECT_TRUE(FList->Selected(2));
+    EXPECT_EQ(FList->SelCount(), 2);
+    EXPECT_EQ(FClicks, 3);
+}
+
+TEST_F(FileListBoxTest, ProgramChangesRaiseNoOnClick)
+{
+    FList->SetMultiSelect(true);
+    FList->SetSelected(0, true);
+    FList->SetSelected(2, true);
+    EXPECT_EQ(FList->SelCount(), 2);
+    FList->Update();
+    FList->SetMask("*.txt");
+    FList->SetDirectory("/");
+    FList->SetMultiSelect(false);
+    EXPECT_EQ(FClicks, 0);
+}
+
+TEST_F(FileListBoxTest, UpdateRereadsAndClearsTheSelection)
+{
+    FList->SetMultiSelect(true);
+    Show();
+    ClickItem(*FList, 0);
+    ClickItem(*FList, 1, Qt::ShiftModifier);
+    ASSERT_EQ(FList->SelCount(), 2);
+    FTemp.File("b.~tx");
+    fs::remove(FTemp / "c.txt");
+
+    FList->Update();
+
+    EXPECT_THAT(ItemTexts(*FList),
+                ElementsAre("A.TXT", "b.txt", "b.~tx", "main.~pa", "notes.pas", "run.sh", "setup.exe"));
+    EXPECT_EQ(FList->SelCount(), 0);
+}
+
+TEST_F(FileListBoxTest, DoubleClickSelectsOneFileAndRaisesOnDblClick)
+{
+    FList->SetMultiSelect(true);
+    std::vector<int> selectedAtDblClick;
+    FList->SetOnDblClick([&](TObject* sender) {
+        EXPECT_EQ(sender, FList);
+        selectedAtDblClick.push_back(FList->SelCount());
+    });
+    Show();
+    ClickItem(*FList, 0);
+    ClickItem(*FList, 2, Qt::ShiftModifier);
+    DoubleClickItem(*FList, 4);
+    EXPECT_THAT(selectedAtDblClick, ElementsAre(1));
+    EXPECT_TRUE(FList->Selected(4));
+}
+
+TEST_F(FileListBoxTest, GlyphsTellProgramsFromOtherFiles)
+{
+    const auto glyph = [this](int row) {
+        return FList->item(row)->data(TCustomListBox::GlyphRole).value<QImage>();
+    };
+    EXPECT_TRUE(glyph(0).isNull());
+    FList->SetShowGlyphs(true);
+    const std::vector<std::string> items = ItemTexts(*FList);
+    for (int row = 0; row < FList->count(); ++row) {
+        const bool program = items[row] == "run.sh" || items[row] == "setup.exe";
+        EXPECT_EQ(glyph(row), program ? ProgramGlyph() : FileGlyph()) << items[row];
+    }
+    FList->SetMask("*.txt");
+    EXPECT_EQ(glyph(0), FileGlyph());
+}
+
+TEST_F(FileListBoxTest, VanishedDirectoryRaisesAndTheListStaysAsItWas)
+{
+    const std::vector<std::string> before = ItemTexts(*FList);
+    fs::remove_all(FTemp.Path());
+
+    EXPECT_THAT(FailureOf([this] { FList->Update(); }),
+                HasSubstr("Cannot read directory " + FTemp.Path().native()));
+    EXPECT_EQ(ItemTexts(*FList), before);
+    EXPECT_THAT(FailureOf([this] { FList->SetMask("*.txt"); }), HasSubstr("Cannot read directory"));
+    EXPECT_EQ(FList->Mask(), "*.*");
+    EXPECT_THAT(FailureOf([this] { FList->SetDirectory(QString::fromStdString(FTemp / "gone")); }),
+                HasSubstr("Cannot read directory"));
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+}
+
+TEST_F(FileListBoxTest, ItemIndexOutsideTheListRaises)
+{
+    EXPECT_THROW(FList->Selected(FList->count()), EListError);
+    EXPECT_THROW(FList->FileNameBytes(-1), EListError);
+}
+
+TEST_F(FileListBoxTest, RowsAreItemHeightHigh)
+{
+    Show();
+    EXPECT_EQ(FList->visualItemRect(FList->item(1)).height(), 16);
+    FList->SetItemHeight(21);
+    EXPECT_EQ(FList->visualItemRect(FList->item(1)).height(), 21);
+    EXPECT_EQ(FList->visualItemRect(FList->item(1)).top(), 21);
+}
+
+} // namespace

@@ -14,6 +14,9 @@
 // sets [a, b]. An identifier is read by the property's type: an enumeration value, True or False, a
 // colour name or registered constant for an integer, a component of the form for a component reference,
 // or a handler of the form (a slot taking TObject* Sender) for an event.
+//
+// A description that cannot be read raises EReadError, the read error of the stream classes; its message
+// names the form, the object, the property and the value.
 
 #include "platform/runtime/Exceptions.h"
 
@@ -21,13 +24,6 @@
 #include <QString>
 
 class QWidget;
-
-// A description that cannot be read: the message names the form, the object, the property and the value.
-class EReadError : public Exception
-{
-public:
-    using Exception::Exception;
-};
 
 using TComponentFactory = QWidget* (*)(QWidget* parent);
 

@@ -14,9 +14,6 @@
 // sets [a, b]. An identifier is read by the property's type: an enumeration value, True or False, a
 // colour name or registered constant for an integer, a component of the form for a component reference,
 // or a handler of the form (a slot taking TObject* Sender) for an event.
-//
-// A description that cannot be read raises EReadError, the read error of the stream classes; its message
-// names the form, the object, the property and the value.
 
 #include "platform/runtime/Exceptions.h"
 
@@ -24,6 +21,9 @@
 #include <QString>
 
 class QWidget;
+
+// A description that cannot be read raises EReadError; the message names the form, the object, the property
+// and the value.
 
 using TComponentFactory = QWidget* (*)(QWidget* parent);
 

@@ -14,7 +14,7 @@ else
 fi
 
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DZQV_TESTS=OFF -DZQV_BENCH=OFF >/dev/null
+cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ZQVBrantel
 program="$build/app/ZQVBrantel"
 

@@ -30,11 +30,7 @@ protected:
     std::string Converted(bool ansiToOem = true) const
     {
         const auto map = ansiToOem ? AnsiToOemStr : OemToAnsiStr;
-        return map("caf\xE9 na\xEFve", SystemCodePagePair()) + "\r\n" +
-               map("\xAB"
-                   "cr\xE8me\xBB",
-                   SystemCodePagePair()) +
-               "\r\n";
+        return map(FirstLine, SystemCodePagePair()) + "\r\n" + map(LastLine, SystemCodePagePair()) + "\r\n";
     }
     QString PathOf(const char* name) const { return QString::fromStdString(Path(name)); }
 
@@ -59,10 +55,11 @@ protected:
     void Convert() { Click(Form().BtnConvert); }
 };
 
-TEST_F(BatchTest, TheTextMapsToOtherBytes)
+// Otherwise a file converted could not be told from one left alone.
+TEST_F(BatchTest, TheSampleTextChangesUnderEitherMapping)
 {
-    ASSERT_NE(Converted(true).substr(0, 11), Original.substr(0, 11));
-    ASSERT_NE(Converted(false).substr(0, 11), Original.substr(0, 11));
+    for (bool ansiToOem : {true, false})
+        EXPECT_NE(Converted(ansiToOem), Original + "\r\n");
 }
 
 struct PolicyRow

@@ -128,9 +128,10 @@ protected:
     }
     void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
-    // Text in the ANSI code page; its lines are mapped each by itself and each gets a CR LF.
-    const std::string Original = "caf\xE9 na\xEFve\r\n\xAB"
-                                 "cr\xE8me\xBB";
+    // Two lines of text in the ANSI code page, the last without its CR LF.
+    const std::string FirstLine = "caf\xE9 na\xEFve";
+    const std::string LastLine = std::string("\xAB") + "cr\xE8me\xBB";
+    const std::string Original = FirstLine + "\r\n" + LastLine;
 
     TTempDir FDir;
 

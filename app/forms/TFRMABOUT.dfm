@@ -57,7 +57,7 @@ object FrmAbout: TFrmAbout
     Top = 82
     Width = 218
     Height = 13
-    Caption = 'Copyright (c) ZQV Software'
+    Caption = 'Copyright (c) Example Organization'
   end
   object LblHomePage: TLabel
     Left = 77

@@ -14,10 +14,11 @@ TFrmAbout::TFrmAbout(QWidget* owner) : TForm(owner)
     ReadForm(QStringLiteral("TFRMABOUT"));
 }
 
-// Tahoma where it is installed; otherwise the fonts of the form description stay.
+// Tahoma where it is installed; otherwise the fonts of the form description stay. Font families are
+// looked up ignoring letter case, as font names are.
 void TFrmAbout::FormCreate(TObject*)
 {
-    if (Screen().Fonts().indexOf(PreferredFont) == -1)
+    if (!Screen().Fonts().contains(PreferredFont, Qt::CaseInsensitive))
         return;
     for (TFont* font : {Font(), LblUrlHomePage->Font(), LblUrlEMail->Font()}) {
         font->SetName(PreferredFont);

@@ -45,15 +45,15 @@ private:
     static constexpr const char* Schemes[] = {"http", "https", "mailto"};
 };
 
-// Whether Tahoma is among the installed fonts, for the life of the object.
+// Whether Tahoma is among the installed fonts, and under which spelling, for the life of the object.
 class TTahoma
 {
 public:
-    explicit TTahoma(bool installed) : FSaved(Screen().Fonts())
+    explicit TTahoma(const char* listedAs) : FSaved(Screen().Fonts())
     {
         Screen().Fonts().removeAll(QStringLiteral("Tahoma"));
-        if (installed)
-            Screen().Fonts().append(QStringLiteral("Tahoma"));
+        if (listedAs)
+            Screen().Fonts().append(QString::fromLatin1(listedAs));
     }
     ~TTahoma() { Screen().Fonts() = FSaved; }
     TTahoma(const TTahoma&) = delete;
@@ -75,7 +75,7 @@ struct ControlRow
 
 TEST_F(AboutTest, ControlsStandWhereTheDescriptionPutsThem)
 {
-    const TTahoma tahoma(false);
+    const TTahoma tahoma(nullptr);
     TFrmAbout about(&Form());
     const ControlRow rows[] = {
         {"BvlFrame", "TBevel", {8, 8, 305, 144}, ""},
@@ -126,7 +126,7 @@ TEST_F(AboutTest, ControlsStandWhereTheDescriptionPutsThem)
 
 struct FontRow
 {
-    bool tahomaInstalled;
+    const char* tahomaListedAs; // null: not installed
     const char* formFont;
     int formHeight;
     const char* linkFont;
@@ -135,7 +135,7 @@ struct FontRow
 
 void PrintTo(const FontRow& row, std::ostream* out)
 {
-    *out << (row.tahomaInstalled ? "with Tahoma" : "without Tahoma");
+    *out << (row.tahomaListedAs ? std::string("with ") + row.tahomaListedAs : std::string("without Tahoma"));
 }
 
 class Fonts : public AboutTest, public ::testing::WithParamInterface<FontRow>
@@ -145,7 +145,7 @@ class Fonts : public AboutTest, public ::testing::WithParamInterface<FontRow>
 TEST_P(Fonts, AreTahomaEightWhereItIsInstalledAndTheDescriptionsOtherwise)
 {
     const FontRow& row = GetParam();
-    const TTahoma tahoma(row.tahomaInstalled);
+    const TTahoma tahoma(row.tahomaListedAs);
     TFrmAbout about(&Form());
     EXPECT_EQ(about.Font()->Name(), row.formFont);
     EXPECT_EQ(about.Font()->Height(), row.formHeight);
@@ -170,8 +170,9 @@ TEST_P(Fonts, AreTahomaEightWhereItIsInstalledAndTheDescriptionsOtherwise)
 }
 
 INSTANTIATE_TEST_SUITE_P(About, Fonts,
-                         ::testing::Values(FontRow{true, "Tahoma", -11, "Tahoma", -11},
-                                           FontRow{false, "MS Sans Serif", -10, "MS Sans Serif", -11}));
+                         ::testing::Values(FontRow{"Tahoma", "Tahoma", -11, "Tahoma", -11},
+                                           FontRow{"TAHOMA", "Tahoma", -11, "Tahoma", -11},
+                                           FontRow{nullptr, "MS Sans Serif", -10, "MS Sans Serif", -11}));
 
 TEST_F(AboutTest, EachPressOfAboutOpensAFreshModalWindowThatIsFreedWhenItCloses)
 {

@@ -9,7 +9,7 @@ bash scripts/install-deps.sh xvfb xdotool imagemagick
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ZQVBrantel
-program="$root/$build/app/ZQVBrantel"
+program=$(realpath "$build/app/ZQVBrantel")
 out="$root/docs/screenshots"
 mkdir -p "$out"
 

@@ -34,10 +34,16 @@ TControl::TControl(QWidget& widget) : FWidget(widget), FFont(std::make_unique<TF
 
 TControl::~TControl() = default;
 
-TControl* TControl::From(QObject* object) { return dynamic_cast<TControl*>(object); }
+TControl* TControl::From(QObject* object)
+{
+    return dynamic_cast<TControl*>(object);
+}
 
 // A window (a form with an owner) has no parent control: it neither follows nor passes on fonts and colours.
-TControl* TControl::Parent() const { return FWidget.isWindow() ? nullptr : From(FWidget.parentWidget()); }
+TControl* TControl::Parent() const
+{
+    return FWidget.isWindow() ? nullptr : From(FWidget.parentWidget());
+}
 
 template <class F> void TControl::ForEachChild(F f) const
 {
@@ -46,20 +52,53 @@ template <class F> void TControl::ForEachChild(F f) const
             f(*control);
 }
 
-QString TControl::Name() const { return FWidget.objectName(); }
+QString TControl::Name() const
+{
+    return FWidget.objectName();
+}
 
-void TControl::SetName(const QString& name) { FWidget.setObjectName(name); }
+void TControl::SetName(const QString& name)
+{
+    FWidget.setObjectName(name);
+}
 
-int TControl::Left() const { return FWidget.x(); }
-void TControl::SetLeft(int left) { FWidget.move(left, FWidget.y()); }
-int TControl::Top() const { return FWidget.y(); }
-void TControl::SetTop(int top) { FWidget.move(FWidget.x(), top); }
-int TControl::Width() const { return FWidget.width(); }
-void TControl::SetWidth(int width) { FWidget.resize(width, FWidget.height()); }
-int TControl::Height() const { return FWidget.height(); }
-void TControl::SetHeight(int height) { FWidget.resize(FWidget.width(), height); }
+int TControl::Left() const
+{
+    return FWidget.x();
+}
+void TControl::SetLeft(int left)
+{
+    FWidget.move(left, FWidget.y());
+}
+int TControl::Top() const
+{
+    return FWidget.y();
+}
+void TControl::SetTop(int top)
+{
+    FWidget.move(FWidget.x(), top);
+}
+int TControl::Width() const
+{
+    return FWidget.width();
+}
+void TControl::SetWidth(int width)
+{
+    FWidget.resize(width, FWidget.height());
+}
+int TControl::Height() const
+{
+    return FWidget.height();
+}
+void TControl::SetHeight(int height)
+{
+    FWidget.resize(FWidget.width(), height);
+}
 
-void TControl::SetBounds(int left, int top, int width, int height) { FWidget.setGeometry(left, top, width, height); }
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    FWidget.setGeometry(left, top, width, height);
+}
 
 TPoint TControl::ClientToScreen(TPoint point) const
 {
@@ -75,10 +114,22 @@ void TControl::SetCaption(const QString& caption)
     CMTextChanged();
 }
 
-bool TControl::Enabled() const { return FWidget.isEnabled(); }
-void TControl::SetEnabled(bool enabled) { FWidget.setEnabled(enabled); }
-bool TControl::Visible() const { return !FWidget.isHidden(); }
-void TControl::SetVisible(bool visible) { FWidget.setVisible(visible); }
+bool TControl::Enabled() const
+{
+    return FWidget.isEnabled();
+}
+void TControl::SetEnabled(bool enabled)
+{
+    FWidget.setEnabled(enabled);
+}
+bool TControl::Visible() const
+{
+    return !FWidget.isHidden();
+}
+void TControl::SetVisible(bool visible)
+{
+    FWidget.setVisible(visible);
+}
 
 void TControl::SetHint(const QString& hint)
 {
@@ -125,7 +176,8 @@ void TControl::SetCursor(TCursor cursor)
 void TControl::SetTabStop(bool stop)
 {
     FTabStop = stop;
-    FWidget.setFocusPolicy(stop ? Qt::StrongFocus : (FWidget.focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus));
+    FWidget.setFocusPolicy(stop ? Qt::StrongFocus
+                                : (FWidget.focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus));
 }
 
 void TControl::SetFont(TFont* font)
@@ -213,9 +265,15 @@ void TControl::ApplyColor()
     FWidget.setPalette(palette);
 }
 
-void TControl::Invalidate() { FWidget.update(); }
+void TControl::Invalidate()
+{
+    FWidget.update();
+}
 
-void TControl::Refresh() { FWidget.repaint(); }
+void TControl::Refresh()
+{
+    FWidget.repaint();
+}
 
 void TControl::Click()
 {
@@ -223,10 +281,22 @@ void TControl::Click()
         FOnClick(&FWidget);
 }
 
-void TControl::CMFontChanged() { Invalidate(); }
-void TControl::CMEnabledChanged() { Invalidate(); }
-void TControl::CMColorChanged() { Invalidate(); }
-void TControl::CMTextChanged() { Invalidate(); }
+void TControl::CMFontChanged()
+{
+    Invalidate();
+}
+void TControl::CMEnabledChanged()
+{
+    Invalidate();
+}
+void TControl::CMColorChanged()
+{
+    Invalidate();
+}
+void TControl::CMTextChanged()
+{
+    Invalidate();
+}
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {

@@ -16,7 +16,8 @@ class QEvent;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = Qt::KeyboardModifiers;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
 class TControl
 {
@@ -158,7 +159,8 @@ private:
 template <class QtBase> class TWinControl : public QtBase, public TControl
 {
 public:
-    explicit TWinControl(QWidget* parent = nullptr) : QtBase(parent), TControl(static_cast<QWidget&>(*this)) {}
+    explicit TWinControl(QWidget* parent = nullptr) : QtBase(parent), TControl(static_cast<QWidget&>(*this))
+    {}
 
 protected:
     bool event(QEvent* e) override
@@ -170,26 +172,26 @@ protected:
 };
 
 // The properties every control publishes to form descriptions.
-#define ZQV_CONTROL_PROPERTIES                                                                                     \
-    Q_PROPERTY(int Left READ Left WRITE SetLeft)                                                                   \
-    Q_PROPERTY(int Top READ Top WRITE SetTop)                                                                      \
-    Q_PROPERTY(int Width READ Width WRITE SetWidth)                                                                \
-    Q_PROPERTY(int Height READ Height WRITE SetHeight)                                                             \
-    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)                                              \
-    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)                                           \
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)                                                      \
-    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)                                                         \
-    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                                         \
-    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                                               \
-    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)                                                      \
-    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)                                    \
-    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)                                                             \
-    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                                       \
-    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)                                                         \
-    Q_PROPERTY(TFont* Font READ Font WRITE SetFont)                                                                \
-    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)                                                \
-    Q_PROPERTY(int Color READ Color WRITE SetColor)                                                                \
-    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)                                             \
-    Q_PROPERTY(int Tag READ Tag WRITE SetTag)                                                                      \
-    Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)                                                 \
+#define ZQV_CONTROL_PROPERTIES                                                                               \
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)                                                             \
+    Q_PROPERTY(int Top READ Top WRITE SetTop)                                                                \
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)                                                          \
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)                                                       \
+    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)                                        \
+    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)                                     \
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)                                                \
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)                                                   \
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                                   \
+    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                                         \
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)                                                \
+    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)                              \
+    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)                                                       \
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                                 \
+    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)                                                   \
+    Q_PROPERTY(TFont* Font READ Font WRITE SetFont)                                                          \
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)                                          \
+    Q_PROPERTY(int Color READ Color WRITE SetColor)                                                          \
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)                                       \
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)                                                                \
+    Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)                                           \
     Q_PROPERTY(TNotifyEvent OnDblClick READ OnDblClick WRITE SetOnDblClick)

@@ -48,7 +48,8 @@ int DrawText(TCanvas& canvas, const QString& text, TRect& rect, unsigned format)
     if (format & DT_CALCRECT) {
         const QFontMetrics metrics(font);
         // Word breaking keeps to the given width; otherwise the text takes the width it needs.
-        const int width = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE) ? std::max(rect.Width(), 1) : 0x3FFFFFF;
+        const int width =
+            (format & DT_WORDBREAK) && !(format & DT_SINGLELINE) ? std::max(rect.Width(), 1) : 0x3FFFFFF;
         const QRect needed = metrics.boundingRect(QRect(rect.Left, rect.Top, width, 0x3FFFFFF), flags, text);
         rect.Right = rect.Left + needed.width();
         rect.Bottom = rect.Top + needed.height();

@@ -16,13 +16,20 @@ struct SystemColorInfo
 
 // The Windows system colour indexes the program uses, and the palette role each stands for.
 constexpr SystemColorInfo SystemColors[] = {
-    {5, QPalette::Base, QPalette::Active},         {6, QPalette::Shadow, QPalette::Active},
-    {8, QPalette::WindowText, QPalette::Active},   {13, QPalette::Highlight, QPalette::Active},
-    {14, QPalette::HighlightedText, QPalette::Active}, {15, QPalette::Button, QPalette::Active},
-    {16, QPalette::Dark, QPalette::Active},        {17, QPalette::WindowText, QPalette::Disabled},
-    {18, QPalette::ButtonText, QPalette::Active},  {20, QPalette::Light, QPalette::Active},
-    {21, QPalette::Shadow, QPalette::Active},      {22, QPalette::Midlight, QPalette::Active},
-    {23, QPalette::ToolTipText, QPalette::Active}, {24, QPalette::ToolTipBase, QPalette::Active},
+    {5, QPalette::Base, QPalette::Active},
+    {6, QPalette::Shadow, QPalette::Active},
+    {8, QPalette::WindowText, QPalette::Active},
+    {13, QPalette::Highlight, QPalette::Active},
+    {14, QPalette::HighlightedText, QPalette::Active},
+    {15, QPalette::Button, QPalette::Active},
+    {16, QPalette::Dark, QPalette::Active},
+    {17, QPalette::WindowText, QPalette::Disabled},
+    {18, QPalette::ButtonText, QPalette::Active},
+    {20, QPalette::Light, QPalette::Active},
+    {21, QPalette::Shadow, QPalette::Active},
+    {22, QPalette::Midlight, QPalette::Active},
+    {23, QPalette::ToolTipText, QPalette::Active},
+    {24, QPalette::ToolTipBase, QPalette::Active},
 };
 
 const SystemColorInfo* FindSystemColor(TColor color)
@@ -45,7 +52,10 @@ int SystemColorRole(TColor color, QPalette::ColorGroup* group)
     return info->role;
 }
 
-QColor ColorToQColor(TColor color) { return ColorToQColor(color, TCanvas::Palette()); }
+QColor ColorToQColor(TColor color)
+{
+    return ColorToQColor(color, TCanvas::Palette());
+}
 
 QColor ColorToQColor(TColor color, const QPalette& palette)
 {
@@ -56,26 +66,44 @@ QColor ColorToQColor(TColor color, const QPalette& palette)
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-TColor QColorToColor(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
+TColor QColorToColor(const QColor& color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
 
 bool IdentToColor(const QString& ident, TColor& color)
 {
     static const QHash<QString, TColor> names = {
-        {"clWindow", clWindow},         {"clWindowFrame", clWindowFrame},
-        {"clWindowText", clWindowText}, {"clHighlight", clHighlight},
-        {"clHighlightText", clHighlightText}, {"clBtnFace", clBtnFace},
-        {"clBtnShadow", clBtnShadow},   {"clGrayText", clGrayText},
-        {"clBtnText", clBtnText},       {"clBtnHighlight", clBtnHighlight},
-        {"cl3DDkShadow", cl3DDkShadow}, {"cl3DLight", cl3DLight},
-        {"clInfoText", clInfoText},     {"clInfoBk", clInfoBk},
-        {"clBlack", clBlack},           {"clMaroon", clMaroon},
-        {"clGreen", clGreen},           {"clOlive", clOlive},
-        {"clNavy", clNavy},             {"clPurple", clPurple},
-        {"clTeal", clTeal},             {"clGray", clGray},
-        {"clSilver", clSilver},         {"clRed", clRed},
-        {"clLime", clLime},             {"clYellow", clYellow},
-        {"clBlue", clBlue},             {"clFuchsia", clFuchsia},
-        {"clAqua", clAqua},             {"clWhite", clWhite},
+        {"clWindow", clWindow},
+        {"clWindowFrame", clWindowFrame},
+        {"clWindowText", clWindowText},
+        {"clHighlight", clHighlight},
+        {"clHighlightText", clHighlightText},
+        {"clBtnFace", clBtnFace},
+        {"clBtnShadow", clBtnShadow},
+        {"clGrayText", clGrayText},
+        {"clBtnText", clBtnText},
+        {"clBtnHighlight", clBtnHighlight},
+        {"cl3DDkShadow", cl3DDkShadow},
+        {"cl3DLight", cl3DLight},
+        {"clInfoText", clInfoText},
+        {"clInfoBk", clInfoBk},
+        {"clBlack", clBlack},
+        {"clMaroon", clMaroon},
+        {"clGreen", clGreen},
+        {"clOlive", clOlive},
+        {"clNavy", clNavy},
+        {"clPurple", clPurple},
+        {"clTeal", clTeal},
+        {"clGray", clGray},
+        {"clSilver", clSilver},
+        {"clRed", clRed},
+        {"clLime", clLime},
+        {"clYellow", clYellow},
+        {"clBlue", clBlue},
+        {"clFuchsia", clFuchsia},
+        {"clAqua", clAqua},
+        {"clWhite", clWhite},
     };
     const auto it = names.constFind(ident);
     if (it == names.constEnd())
@@ -86,9 +114,13 @@ bool IdentToColor(const QString& ident, TColor& color)
 
 // ---- TFont
 
-TFont::TFont(QObject* parent) : QObject(parent) {}
+TFont::TFont(QObject* parent) : QObject(parent)
+{}
 
-void TFont::Change() { emit Changed(); }
+void TFont::Change()
+{
+    emit Changed();
+}
 
 void TFont::SetName(const QString& name)
 {
@@ -106,9 +138,15 @@ void TFont::SetHeight(int height)
     Change();
 }
 
-int TFont::Size() const { return -static_cast<int>(std::lround(FHeight * 72.0 / PixelsPerInch)); }
+int TFont::Size() const
+{
+    return -static_cast<int>(std::lround(FHeight * 72.0 / PixelsPerInch));
+}
 
-void TFont::SetSize(int points) { SetHeight(-static_cast<int>(std::lround(points * double(PixelsPerInch) / 72.0))); }
+void TFont::SetSize(int points)
+{
+    SetHeight(-static_cast<int>(std::lround(points * double(PixelsPerInch) / 72.0)));
+}
 
 void TFont::SetStyle(TFontStyles style)
 {
@@ -148,8 +186,8 @@ void TFont::Assign(const TFont& source)
 
 bool TFont::operator==(const TFont& other) const
 {
-    return FName == other.FName && FHeight == other.FHeight && FStyle == other.FStyle && FColor == other.FColor &&
-           FCharset == other.FCharset;
+    return FName == other.FName && FHeight == other.FHeight && FStyle == other.FStyle &&
+           FColor == other.FColor && FCharset == other.FCharset;
 }
 
 QFont TFont::ToQFont() const
@@ -168,11 +206,15 @@ QFont TFont::ToQFont() const
 
 // ---- TCanvas
 
-TCanvas::TCanvas() : FFont(std::make_unique<TFont>()) {}
+TCanvas::TCanvas() : FFont(std::make_unique<TFont>())
+{}
 
 TCanvas::~TCanvas() = default;
 
-QPalette TCanvas::Palette() { return QGuiApplication::palette(); }
+QPalette TCanvas::Palette()
+{
+    return QGuiApplication::palette();
+}
 
 QPainter& TCanvas::Painter() const
 {
@@ -200,7 +242,10 @@ void TCanvas::FillRect(const TRect& rect)
         Painter().fillRect(rect.ToQRect(), ColorToQColor(FBrush.Color()));
 }
 
-void TCanvas::MoveTo(int x, int y) { FPenPos = {x, y}; }
+void TCanvas::MoveTo(int x, int y)
+{
+    FPenPos = {x, y};
+}
 
 void TCanvas::LineTo(int x, int y)
 {

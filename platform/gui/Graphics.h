@@ -16,8 +16,14 @@ class QPainter;
 using TColor = int;
 
 constexpr TColor clSystemColor = -0x7FFFFFFF - 1; // 0x80000000
-constexpr TColor SystemColor(int index) { return clSystemColor | index; }
-constexpr bool IsSystemColor(TColor c) { return (c & clSystemColor) != 0; }
+constexpr TColor SystemColor(int index)
+{
+    return clSystemColor | index;
+}
+constexpr bool IsSystemColor(TColor c)
+{
+    return (c & clSystemColor) != 0;
+}
 
 constexpr TColor clWindow = SystemColor(5);
 constexpr TColor clWindowFrame = SystemColor(6);

@@ -19,7 +19,10 @@ QCursor TScreen::Cursor(TCursor number) const
     }
 }
 
-void TScreen::SetCursor(TCursor number, const QCursor& cursor) { FCursors.insert(number, cursor); }
+void TScreen::SetCursor(TCursor number, const QCursor& cursor)
+{
+    FCursors.insert(number, cursor);
+}
 
 QStringList& TScreen::Fonts()
 {

@@ -39,7 +39,10 @@ struct TRect
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }
     QRect ToQRect() const { return QRect(Left, Top, Width(), Height()); }
-    static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    static TRect FromQRect(const QRect& r)
+    {
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
     bool operator==(const TRect& o) const
     {
         return Left == o.Left && Top == o.Top && Right == o.Right && Bottom == o.Bottom;
@@ -47,7 +50,10 @@ struct TRect
     bool operator!=(const TRect& o) const { return !(*this == o); }
 };
 
-inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
+inline TRect Rect(int left, int top, int right, int bottom)
+{
+    return {left, top, right, bottom};
+}
 
 inline void OffsetRect(TRect& r, int dx, int dy)
 {

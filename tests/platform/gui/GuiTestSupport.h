@@ -32,6 +32,21 @@ struct TShownBox
     Qt::TextFormat Format = Qt::AutoText;
 };
 
+inline TShownBox ShownBox(const QMessageBox& box)
+{
+    TShownBox shown;
+    shown.Caption = box.windowTitle();
+    shown.Text = box.text();
+    shown.Icon = box.icon();
+    for (QAbstractButton* button : box.buttons())
+        shown.Buttons.append(box.standardButton(button));
+    std::sort(shown.Buttons.begin(), shown.Buttons.end());
+    shown.Default = box.standardButton(box.defaultButton());
+    shown.Modality = box.windowModality();
+    shown.Format = box.textFormat();
+    return shown;
+}
+
 inline void AnswerNextBox(TShownBox& shown, QMessageBox::StandardButton answer)
 {
     WhenModal([&shown, answer](QWidget* widget) {
@@ -40,15 +55,7 @@ inline void AnswerNextBox(TShownBox& shown, QMessageBox::StandardButton answer)
             widget->close();
             return;
         }
-        shown.Caption = box->windowTitle();
-        shown.Text = box->text();
-        shown.Icon = box->icon();
-        for (QAbstractButton* button : box->buttons())
-            shown.Buttons.append(box->standardButton(button));
-        std::sort(shown.Buttons.begin(), shown.Buttons.end());
-        shown.Default = box->standardButton(box->defaultButton());
-        shown.Modality = box->windowModality();
-        shown.Format = box->textFormat();
+        shown = ShownBox(*box);
         QAbstractButton* button = box->button(answer);
         if (button)
             button->click();

@@ -1,0 +1,27 @@
+#include "About.h"
+
+#include "platform/gui/Screen.h"
+
+namespace {
+
+const QString PreferredFont = QStringLiteral("Tahoma");
+constexpr int PreferredFontSize = 8;
+
+} // namespace
+
+TFrmAbout::TFrmAbout(QWidget* owner) : TForm(owner)
+{
+    ReadForm(QStringLiteral("TFRMABOUT"));
+}
+
+// Tahoma where it is installed; otherwise the fonts of the form description stay. Font families are
+// looked up ignoring letter case, as font names are.
+void TFrmAbout::FormCreate(TObject*)
+{
+    if (!Screen().Fonts().contains(PreferredFont, Qt::CaseInsensitive))
+        return;
+    for (TFont* font : {Font(), LblUrlHomePage->Font(), LblUrlEMail->Font()}) {
+        font->SetName(PreferredFont);
+        font->SetSize(PreferredFontSize);
+    }
+}

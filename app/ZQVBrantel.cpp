@@ -1,0 +1,16 @@
+// ZQV Brantel: converts text files in place between the ANSI and OEM character sets.
+
+#include "Main.h"
+#include "Units.h"
+
+#include "platform/gui/Application.h"
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    InitializeUnits();
+    Application().SetTitle(QStringLiteral("ZQV Brantel 1.1"));
+    Application().CreateForm<TFrmMain>();
+    Application().Run();
+    return 0;
+}

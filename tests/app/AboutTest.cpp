@@ -1,0 +1,252 @@
+// The About window: its description, the Tahoma switch, how it opens from the main window and closes,
+// and the targets its links hand to the shell.
+
+#include "ProgramFixture.h"
+
+#include "app/About.h"
+#include "controls/ZQVCursors.h"
+#include "platform/gui/Screen.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+const QString MailAddress = QStringLiteral("brantel@example.org");
+const QString HomePage = QStringLiteral("https://www.example.org/");
+
+// Stands in for the desktop: records every target the shell is asked to open.
+class TShellRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    TShellRecorder()
+    {
+        for (const char* scheme : Schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~TShellRecorder() override
+    {
+        for (const char* scheme : Schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    QStringList Opened;
+
+public slots:
+    void Open(const QUrl& url) { Opened << url.toString(); }
+
+private:
+    static constexpr const char* Schemes[] = {"http", "https", "mailto"};
+};
+
+// Whether Tahoma is among the installed fonts, and under which spelling, for the life of the object.
+class TTahoma
+{
+public:
+    explicit TTahoma(const char* listedAs) : FSaved(Screen().Fonts())
+    {
+        Screen().Fonts().removeAll(QStringLiteral("Tahoma"));
+        if (listedAs)
+            Screen().Fonts().append(QString::fromLatin1(listedAs));
+    }
+    ~TTahoma() { Screen().Fonts() = FSaved; }
+    TTahoma(const TTahoma&) = delete;
+    TTahoma& operator=(const TTahoma&) = delete;
+
+private:
+    QStringList FSaved;
+};
+
+using AboutTest = MainWindowTest;
+
+struct ControlRow
+{
+    const char* name;
+    const char* className;
+    QRect bounds;
+    const char* caption;
+};
+
+TEST_F(AboutTest, ControlsStandWhereTheDescriptionPutsThem)
+{
+    const TTahoma tahoma(nullptr);
+    TFrmAbout about(&Form());
+    const ControlRow rows[] = {
+        {"BvlFrame", "TBevel", {8, 8, 305, 144}, ""},
+        {"LblProductName", "TZQVLabel", {77, 23, 219, 38}, "ZQV Brantel"},
+        {"ImgLogoIcon", "TImage", {25, 20, 41, 42}, ""},
+        {"LblVersion", "TLabel", {77, 61, 53, 13}, "Version 1.1"},
+        {"LblHomePage", "TLabel", {77, 106, 59, 13}, "Home Page:"},
+        {"LblEMail", "TLabel", {77, 121, 31, 13}, "E-mail:"},
+        {"BtnOk", "TCorelButton", {122, 162, 78, 23}, "OK"},
+    };
+    for (const ControlRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* widget = about.findChild<QWidget*>(row.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->metaObject()->className(), row.className);
+        EXPECT_EQ(widget->parentWidget(), &about);
+        // Labels size themselves to their text; their place is fixed.
+        if (qobject_cast<TLabel*>(widget))
+            EXPECT_EQ(widget->pos(), row.bounds.topLeft());
+        else
+            EXPECT_EQ(widget->geometry(), row.bounds);
+        EXPECT_EQ(TControl::From(widget)->Caption(), row.caption);
+    }
+    EXPECT_EQ(about.windowTitle(), "About ZQV Brantel");
+    EXPECT_EQ(about.size(), QSize(322, 195));
+    EXPECT_EQ(about.BorderStyle(), bsDialog);
+    EXPECT_EQ(about.Position(), poScreenCenter);
+    EXPECT_EQ(about.LblUrlHomePage->pos(), QPoint(145, 106));
+    EXPECT_EQ(about.LblUrlEMail->pos(), QPoint(145, 121));
+    EXPECT_FALSE(about.LblCopyright->Caption().isEmpty());
+    EXPECT_FALSE(about.ImgLogoIcon->Graphic().isNull());
+
+    EXPECT_EQ(about.LblProductName->LabelStyle(), lsRaisedShadow);
+    EXPECT_FALSE(about.LblProductName->AutoSize());
+    for (TZQVUrlLabel* link : {about.LblUrlHomePage, about.LblUrlEMail}) {
+        EXPECT_EQ(link->Cursor(), crZQVHandPoint);
+        EXPECT_EQ(link->Font()->Color(), TColor(clBlue));
+        EXPECT_EQ(link->Font()->Style(), TFontStyles(fsUnderline));
+    }
+    EXPECT_EQ(about.LblUrlHomePage->Caption(), HomePage);
+    EXPECT_EQ(about.LblUrlHomePage->URL(), "");
+    EXPECT_EQ(about.LblUrlEMail->Caption(), MailAddress);
+    EXPECT_EQ(about.LblUrlEMail->URL(), "mailto:" + MailAddress);
+    EXPECT_TRUE(about.BtnOk->Default());
+    EXPECT_TRUE(about.BtnOk->Cancel());
+    EXPECT_EQ(about.BtnOk->ModalResult(), mrOk);
+}
+
+struct FontRow
+{
+    const char* tahomaListedAs; // null: not installed
+    const char* formFont;
+    int formHeight;
+    const char* linkFont;
+    int linkHeight;
+};
+
+void PrintTo(const FontRow& row, std::ostream* out)
+{
+    *out << (row.tahomaListedAs ? std::string("with ") + row.tahomaListedAs : std::string("without Tahoma"));
+}
+
+class Fonts : public AboutTest, public ::testing::WithParamInterface<FontRow>
+{
+};
+
+TEST_P(Fonts, AreTahomaEightWhereItIsInstalledAndTheDescriptionsOtherwise)
+{
+    const FontRow& row = GetParam();
+    const TTahoma tahoma(row.tahomaListedAs);
+    TFrmAbout about(&Form());
+    EXPECT_EQ(about.Font()->Name(), row.formFont);
+    EXPECT_EQ(about.Font()->Height(), row.formHeight);
+    for (TControl* control : std::initializer_list<TControl*>{
+             about.LblVersion, about.LblCopyright, about.LblHomePage, about.LblEMail, about.BtnOk}) {
+        EXPECT_EQ(control->Font()->Name(), row.formFont) << control->Name().toStdString();
+        EXPECT_EQ(control->Font()->Height(), row.formHeight) << control->Name().toStdString();
+    }
+    for (TZQVUrlLabel* link : {about.LblUrlHomePage, about.LblUrlEMail}) {
+        EXPECT_EQ(link->Font()->Name(), row.linkFont);
+        EXPECT_EQ(link->Font()->Height(), row.linkHeight);
+        EXPECT_EQ(link->Font()->Color(), TColor(clBlue));
+        EXPECT_EQ(link->Font()->Style(), TFontStyles(fsUnderline));
+        EXPECT_EQ(link->UnvisitedColor(), TColor(clBlue));
+    }
+    // The product name keeps its own font.
+    const TFont& product = *about.LblProductName->Font();
+    EXPECT_EQ(product.Name(), "Times New Roman");
+    EXPECT_EQ(product.Height(), -25);
+    EXPECT_EQ(product.Style(), TFontStyles(fsBold));
+    EXPECT_EQ(product.Color(), TColor(clNavy));
+}
+
+INSTANTIATE_TEST_SUITE_P(About, Fonts,
+                         ::testing::Values(FontRow{"Tahoma", "Tahoma", -11, "Tahoma", -11},
+                                           FontRow{"TAHOMA", "Tahoma", -11, "Tahoma", -11},
+                                           FontRow{nullptr, "MS Sans Serif", -10, "MS Sans Serif", -11}));
+
+TEST_F(AboutTest, EachPressOfAboutOpensAFreshModalWindowThatIsFreedWhenItCloses)
+{
+    const TShellRecorder shell;
+    QList<QPointer<TFrmAbout>> shown;
+    QList<TColor> mailColours;
+    const auto visit = [&](QWidget* modal) {
+        auto* about = qobject_cast<TFrmAbout*>(modal);
+        shown << about;
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->parentWidget(), &Form());
+        EXPECT_EQ(about->windowModality(), Qt::ApplicationModal);
+        // A link opened turns navy and the window stays open.
+        mailColours << about->LblUrlEMail->Font()->Color();
+        QTest::mouseClick(about->LblUrlEMail, Qt::LeftButton, {}, QPoint(3, 3));
+        mailColours << about->LblUrlEMail->Font()->Color();
+        EXPECT_TRUE(about->isVisible());
+        QTest::keyClick(about, Qt::Key_Escape);
+    };
+    for (int press = 0; press < 2; ++press) {
+        WhenModal(visit);
+        Click(Form().BtnAbout);
+        ASSERT_EQ(shown.size(), press + 1);
+        EXPECT_TRUE(shown.last().isNull()) << "the window is freed";
+    }
+    EXPECT_THAT(mailColours, ElementsAre(TColor(clBlue), TColor(clNavy), TColor(clBlue), TColor(clNavy)));
+    EXPECT_THAT(shell.Opened, ElementsAre("mailto:" + MailAddress, "mailto:" + MailAddress));
+}
+
+struct CloseRow
+{
+    const char* name;
+    std::function<void(QWidget*)> close;
+    int result;
+};
+
+void PrintTo(const CloseRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Closing : public AboutTest, public ::testing::WithParamInterface<CloseRow>
+{
+};
+
+TEST_P(Closing, EndsTheModalLoopWithItsResult)
+{
+    TFrmAbout about(&Form());
+    WhenModal(GetParam().close);
+    EXPECT_EQ(about.ShowModal(), GetParam().result);
+    EXPECT_FALSE(about.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    About, Closing,
+    ::testing::Values(
+        CloseRow{"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, mrOk},
+        CloseRow{"Esc", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, mrOk},
+        CloseRow{"Ok", [](QWidget* w) { QTest::mouseClick(w->findChild<QWidget*>("BtnOk"), Qt::LeftButton); },
+                 mrOk},
+        CloseRow{"CloseBox", [](QWidget* w) { w->close(); }, mrCancel}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AboutTest, TheWebLinkOpensItsCaptionAndTheMailLinkItsUrl)
+{
+    const TShellRecorder shell;
+    TFrmAbout about(&Form());
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    QTest::mouseClick(about.LblUrlHomePage, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(about.LblUrlEMail, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_THAT(shell.Opened, ElementsAre(HomePage, "mailto:" + MailAddress));
+}
+
+} // namespace
+
+#include "AboutTest.moc"

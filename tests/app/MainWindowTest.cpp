@@ -1,0 +1,197 @@
+// The main window as the program creates it from its form description: layout, start state, tab order
+// and accelerators, the selection box, the directory double-click and closing.
+
+#include "ProgramFixture.h"
+
+#include "platform/gui/FilterComboBox.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+struct ControlRow
+{
+    const char* name;
+    const char* className;
+    const char* parent;
+    QRect bounds;
+    const char* text; // the caption, or the hint of a control without one
+};
+
+TEST_F(MainWindowTest, ControlsStandWhereTheDescriptionPutsThem)
+{
+    const ControlRow rows[] = {
+        {"Bevel", "TBevel", "FrmMain", {11, 10, 455, 293}, ""},
+        {"LblFileName", "TLabel", "FrmMain", {25, 24, 287, 13}, "Files to convert:"},
+        {"LblDirectories", "TLabel", "FrmMain", {25, 66, 133, 13}, "&Directories:"},
+        {"LblFiles", "TLabel", "FrmMain", {173, 66, 139, 13}, "&Files:"},
+        {"LblDrives", "TLabel", "FrmMain", {25, 250, 133, 13}, "D&rives:"},
+        {"LblFileTypes", "TLabel", "FrmMain", {173, 250, 139, 13}, "File &types:"},
+        {"FileNameEdit", "TEdit", "FrmMain", {25, 39, 287, 21}, ""},
+        {"LbxDirectories", "TDirectoryListBox", "FrmMain", {25, 83, 135, 160}, "Select directory"},
+        {"LbxFiles", "TFileListBox", "FrmMain", {173, 83, 139, 160}, "Select several files to convert"},
+        {"CbxDrives", "TDriveComboBox", "FrmMain", {25, 266, 135, 19}, "Select drive"},
+        {"FilterComboBox", "TFilterComboBox", "FrmMain", {173, 266, 139, 21}, "Select file type"},
+        {"GrpConfirm", "TGroupBox", "FrmMain", {324, 104, 127, 86}, "Confirmation:"},
+        {"OptForAll", "TRadioButton", "GrpConfirm", {16, 20, 82, 14}, "For A&ll"},
+        {"OptForEach", "TRadioButton", "GrpConfirm", {16, 41, 82, 13}, "For &Each"},
+        {"OptNo", "TRadioButton", "GrpConfirm", {16, 61, 82, 14}, "N&o"},
+        {"GrpCharSet", "TGroupBox", "FrmMain", {324, 24, 127, 71}, "Character set:"},
+        {"OptAnsiOem", "TRadioButton", "GrpCharSet", {15, 22, 91, 13}, "Ansi To Oe&m"},
+        {"OptOemAnsi", "TRadioButton", "GrpCharSet", {15, 44, 91, 14}, "Oem To &Ansi"},
+        {"BtnConvert", "TCorelButton", "FrmMain", {340, 204, 100, 23}, "Con&vert"},
+        {"BtnAbout", "TCorelButton", "FrmMain", {340, 234, 100, 23}, "About"},
+        {"BtnClose", "TCorelButton", "FrmMain", {340, 264, 100, 23}, "Close"},
+    };
+    for (const ControlRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* widget = Form().findChild<QWidget*>(row.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->metaObject()->className(), row.className);
+        EXPECT_EQ(widget->parentWidget()->objectName(), row.parent);
+        EXPECT_EQ(widget->geometry(), row.bounds);
+        TControl* control = TControl::From(widget);
+        EXPECT_EQ(control->Caption().isEmpty() ? control->Hint() : control->Caption(), row.text);
+    }
+    // The window: fixed size, centred, minimise but no maximise button, hints shown.
+    EXPECT_EQ(Form().windowTitle(), "ZQV Brantel 1.1");
+    EXPECT_EQ(Form().size(), QSize(477, 314));
+    EXPECT_EQ(Form().minimumSize(), Form().maximumSize());
+    EXPECT_TRUE(Form().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(Form().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(Form().Position(), poScreenCenter);
+    EXPECT_TRUE(Form().ShowHint());
+    EXPECT_EQ(Form().Font()->Height(), -10);
+}
+
+TEST_F(MainWindowTest, StartsInTheCurrentDirectoryWithTheDesignChoices)
+{
+    EXPECT_EQ(FrmMain, &Form());
+    EXPECT_EQ(Form().CbxDrives->DriveBytes(), FDir.Dir());
+    EXPECT_EQ(Form().LbxDirectories->DirectoryBytes(), FDir.Dir());
+    EXPECT_EQ(Form().LbxFiles->DirectoryBytes(), FDir.Dir());
+    EXPECT_THAT(Form().LbxFiles->Items(), ElementsAre("A.TXT", "B.TXT", "C.TXT", "D.TXT", "notes.pas"));
+    EXPECT_EQ(Form().FilterComboBox->currentText(), "All files (*.*)");
+    EXPECT_EQ(Form().FilterComboBox->count(), 9);
+    EXPECT_TRUE(Form().OptAnsiOem->Checked());
+    EXPECT_TRUE(Form().OptForAll->Checked());
+    EXPECT_TRUE(Form().FileNameEdit->ReadOnly());
+    EXPECT_EQ(Form().FileNameEdit->Text(), "");
+}
+
+TEST_F(MainWindowTest, FileTypesGiveTheirMasksToTheFileList)
+{
+    const std::pair<const char*, const char*> entries[] = {
+        {"All files (*.*)", "*.*"},
+        {"All Delphi files", "*.dpr;*.pas;*.inc"},
+        {"Pascal files (*.PAS)", "*.pas"},
+        {"All C++ files", "*.c;*.cpp;*.h;*.hpp"},
+        {"C++ files (*.CPP)", "*.cpp"},
+        {"C files (*.C)", "*.c"},
+        {"C++ header files (*.HPP)", "*.hpp"},
+        {"C header files (*.H)", "*.h"},
+        {"Text files (*.TXT)", "*.txt"},
+    };
+    for (int i = 0; i < 9; ++i) {
+        ChooseEntry(*Form().FilterComboBox, i);
+        EXPECT_EQ(Form().FilterComboBox->currentText(), entries[i].first);
+        EXPECT_EQ(Form().LbxFiles->Mask(), entries[i].second);
+    }
+    EXPECT_THAT(Form().LbxFiles->Items(), ElementsAre("A.TXT", "B.TXT", "C.TXT", "D.TXT"));
+}
+
+QString FocusedName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+TEST_F(MainWindowTest, TabVisitsTheControlsInTabOrderAndSkipsTheSelectionBox)
+{
+    Form().LbxDirectories->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << FocusedName();
+    }
+    EXPECT_EQ(visited, QStringList({"LbxFiles", "CbxDrives", "FilterComboBox", "OptAnsiOem", "OptForAll",
+                                    "BtnConvert", "BtnAbout", "BtnClose", "LbxDirectories"}));
+}
+
+TEST_F(MainWindowTest, AcceleratorsFocusTheLabelledControlOrCheckTheOption)
+{
+    const std::pair<Qt::Key, const char*> focusKeys[] = {
+        {Qt::Key_D, "LbxDirectories"},
+        {Qt::Key_F, "LbxFiles"},
+        {Qt::Key_R, "CbxDrives"},
+        {Qt::Key_T, "FilterComboBox"},
+    };
+    for (const auto& [key, name] : focusKeys) {
+        Form().BtnClose->setFocus();
+        QTest::keyClick(&Form(), key, Qt::AltModifier);
+        EXPECT_EQ(FocusedName(), name);
+    }
+    const std::pair<Qt::Key, TRadioButton*> optionKeys[] = {
+        {Qt::Key_E, Form().OptForEach}, {Qt::Key_O, Form().OptNo},      {Qt::Key_L, Form().OptForAll},
+        {Qt::Key_A, Form().OptOemAnsi}, {Qt::Key_M, Form().OptAnsiOem},
+    };
+    for (const auto& [key, option] : optionKeys) {
+        QTest::keyClick(&Form(), key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([option = option] { return option->Checked(); }, 2000))
+            << option->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, SelectionBoxListsTheSelectedNamesInListOrder)
+{
+    Select({"B.TXT", "A.TXT"});
+    EXPECT_EQ(Form().FileNameEdit->Text(), "\"A.TXT\" \"B.TXT\" ");
+    // The keyboard changes the selection too: Shift extends it from A.TXT.
+    QTest::keyClick(Form().LbxFiles, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(Form().LbxFiles, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Form().FileNameEdit->Text(), "\"A.TXT\" \"B.TXT\" \"C.TXT\" ");
+
+    // Another filter or directory re-reads the list but leaves the box as it was.
+    ChooseEntry(*Form().FilterComboBox, 2);
+    EXPECT_THAT(Form().LbxFiles->Items(), ElementsAre("notes.pas"));
+    EXPECT_EQ(Form().FileNameEdit->Text(), "\"A.TXT\" \"B.TXT\" \"C.TXT\" ");
+    ChooseEntry(*Form().FilterComboBox, 0);
+
+    ClickItem(*Form().LbxFiles, Row("D.TXT"));
+    EXPECT_EQ(Form().FileNameEdit->Text(), "\"D.TXT\" ");
+    ClickItem(*Form().LbxFiles, Row("D.TXT"), Qt::ControlModifier);
+    EXPECT_EQ(Form().FileNameEdit->Text(), "");
+}
+
+TEST_F(MainWindowTest, DoubleClickOnTheOpenDirectoryRereadsTheFileList)
+{
+    WriteFileBytes(Path("E.TXT"), Original);
+    EXPECT_EQ(Form().LbxFiles->Items().indexOf("E.TXT"), -1);
+    TDirectoryListBox& directories = *Form().LbxDirectories;
+    DoubleClickItem(directories, directories.currentRow());
+    EXPECT_EQ(directories.DirectoryBytes(), FDir.Dir());
+    EXPECT_THAT(Form().LbxFiles->Items(),
+                ElementsAre("A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT", "notes.pas"));
+}
+
+TEST_F(MainWindowTest, DoubleClickOnAnotherDirectoryOpensItAndTheFileListFollows)
+{
+    TDirectoryListBox& directories = *Form().LbxDirectories;
+    DoubleClickItem(directories, directories.currentRow() + 1);
+    EXPECT_EQ(directories.DirectoryBytes(), Path("sub"));
+    EXPECT_THAT(Form().LbxFiles->Items(), ElementsAre("inner.txt"));
+}
+
+TEST_F(MainWindowTest, CloseEndsTheWindowWithoutAQuestion)
+{
+    TMessageBoxes boxes;
+    bool finished = false;
+    QObject::connect(&Form(), &QDialog::finished, [&finished] { finished = true; });
+    Click(Form().BtnClose);
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(Form().isVisible());
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+}
+
+} // namespace

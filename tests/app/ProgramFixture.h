@@ -1,0 +1,141 @@
+#pragma once
+// What the tests of the program's windows share: the start-up of the program, a main window over a
+// temporary directory of real files, the user's mouse on it, and the answers to its message boxes.
+
+#include "app/Main.h"
+#include "app/Units.h"
+#include "tests/platform/gui/FileControlsFixture.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/support/FileFixture.h"
+
+#include "platform/gui/Application.h"
+#include "platform/gui/DriveComboBox.h"
+
+#include <QTimer>
+#include <deque>
+#include <memory>
+
+const QString ProgramTitle = QStringLiteral("ZQV Brantel 1.1");
+
+// What the program does before it creates its main window, once per test program.
+inline void StartProgram()
+{
+    static const bool started = [] {
+        InitializeUnits();
+        Application().SetTitle(ProgramTitle);
+        return true;
+    }();
+    (void)started;
+}
+
+// While alive, answers every message box the program shows and records it: a question (Yes and No) with
+// the next of the given answers, No once they run out; any other box with its only button.
+class TMessageBoxes
+{
+public:
+    explicit TMessageBoxes(std::deque<QMessageBox::StandardButton> answers = {})
+        : FAnswers(std::move(answers))
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { AnswerShownBox(); });
+        FTimer.start(10);
+    }
+
+    QList<TShownBox> Shown;
+    QList<TShownBox> Questions() const { return Where(true); }
+    QList<TShownBox> Messages() const { return Where(false); }
+
+private:
+    static bool IsQuestion(const TShownBox& box) { return box.Buttons.contains(QMessageBox::Yes); }
+
+    QList<TShownBox> Where(bool questions) const
+    {
+        QList<TShownBox> result;
+        for (const TShownBox& box : Shown)
+            if (IsQuestion(box) == questions)
+                result << box;
+        return result;
+    }
+
+    void AnswerShownBox()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Shown << ShownBox(*box);
+        QMessageBox::StandardButton answer = QMessageBox::Ok;
+        if (IsQuestion(Shown.last())) {
+            answer = FAnswers.empty() ? QMessageBox::No : FAnswers.front();
+            if (!FAnswers.empty())
+                FAnswers.pop_front();
+        }
+        box->button(answer)->click();
+    }
+
+    std::deque<QMessageBox::StandardButton> FAnswers;
+    QTimer FTimer;
+};
+
+// The main window as the program creates it, started in a temporary directory that is also a drive.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartProgram(); }
+
+    void SetUp() override
+    {
+        for (const char* name : {"D.TXT", "B.TXT", "C.TXT", "A.TXT", "notes.pas"})
+            WriteFileBytes(Path(name), Original);
+        fs::create_directory(Path("sub"));
+        WriteFileBytes(Path("sub/inner.txt"), Original);
+        TDriveComboBox::SetDriveSource([this] { return std::vector<std::string>{"/", FDir.Dir()}; });
+        FSavedDirectory = fs::current_path();
+        fs::current_path(FDir.Dir());
+        FForm = std::make_unique<TFrmMain>();
+        FForm->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    }
+
+    void TearDown() override
+    {
+        FForm.reset();
+        fs::current_path(FSavedDirectory);
+        TDriveComboBox::SetDriveSource({});
+    }
+
+    TFrmMain& Form() const { return *FForm; }
+    std::string Path(const std::string& name) const { return FDir.Path(name); }
+
+    int Row(const QString& name) const
+    {
+        const int row = static_cast<int>(Form().LbxFiles->Items().indexOf(name));
+        EXPECT_GE(row, 0) << name.toStdString() << " is not listed";
+        return row;
+    }
+    // Clicks the first name, then adds the others with Ctrl, as a user selects.
+    void Select(const QStringList& names)
+    {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            ClickItem(*Form().LbxFiles, Row(names[i]), i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+    }
+    QStringList Selection() const
+    {
+        QStringList names;
+        const QStringList items = Form().LbxFiles->Items();
+        for (int i = 0; i < items.size(); ++i)
+            if (Form().LbxFiles->Selected(i))
+                names << items[i];
+        return names;
+    }
+    void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+    // Two lines of text in the ANSI code page, the last without its CR LF.
+    const std::string FirstLine = "caf\xE9 na\xEFve";
+    const std::string LastLine = std::string("\xAB") + "cr\xE8me\xBB";
+    const std::string Original = FirstLine + "\r\n" + LastLine;
+
+    TTempDir FDir;
+
+private:
+    fs::path FSavedDirectory;
+    std::unique_ptr<TFrmMain> FForm;
+};

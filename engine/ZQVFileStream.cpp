@@ -78,6 +78,7 @@ void TZQVFileStream::ReserveRest(AnsiString& line)
     try {
         line.reserve(line.size() + static_cast<std::size_t>(rest));
     } catch (const std::bad_alloc&) {
+        // Only a saving: the line grows as it goes.
     }
 }
 

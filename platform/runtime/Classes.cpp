@@ -293,8 +293,9 @@ std::size_t THandleStream::SystemRead(char* buffer, std::size_t count, std::int6
 
 void THandleStream::SystemWrite(const char* buffer, std::size_t count, std::int64_t position)
 {
+    // A large piece goes in strides, so that the disk starts on its beginning while the rest is copied.
     while (count > 0) {
-        const ssize_t n = pwrite(FHandle, buffer, count, position);
+        const ssize_t n = pwrite(FHandle, buffer, std::min<std::size_t>(count, kWriteBackStride), position);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -302,8 +303,8 @@ void THandleStream::SystemWrite(const char* buffer, std::size_t count, std::int6
         buffer += n;
         count -= static_cast<std::size_t>(n);
         position += n;
+        StartWriteBack(position);
     }
-    StartWriteBack(position);
 }
 
 void THandleStream::StartWriteBack(std::int64_t end)

@@ -25,7 +25,7 @@ size = 100 * 1024 * 1024
 alphabet = bytes(range(0xC0, 0x100)) + b"\xA8\xB8" + b" " * 12 + b"0123456789.,;:-!?()\"'"
 translate = bytes(alphabet[i % len(alphabet)] for i in range(256))
 text = os.urandom(size).translate(translate)
-random.seed(1251)
+lengths = random.Random(1251)  # the same line lengths every run
 lines, used, remaining = [], 0, size
 def take(length):
     global used, remaining
@@ -33,7 +33,7 @@ def take(length):
     used += length - 2
     remaining -= length
 while remaining > 240:
-    take(random.randint(20, 120))
+    take(lengths.randint(20, 120))
 first = remaining // 2
 take(first)
 take(remaining)

@@ -10,7 +10,13 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     InitializeUnits();
     Application().SetTitle(QStringLiteral("ZQV Brantel 1.1"));
-    Application().CreateForm<TFrmMain>();
+    try {
+        Application().CreateForm<TFrmMain>();
+    } catch (...) {
+        // No loop runs yet to show it; a window that cannot be built ends the program with its message.
+        Application().HandleException();
+        return 1;
+    }
     Application().Run();
     return 0;
 }

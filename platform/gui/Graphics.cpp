@@ -42,16 +42,6 @@ const SystemColorInfo* FindSystemColor(TColor color)
 
 } // namespace
 
-int SystemColorRole(TColor color, QPalette::ColorGroup* group)
-{
-    const SystemColorInfo* info = FindSystemColor(color);
-    if (!info)
-        return -1;
-    if (group)
-        *group = info->group;
-    return info->role;
-}
-
 QColor ColorToQColor(TColor color)
 {
     return ColorToQColor(color, TCanvas::Palette());
@@ -64,11 +54,6 @@ QColor ColorToQColor(TColor color, const QPalette& palette)
         return info ? palette.color(info->group, info->role) : QColor(Qt::black);
     }
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-TColor QColorToColor(const QColor& color)
-{
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
 }
 
 bool IdentToColor(const QString& ident, TColor& color)

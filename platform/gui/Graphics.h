@@ -61,11 +61,9 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr int ANSI_CHARSET = 0;
 constexpr int DEFAULT_CHARSET = 1;
 
-// The palette role that stands for a system colour, or -1 for one that has none.
-int SystemColorRole(TColor color, QPalette::ColorGroup* group = nullptr);
+// The colour to draw with; a system colour is looked up in the palette (the application's by default).
 QColor ColorToQColor(TColor color);
 QColor ColorToQColor(TColor color, const QPalette& palette);
-TColor QColorToColor(const QColor& color);
 
 // Names of the colour constants ("clBtnFace" ...) for reading form descriptions.
 bool IdentToColor(const QString& ident, TColor& color);
@@ -130,10 +128,10 @@ constexpr TFont::TFontStyle fsItalic = TFont::fsItalic;
 constexpr TFont::TFontStyle fsUnderline = TFont::fsUnderline;
 constexpr TFont::TFontStyle fsStrikeOut = TFont::fsStrikeOut;
 
+// Lines are one pixel wide.
 struct TPen
 {
     TColor Color = clBlack;
-    int Width = 1;
 };
 
 enum TBrushStyle { bsSolid, bsClear };

@@ -141,13 +141,13 @@ void TZQVCustomLabel::CMMouseLeave()
 void TZQVCustomLabel::MouseEnter()
 {
     if (FOnMouseEnter)
-        FOnMouseEnter(this);
+        CallFromQt([this] { FOnMouseEnter(this); });
 }
 
 void TZQVCustomLabel::MouseLeave()
 {
     if (FOnMouseLeave)
-        FOnMouseLeave(this);
+        CallFromQt([this] { FOnMouseLeave(this); });
 }
 
 void TZQVCustomLabel::Paint()

@@ -1,5 +1,6 @@
 #include "Control.h"
 
+#include "Application.h"
 #include "Screen.h"
 
 #include <QEvent>
@@ -20,6 +21,17 @@ TMouseButton ToMouseButton(Qt::MouseButton button)
 }
 
 } // namespace
+
+bool CallFromQt(const std::function<void()>& code)
+{
+    try {
+        code();
+        return true;
+    } catch (...) {
+        Application().HandleException();
+        return false;
+    }
+}
 
 TControl::TControl(QWidget& widget) : FWidget(widget), FFont(std::make_unique<TFont>())
 {
@@ -278,7 +290,7 @@ void TControl::Refresh()
 void TControl::Click()
 {
     if (FOnClick)
-        FOnClick(&FWidget);
+        CallFromQt([this] { FOnClick(&FWidget); });
 }
 
 void TControl::CMFontChanged()
@@ -301,19 +313,19 @@ void TControl::CMTextChanged()
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (FOnMouseDown)
-        FOnMouseDown(&FWidget, button, shift, x, y);
+        CallFromQt([&] { FOnMouseDown(&FWidget, button, shift, x, y); });
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (FOnMouseUp)
-        FOnMouseUp(&FWidget, button, shift, x, y);
+        CallFromQt([&] { FOnMouseUp(&FWidget, button, shift, x, y); });
 }
 
 void TControl::DblClick()
 {
     if (FOnDblClick)
-        FOnDblClick(&FWidget);
+        CallFromQt([this] { FOnDblClick(&FWidget); });
 }
 
 void TControl::SetMouseInside(bool inside)

@@ -331,9 +331,12 @@ TEST_F(Form, ScreenCenterOverridesTheDesignedPosition)
         "object F: TTestForm\n  Left = 242\n  Top = 120\n  ClientWidth = 322\n  ClientHeight = 195\n"
         "  Position = poScreenCenter\nend");
     form.Show();
+    // The whole window, its frame included, stands in the middle.
     const QRect screen = form.screen()->geometry();
-    EXPECT_EQ(form.x(), screen.x() + (screen.width() - 322) / 2);
-    EXPECT_EQ(form.y(), screen.y() + (screen.height() - 195) / 2);
+    const QRect whole = form.frameGeometry();
+    EXPECT_EQ(form.size(), QSize(322, 195));
+    EXPECT_LE(std::abs(whole.center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(whole.center().y() - screen.center().y()), 1);
 }
 
 struct TCentreCase

@@ -17,8 +17,9 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
+        TConversionBatch batch;
         for (int i = 2; i < argc; ++i)
-            ConvertFileInPlace(argv[i], ansiToOem);
+            batch.ConvertFile(argv[i], ansiToOem);
     } catch (const Exception& e) {
         std::cerr << e.Message() << '\n';
         return 1;

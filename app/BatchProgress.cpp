@@ -17,6 +17,7 @@
 
 namespace {
 
+constexpr int ShowAfterMs = 1000; // a batch that ends sooner shows no progress window
 constexpr int TickMs = 100;
 constexpr int BarSteps = 1000;
 constexpr int TextWidth = 320;

@@ -30,12 +30,6 @@ public:
     void Run(const AnsiString& fileName, int number,
              const std::function<void(const TConversionMonitor&)>& convert);
 
-    // The progress window once it has appeared, else null.
-    QDialog* Window() const { return FWindow.get(); }
-
-    // How long a batch runs before the progress window appears.
-    static constexpr int ShowAfterMs = 1000;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,9 +1,9 @@
 // The Convert action over real files: the three confirmation policies, the question, the direction, the
-// re-read at the end, and a failure in the middle of a batch.
+// re-read at the end, a failure in the middle of a batch, and what a batch shows while it runs: the
+// progress window, its Cancel, the repainting window that takes no input.
 
 #include "ProgramFixture.h"
 
-#include "app/BatchProgress.h"
 #include "engine/CharSetMapping.h"
 
 #include <QLabel>

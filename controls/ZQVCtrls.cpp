@@ -141,13 +141,13 @@ void TZQVCustomLabel::CMMouseLeave()
 void TZQVCustomLabel::MouseEnter()
 {
     if (FOnMouseEnter)
-        CallFromQt([this] { FOnMouseEnter(this); });
+        FOnMouseEnter(this);
 }
 
 void TZQVCustomLabel::MouseLeave()
 {
     if (FOnMouseLeave)
-        CallFromQt([this] { FOnMouseLeave(this); });
+        FOnMouseLeave(this);
 }
 
 void TZQVCustomLabel::Paint()

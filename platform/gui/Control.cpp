@@ -290,7 +290,7 @@ void TControl::Refresh()
 void TControl::Click()
 {
     if (FOnClick)
-        CallFromQt([this] { FOnClick(&FWidget); });
+        FOnClick(&FWidget);
 }
 
 void TControl::CMFontChanged()
@@ -313,19 +313,19 @@ void TControl::CMTextChanged()
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (FOnMouseDown)
-        CallFromQt([&] { FOnMouseDown(&FWidget, button, shift, x, y); });
+        FOnMouseDown(&FWidget, button, shift, x, y);
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (FOnMouseUp)
-        CallFromQt([&] { FOnMouseUp(&FWidget, button, shift, x, y); });
+        FOnMouseUp(&FWidget, button, shift, x, y);
 }
 
 void TControl::DblClick()
 {
     if (FOnDblClick)
-        CallFromQt([this] { FOnDblClick(&FWidget); });
+        FOnDblClick(&FWidget);
 }
 
 void TControl::SetMouseInside(bool inside)

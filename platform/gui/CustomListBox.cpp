@@ -80,7 +80,7 @@ TCustomListBox::TCustomListBox(QWidget* parent) : TWinControl<QListWidget>(paren
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!FProgramChange)
-            Click();
+            CallFromQt([this] { Click(); });
     });
 }
 

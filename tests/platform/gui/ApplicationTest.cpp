@@ -153,8 +153,9 @@ TEST(Application, ShowsAnExceptionFromAnEventHandlerAndTheLoopGoesOn)
     EXPECT_EQ(second.Text, "Cannot open file /tmp/a.txt");
 }
 
-// The handler's caller shows the exception: none unwinds through Qt's signal delivery (a direct click()
-// has no event loop around it to catch one) or its event delivery, and each failure is shown once.
+// The exception stops where Qt hands the click to the control: none unwinds through Qt's signal delivery
+// (a direct click() has no event loop around it to catch one) or its event delivery, and each failure is
+// shown once.
 TEST(Application, AnExceptionFromAHandlerStopsWhereTheHandlerIsCalled)
 {
     TForm form;

@@ -125,6 +125,16 @@ TEST_F(DirectoryListBoxTest, DoubleClickRaisesOnDblClickBeforeOpening)
     EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().parent_path().native());
 }
 
+// A failing handler ends the double-click: its message shows once, and the list does not go on to open.
+TEST_F(DirectoryListBoxTest, AFailingOnDblClickIsShownOnceAndTheListStays)
+{
+    Show();
+    FList->SetOnDblClick([](TObject*) { throw EInvalidOperation("Cannot open file x"); });
+    EXPECT_THAT(FailuresOf([this] { DoubleClickItem(*FList, RowOf("beta")); }),
+                ElementsAre("Cannot open file x"));
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+}
+
 TEST_F(DirectoryListBoxTest, DoubleClickOnTheOpenDirectoryChangesNothing)
 {
     int dblClicks = 0;

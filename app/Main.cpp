@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -71,9 +72,10 @@ void TFrmMain::OpenFiles(const std::vector<std::string>& paths)
     const std::string folder =
         fs::is_directory(first, error) ? first : fs::path(first).parent_path().native();
     LbxDirectories->SetDirectoryBytes(folder);
-    for (int i = 0; i < LbxFiles->count(); ++i)
-        LbxFiles->SetSelected(i, false);
+    // Read afresh, for files made since the list was read; nothing is selected afterwards.
+    LbxFiles->Update();
     std::string refused;
+    int firstRow = -1;
     for (const std::string& path : paths) {
         const fs::path file(NormalizeDirectory(path));
         if (file == folder)
@@ -85,12 +87,15 @@ void TFrmMain::OpenFiles(const std::vector<std::string>& paths)
                     row = i;
         if (row >= 0) {
             LbxFiles->SetSelected(row, true);
+            firstRow = firstRow < 0 ? row : std::min(firstRow, row);
             continue;
         }
         refused += refused.empty() ? "" : "\n";
         refused += (fs::exists(file, error) ? "Not a file listed in " + folder + ": " : "File not found: ") +
                    file.native();
     }
+    if (firstRow >= 0)
+        LbxFiles->scrollToItem(LbxFiles->item(firstRow));
     LbxFilesClick(LbxFiles);
     if (!refused.empty())
         throw EInOutError(refused);

@@ -266,6 +266,17 @@ TEST_F(OpenFilesTest, RelativeNamesAreTakenFromTheCurrentDirectory)
     EXPECT_EQ(Selection(), QStringList({"A.TXT", "notes.pas"}));
 }
 
+// In a long list the first file named is scrolled into view.
+TEST_F(OpenFilesTest, TheFirstSelectedFileIsInView)
+{
+    for (int i = 0; i < 40; ++i)
+        WriteFileBytes(Path("Z" + std::to_string(100 + i) + ".TXT"), Original);
+    EXPECT_THAT(Open({Path("Z139.TXT")}), IsEmpty());
+    TFileListBox& files = *Form().LbxFiles;
+    ASSERT_EQ(Selection(), QStringList({"Z139.TXT"}));
+    EXPECT_TRUE(files.viewport()->rect().contains(files.visualItemRect(files.item(Row("Z139.TXT")))));
+}
+
 // Files dragged from a file manager arrive as a list of URLs.
 TEST_F(OpenFilesTest, DroppedFilesAreSelectedLikeNamedOnes)
 {

@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -73,6 +72,7 @@ public:
 
 TBatchProgress::TBatchProgress(QWidget& window, int fileCount) : FMainWindow(window), FFileCount(fileCount)
 {
+    FWorker.setMaxThreadCount(1);
     FTicker.setInterval(TickMs);
     connect(&FTicker, &QTimer::timeout, this, [this] { Tick(); });
     qApp->installEventFilter(this);
@@ -80,6 +80,7 @@ TBatchProgress::TBatchProgress(QWidget& window, int fileCount) : FMainWindow(win
 
 TBatchProgress::~TBatchProgress()
 {
+    FWorker.waitForDone();
     qApp->removeEventFilter(this);
 }
 
@@ -114,24 +115,36 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
     };
     monitor.Cancel = &FCancel;
     std::exception_ptr failure;
-    const std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            convert(monitor);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
     QEventLoop loop;
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    FLoop = &loop;
     {
         const TBusyCursor busy;
         FConverting = true;
         ShowProgress();
-        worker->start();
+        FWorker.start([this, &convert, &monitor, &failure] {
+            try {
+                convert(monitor);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Posted to this object, which outlives the file, and delivered once the loop runs, however
+            // soon the file is done.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (FLoop)
+                        FLoop->quit();
+                },
+                Qt::QueuedConnection);
+            FFileEnded.release();
+        });
         loop.exec();
-        worker->wait();
+        // Also when the loop was ended from elsewhere (the application quitting): the worker uses this
+        // frame's objects until the file has ended.
+        FFileEnded.acquire();
         FConverting = false;
     }
+    FLoop = nullptr;
     ShowProgress();
     if (failure)
         std::rethrow_exception(failure);

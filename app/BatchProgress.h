@@ -7,12 +7,15 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QLabel;
 class QProgressBar;
 
@@ -39,6 +42,9 @@ private:
     void ShowProgress();
 
     QWidget& FMainWindow;
+    QThreadPool FWorker;         // one thread, kept for the whole batch
+    QEventLoop* FLoop = nullptr; // while a file converts
+    QSemaphore FFileEnded;       // released by the worker when it is done with a file
     const int FFileCount;
     QString FFileName;
     int FNumber = 0;

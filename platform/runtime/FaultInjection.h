@@ -7,7 +7,7 @@
 
 enum class TFileOperation {
     Read,   // a system read of a file stream; the name is the stream's file name
-    Rename, // RenameFile; the name is the old name
+    Rename, // RenameFile and ExchangeFiles; the name is the old (the first) name
 };
 
 // Answers the errno value with which the operation on that file is to fail, or 0 to let it run.

@@ -70,6 +70,15 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName)
     return false;
 }
 
+bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName)
+{
+    if (const int fault = FileFault(TFileOperation::Rename, oneName)) {
+        errno = fault;
+        return false;
+    }
+    return renameat2(AT_FDCWD, oneName.c_str(), AT_FDCWD, otherName.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 bool SyncDirectory(const AnsiString& directory)
 {
     const int handle = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -19,6 +19,9 @@ bool FileExists(const AnsiString& fileName);
 bool DeleteFile(const AnsiString& fileName);
 // Renames a file; never replaces an existing target. False (errno set) when it could not.
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+// Swaps the names of two existing files in one step: each name then holds what the other held. False
+// (errno set, nothing changed) when it could not, EINVAL where the file system cannot swap names.
+bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName);
 // Commits a directory's entries (names just created, renamed or removed) to disk; false (errno set) on
 // failure.
 bool SyncDirectory(const AnsiString& directory);

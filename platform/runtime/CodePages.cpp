@@ -142,10 +142,33 @@ bool Matches(const TLanguageRow& row, const TLocaleName& name)
 
 const TCodePagePair& FindPair(unsigned short ansi, unsigned short oem)
 {
-    for (const TCodePagePair& pair : CodePagePairs())
-        if (pair.Ansi == ansi && pair.Oem == oem)
-            return pair;
+    if (const TCodePagePair* pair = FindCodePagePair(ansi, oem))
+        return *pair;
     throw std::logic_error("No tables for code pages " + std::to_string(ansi) + "/" + std::to_string(oem));
+}
+
+AnsiString PairName(const TCodePagePair& pair)
+{
+    return std::to_string(pair.Ansi) + "/" + std::to_string(pair.Oem);
+}
+
+// A code page number of one to five digits, nothing else.
+bool ParseCodePage(const AnsiString& text, unsigned short& codePage)
+{
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return false;
+    const unsigned long value = std::stoul(text);
+    if (value > 0xFFFF)
+        return false;
+    codePage = static_cast<unsigned short>(value);
+    return true;
+}
+
+const TCodePagePair*& ChosenPair()
+{
+    static const TCodePagePair* pair = nullptr;
+    return pair;
 }
 
 // Eight bytes are looked up before any is stored: a store into the string being mapped would otherwise
@@ -172,6 +195,40 @@ const std::vector<TCodePagePair>& CodePagePairs()
     return pairs;
 }
 
+const TCodePagePair* FindCodePagePair(unsigned short ansi, unsigned short oem)
+{
+    const auto& pairs = CodePagePairs();
+    const auto pair = std::find_if(pairs.begin(), pairs.end(), [ansi, oem](const TCodePagePair& p) {
+        return p.Ansi == ansi && p.Oem == oem;
+    });
+    return pair == pairs.end() ? nullptr : &*pair;
+}
+
+const TCodePagePair& ParseCodePagePair(const AnsiString& text)
+{
+    const std::size_t slash = text.find('/');
+    unsigned short ansi = 0;
+    unsigned short oem = 0;
+    if (slash != AnsiString::npos && ParseCodePage(text.substr(0, slash), ansi) &&
+        ParseCodePage(text.substr(slash + 1), oem))
+        if (const TCodePagePair* pair = FindCodePagePair(ansi, oem))
+            return *pair;
+    AnsiString accepted;
+    for (const TCodePagePair& pair : CodePagePairs())
+        accepted += (accepted.empty() ? "" : ", ") + PairName(pair);
+    throw ECodePageError("Unknown code pages \"" + text + "\": ANSI/OEM must be one of " + accepted);
+}
+
+const TCodePagePair& ChooseCodePagePair(const AnsiString& option)
+{
+    if (!option.empty())
+        return ParseCodePagePair(option);
+    const char* variable = std::getenv("ZQV_CODE_PAGES");
+    if (variable != nullptr && *variable != '\0')
+        return ParseCodePagePair(variable);
+    return CodePagePairFromEnvironment();
+}
+
 const TCodePagePair& CodePagePairForLocale(const AnsiString& locale)
 {
     const TLocaleName name = ParseLocale(locale);
@@ -193,8 +250,24 @@ const TCodePagePair& CodePagePairFromEnvironment()
 
 const TCodePagePair& SystemCodePagePair()
 {
-    static const TCodePagePair& pair = CodePagePairFromEnvironment();
-    return pair;
+    static const TCodePagePair& fromLocale = CodePagePairFromEnvironment();
+    const TCodePagePair* chosen = ChosenPair();
+    return chosen != nullptr ? *chosen : fromLocale;
+}
+
+void SetSystemCodePagePair(const TCodePagePair& pair)
+{
+    ChosenPair() = &pair;
+}
+
+AnsiString AnsiCodePageName(const TCodePagePair& pair)
+{
+    return "Windows-" + std::to_string(pair.Ansi);
+}
+
+AnsiString OemCodePageName(const TCodePagePair& pair)
+{
+    return "DOS " + std::to_string(pair.Oem);
 }
 
 void CharToOemBuff(const char* source, char* destination, std::size_t length, const TCodePagePair& pair)

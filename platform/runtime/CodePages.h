@@ -2,6 +2,7 @@
 // The ANSI and OEM code pages that Windows would use for the locale of the environment, and the byte
 // mapping between them (the system's CharToOem / OemToChar).
 
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <array>
@@ -41,9 +42,32 @@ const TCodePagePair& CodePagePairForLocale(const AnsiString& locale);
 // The pair of the environment's locale: LC_ALL, else LC_CTYPE, else LANG (empty values do not count).
 // No generated locale is needed: only the name is read.
 const TCodePagePair& CodePagePairFromEnvironment();
-// The pair of this process, taken from the environment on first use and kept, as a running system
-// keeps its code pages.
+// A code-page pair that was asked for by name and is not one of CodePagePairs().
+class ECodePageError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// The pair with these code pages among CodePagePairs(), or nullptr.
+const TCodePagePair* FindCodePagePair(unsigned short ansi, unsigned short oem);
+// The pair written "ANSI/OEM", such as "1251/866". Raises ECodePageError, naming the text and the
+// accepted pairs, for anything else.
+const TCodePagePair& ParseCodePagePair(const AnsiString& text);
+// The pair a run is to use: `option` when it is not empty, else the variable ZQV_CODE_PAGES when it is
+// set and not empty, else the pair of the environment's locale. Raises ECodePageError for a value that
+// names no pair.
+const TCodePagePair& ChooseCodePagePair(const AnsiString& option);
+
+// The pair of this process: the one last given to SetSystemCodePagePair, else taken from the
+// environment's locale on first use and kept, as a running system keeps its code pages.
 const TCodePagePair& SystemCodePagePair();
+// Makes `pair` the process's pair; meant for the start of a program, before anything is converted.
+void SetSystemCodePagePair(const TCodePagePair& pair);
+
+// The names under which users know the two code pages of a pair: "Windows-1251", "DOS 866".
+AnsiString AnsiCodePageName(const TCodePagePair& pair);
+AnsiString OemCodePageName(const TCodePagePair& pair);
 
 // Map `length` bytes, NUL included, from the ANSI to the OEM code page or back. `destination` may be
 // `source` itself.

@@ -107,7 +107,7 @@ protected:
         Set("LC_CTYPE", lcCtype);
         Set("LANG", lang);
     }
-    static constexpr std::array<const char*, 3> kVariables = {"LC_ALL", "LC_CTYPE", "LANG"};
+    static constexpr std::array<const char*, 4> kVariables = {"LC_ALL", "LC_CTYPE", "LANG", "ZQV_CODE_PAGES"};
     std::vector<std::optional<std::string>> FSaved;
 };
 
@@ -121,6 +121,77 @@ TEST_F(TLocaleEnvironmentTest, LcAllThenLcCtypeThenLang)
     EXPECT_EQ(CodePagePairFromEnvironment().Oem, 866);
     SetAll(nullptr, nullptr, nullptr);
     EXPECT_EQ(CodePagePairFromEnvironment().Oem, 437);
+}
+
+// The option wins over the variable, the variable over the locale; an empty value does not count.
+TEST_F(TLocaleEnvironmentTest, OptionThenVariableThenLocale)
+{
+    struct TCase
+    {
+        const char* Option;
+        const char* Variable;
+        unsigned short Ansi, Oem;
+    };
+    const TCase cases[] = {
+        {"1250/852", "1251/866", 1250, 852},
+        {"", "1251/866", 1251, 866},
+        {"", "", 1253, 737},
+        {"", nullptr, 1253, 737},
+        {"1252/850", nullptr, 1252, 850},
+    };
+    SetAll(nullptr, nullptr, "el_GR.UTF-8");
+    for (const TCase& c : cases) {
+        Set("ZQV_CODE_PAGES", c.Variable);
+        const TCodePagePair& pair = ChooseCodePagePair(c.Option);
+        EXPECT_EQ(pair.Ansi, c.Ansi) << c.Option << " " << (c.Variable ? c.Variable : "(unset)");
+        EXPECT_EQ(pair.Oem, c.Oem) << c.Option << " " << (c.Variable ? c.Variable : "(unset)");
+    }
+}
+
+TEST_F(TLocaleEnvironmentTest, RefusedValueFromOptionOrVariableNamesTheAcceptedPairs)
+{
+    Set("ZQV_CODE_PAGES", "1251/437");
+    try {
+        ChooseCodePagePair("");
+        FAIL() << "1251/437 was accepted";
+    } catch (const ECodePageError& e) {
+        EXPECT_EQ(e.Message(), "Unknown code pages \"1251/437\": ANSI/OEM must be one of 874/874, 1250/852, "
+                               "1251/855, 1251/866, 1252/437, 1252/850, 1253/737, 1254/857, 1255/862, "
+                               "1256/720, 1257/775, 1258/1258");
+    }
+    // A bad variable does not matter when the option names a pair.
+    EXPECT_EQ(ChooseCodePagePair("1251/866").Oem, 866);
+}
+
+TEST(CodePagePairTest, EveryPairIsAcceptedByItsNameAndNothingElse)
+{
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        const AnsiString name = std::to_string(pair.Ansi) + "/" + std::to_string(pair.Oem);
+        EXPECT_EQ(&ParseCodePagePair(name), &pair) << name;
+        EXPECT_EQ(FindCodePagePair(pair.Ansi, pair.Oem), &pair) << name;
+    }
+    for (const char* refused :
+         {"", "1251", "1251/", "/866", "1251-866", "1251/866/", " 1251/866", "1251/866 ", "+1251/866",
+          "1251/0866x", "65537/866", "99999999999999999999/866", "866/1251", "cp1251/cp866"})
+        EXPECT_THROW(ParseCodePagePair(refused), ECodePageError) << refused;
+    EXPECT_EQ(FindCodePagePair(1251, 437), nullptr);
+}
+
+TEST(CodePagePairTest, ChosenPairBecomesTheSystemPair)
+{
+    const TCodePagePair& before = SystemCodePagePair();
+    const TCodePagePair& chosen = ParseCodePagePair(before.Oem == 866 ? "1250/852" : "1251/866");
+    SetSystemCodePagePair(chosen);
+    EXPECT_EQ(&SystemCodePagePair(), &chosen);
+    SetSystemCodePagePair(before);
+    EXPECT_EQ(&SystemCodePagePair(), &before);
+}
+
+TEST(CodePagePairTest, NamesAsUsersKnowThem)
+{
+    const TCodePagePair& russian = ParseCodePagePair("1251/866");
+    EXPECT_EQ(AnsiCodePageName(russian), "Windows-1251");
+    EXPECT_EQ(OemCodePageName(russian), "DOS 866");
 }
 
 // The system's own code-page data, through glibc's iconv.

@@ -24,7 +24,8 @@ TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem,
         const std::size_t count = source.Read(buffer.data(), buffer.size());
         if (count == 0)
             break;
-        endsWithLineBreak = buffer[count - 1] == '\n' && (count == 1 ? afterCarriageReturn : buffer[count - 2] == '\r');
+        endsWithLineBreak =
+            buffer[count - 1] == '\n' && (count == 1 ? afterCarriageReturn : buffer[count - 2] == '\r');
         for (std::size_t i = 0; i < count; ++i) {
             const char c = buffer[i];
             if (c == '\n' && afterCarriageReturn)

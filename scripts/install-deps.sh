@@ -7,8 +7,10 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libuchardet-dev
   fonts-dejavu-core fontconfig
   python3
+  desktop-file-utils appstream file man-db dpkg-dev
   "$@"
 )
 

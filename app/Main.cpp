@@ -67,6 +67,7 @@ void TFrmMain::BtnConvertClick(TObject*)
     if (LbxFiles->SelCount() <= 0)
         return;
     const int count = LbxFiles->count();
+    TConversionBatch batch;
     try {
         for (int i = 0; i < count; ++i) {
             if (!LbxFiles->Selected(i))
@@ -74,7 +75,7 @@ void TFrmMain::BtnConvertClick(TObject*)
             const AnsiString fileName = prefix + LbxFiles->FileNameBytes(i);
             if (!ConfirmConversion(fileName))
                 continue;
-            ConvertFile(fileName);
+            ConvertFile(fileName, batch);
             // Converted content taken for the original would be converted again by the next press.
             LbxFiles->SetSelected(i, false);
         }
@@ -109,7 +110,7 @@ bool TFrmMain::ConfirmConversion(const AnsiString& FileName)
     return FBatchAnswer;
 }
 
-void TFrmMain::ConvertFile(const AnsiString& FileName)
+void TFrmMain::ConvertFile(const AnsiString& FileName, TConversionBatch& Batch)
 {
-    ConvertFileInPlace(FileName, OptAnsiOem->Checked());
+    Batch.ConvertFile(FileName, OptAnsiOem->Checked());
 }

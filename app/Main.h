@@ -3,6 +3,7 @@
 // and the batch that converts the selected files.
 
 #include "controls/CorelButton.h"
+#include "engine/FileConversion.h"
 #include "platform/gui/Bevel.h"
 #include "platform/gui/DirectoryListBox.h"
 #include "platform/gui/DriveComboBox.h"
@@ -79,8 +80,9 @@ private:
     // Whether the file, given by its full path, is to be converted: asks under "For Each" every time and
     // under "For All" once per batch.
     bool ConfirmConversion(const AnsiString& FileName);
-    // Converts the file in place in the chosen direction; its old content stays as the backup.
-    void ConvertFile(const AnsiString& FileName);
+    // Converts the file in place in the chosen direction as part of `Batch`; its old content stays as the
+    // backup.
+    void ConvertFile(const AnsiString& FileName, TConversionBatch& Batch);
 
     bool FNewBatch = false;
     bool FBatchAnswer = false;

@@ -5,11 +5,29 @@
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Exceptions.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+
 // A file that cannot be converted without losing it, such as one whose backup name is its own name.
 class EConversionError : public Exception
 {
 public:
     using Exception::Exception;
+};
+
+// What a caller may watch and steer while one file converts; both members optional.
+struct TConversionMonitor
+{
+    // Called on the converting thread with the bytes of the source read so far and the source's size,
+    // at most about every 1 MiB and once at the end of the copy.
+    std::function<void(std::int64_t done, std::int64_t total)> Progress;
+    // Looked at between pieces of the copy; once true the conversion stops before any backup or rename
+    // step, removes the temporary file it created and raises EAbort. Once the renames begin, the file
+    // finishes.
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 // The name of the temporary file: the extension replaced by ".TMP" (appended to a name without one).
@@ -23,7 +41,24 @@ AnsiString BackupFileName(const AnsiString& fileName);
 // permission bits (and owner where allowed) of the original, which becomes the backup; an earlier
 // backup is replaced. Every failure leaves either the old content under `fileName` or, when only the
 // last rename failed, the old content under the backup name and the new under the temporary name, as
-// the message says. Raises EFOpenError, EFCreateError, EReadError, EWriteError, EInOutError or
-// EConversionError.
+// the message says. Raises EFOpenError, EFCreateError, EReadError, EWriteError, EInOutError,
+// EConversionError, or EAbort when cancelled.
 void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem,
-                        const TCodePagePair& pair = SystemCodePagePair());
+                        const TCodePagePair& pair = SystemCodePagePair(),
+                        const TConversionMonitor& monitor = {});
+
+// One batch of conversions (the window's one press of Convert, or one zqv-convert call): remembers the
+// backups that it made, so that a later file of the same batch whose backup name is one of them is refused
+// (EConversionError) before anything of it changes.
+class TConversionBatch
+{
+public:
+    // As ConvertFileInPlace.
+    void ConvertFile(const AnsiString& fileName, bool ansiToOem,
+                     const TCodePagePair& pair = SystemCodePagePair(),
+                     const TConversionMonitor& monitor = {});
+
+private:
+    // Device and inode of each backup made, with the file whose previous content it holds.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, AnsiString> FBackups;
+};

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Form.h"
+#include "platform/runtime/Exceptions.h"
 
 #include <QMessageBox>
 #include <exception>
@@ -150,6 +151,8 @@ void TApplication::HandleException()
     QString message;
     try {
         throw;
+    } catch (const EAbort&) {
+        return; // the user stopped the operation and needs no message
     } catch (const std::exception& e) {
         message = QString::fromLocal8Bit(e.what());
     } catch (...) {

@@ -18,6 +18,13 @@ public:
     using Exception::Exception;
 };
 
+// "Operation aborted": the user stopped an operation. The silent exception: it is not shown.
+class EAbort : public Exception
+{
+public:
+    EAbort() : Exception("Operation aborted") {}
+};
+
 // A stream could not do what was asked of it.
 class EStreamError : public Exception
 {

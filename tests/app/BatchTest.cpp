@@ -240,6 +240,27 @@ TEST_F(BatchTest, AFailureStopsTheBatchAndLeavesSelectedWhatIsStillToDo)
     EXPECT_EQ(Form().LbxFiles->SelCount(), 0);
 }
 
+// table.css and table.csv share the backup name table.~cs: the second would replace the first one's backup.
+TEST_F(BatchTest, AFileWhoseBackupTheSamePressMadeIsRefused)
+{
+    Form().OptNo->SetChecked(true);
+    WriteFileBytes(Path("table.css"), "css");
+    WriteFileBytes(Path("table.csv"), "csv");
+    Form().LbxFiles->Update();
+    Select({"table.css", "table.csv"});
+    {
+        TMessageBoxes boxes;
+        Convert();
+        ASSERT_EQ(boxes.Messages().size(), 1);
+        EXPECT_EQ(boxes.Messages()[0].Text, "Cannot convert file " + PathOf("table.csv") + ": its backup " +
+                                                PathOf("table.~cs") + " holds the previous content of " +
+                                                PathOf("table.css") + ", converted before in this batch");
+    }
+    EXPECT_EQ(ReadFileBytes(Path("table.~cs")), "css");
+    EXPECT_EQ(ReadFileBytes(Path("table.csv")), "csv");
+    EXPECT_EQ(Selection(), QStringList({"table.csv"}));
+}
+
 TEST_F(BatchTest, TheQuestionShowsALongPathWholeAndItsPercentSignsAsTheyAre)
 {
     std::string directory = FDir.Dir();

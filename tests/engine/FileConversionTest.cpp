@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <typeindex>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -357,6 +360,87 @@ TEST(ConvertFileInPlaceTest, ADirectoryInTheBackupsPlaceIsLeftAlone)
     WriteFileBytes(dir.Path("a.~tx/inside"), kForeign);
     EXPECT_THROW(ConvertFileInPlace(name, true, Russian()), EInOutError);
     EXPECT_EQ(ReadFileBytes(dir.Path("a.~tx/inside")), kForeign);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConversionMonitorTest, ReportsProgressUpToTheWholeSize)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("large.txt");
+    const std::string line = kAnsiWord + " " + kAnsiWord + "\r\n";
+    std::string content;
+    while (content.size() < 3 * 1024 * 1024 + 1000)
+        content += line;
+    WriteFileBytes(name, content);
+    const auto total = static_cast<std::int64_t>(content.size());
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    TConversionMonitor monitor;
+    monitor.Progress = [&](std::int64_t done, std::int64_t all) { reports.emplace_back(done, all); };
+    ConvertFileInPlace(name, true, Russian(), monitor);
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_LE(reports.size(), 6u);
+    EXPECT_EQ(reports.back(), std::make_pair(total, total));
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].second, total);
+        if (i > 0) {
+            EXPECT_GT(reports[i].first, reports[i - 1].first);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(dir.Path("large.~tx")), content);
+}
+
+TEST(ConversionMonitorTest, CancelLeavesEverythingAsItWas)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("cancel.txt");
+    std::string content;
+    while (content.size() < 3 * 1024 * 1024)
+        content += kAnsiWord + "\r\n";
+    WriteFileBytes(name, content);
+    WriteFileBytes(dir.Path("cancel.~tx"), kEarlier);
+    std::atomic<bool> cancel{false};
+    TConversionMonitor monitor;
+    monitor.Cancel = &cancel;
+    monitor.Progress = [&](std::int64_t done, std::int64_t) { cancel = done > 0; };
+    try {
+        ConvertFileInPlace(name, true, Russian(), monitor);
+        ADD_FAILURE() << "no exception";
+    } catch (const EAbort& e) {
+        EXPECT_EQ(e.Message(), "Operation aborted");
+    }
+    EXPECT_EQ(ReadFileBytes(name), content);
+    EXPECT_EQ(ReadFileBytes(dir.Path("cancel.~tx")), kEarlier);
+    EXPECT_FALSE(ReadFileBytes(dir.Path("cancel.TMP")));
+}
+
+TEST(ConversionBatchTest, RefusesAFileWhoseBackupTheBatchMade)
+{
+    TTempDir dir;
+    const std::string css = dir.Path("table.css");
+    const std::string csv = dir.Path("table.csv");
+    WriteFileBytes(css, "css " + kAnsiWord);
+    WriteFileBytes(csv, "csv " + kAnsiWord);
+    TConversionBatch batch;
+    batch.ConvertFile(css, true, Russian());
+    try {
+        batch.ConvertFile(csv, true, Russian());
+        ADD_FAILURE() << "no exception";
+    } catch (const EConversionError& e) {
+        EXPECT_EQ(e.Message(), "Cannot convert file " + csv + ": its backup " + dir.Path("table.~cs") +
+                                   " holds the previous content of " + css +
+                                   ", converted before in this batch");
+    }
+    EXPECT_EQ(ReadFileBytes(dir.Path("table.~cs")), "css " + kAnsiWord);
+    EXPECT_EQ(ReadFileBytes(csv), "csv " + kAnsiWord);
+    EXPECT_FALSE(ReadFileBytes(dir.Path("table.TMP")));
+
+    // The same file reached by another name is refused alike; a new batch replaces the old backup.
+    EXPECT_THROW(batch.ConvertFile(dir.Dir() + "/./table.css", true, Russian()), EConversionError);
+    TConversionBatch().ConvertFile(csv, true, Russian());
+    EXPECT_EQ(ReadFileBytes(dir.Path("table.~cs")), "csv " + kAnsiWord);
 }
 
 } // namespace

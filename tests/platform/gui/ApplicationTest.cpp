@@ -165,6 +165,20 @@ TEST(Application, ShowsSomethingForAnExceptionThatIsNoStdException)
     EXPECT_EQ(shown.Caption, Application().Title());
 }
 
+TEST(Application, ShowsNothingForAnAbortedOperation)
+{
+    QObject target;
+    TShownBox shown;
+    AnswerNextBox(shown, SB::Ok);
+    QEventLoop loop;
+    QTimer::singleShot(0, &target, [] { throw EAbort(); });
+    QTimer::singleShot(10, &target, [] { throw EInvalidOperation("after the abort"); });
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    // The one answered box is the second exception's.
+    EXPECT_EQ(shown.Text, "after the abort");
+}
+
 TEST(Application, FirstCreatedFormIsTheMainFormAndRunEndsWhenItCloses)
 {
     ASSERT_EQ(Application().MainForm(), nullptr);

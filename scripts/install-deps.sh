@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libuchardet-dev
   fonts-dejavu-core fontconfig
+  fonts-wine fonts-liberation
   python3
   desktop-file-utils appstream file man-db dpkg-dev
   "$@"

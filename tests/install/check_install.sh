@@ -31,7 +31,7 @@ if [ "$actual" != "$wanted" ]; then
 fi
 
 for program in ZQVBrantel zqv-convert; do
-  sections=$(readelf -S --wide "$prefix/bin/$program" | grep -Eo '\.(symtab|debug_[a-z_]+)' | sort -u | tr '\n' ' ')
+  sections=$(readelf -S --wide "$prefix/bin/$program" | { grep -Eo '\.(symtab|debug_[a-z_]+)' || true; } | sort -u | tr '\n' ' ')
   [ -z "$sections" ] || fail "$program is not stripped: it has $sections"
 done
 

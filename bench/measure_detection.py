@@ -11,7 +11,7 @@ converter's guard, the share of already converted files it refuses), and "refuse
 that the guard would wrongly refuse when they are the source of a conversion: taken for UTF-8 or for the
 other code page of the pair.
 
-Usage: bench/measure_detection.py [LOCALE_DIR]   (needs gettext, libuchardet0, libenca0)
+Usage: bash scripts/install-deps.sh gettext libenca0 && bench/measure_detection.py [LOCALE_DIR]
 """
 
 import collections

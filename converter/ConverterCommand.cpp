@@ -179,14 +179,21 @@ AnsiString Refusal(const TEncodingGuess& guess)
     }
 }
 
+// "1 line", "2 lines".
+AnsiString Count(std::int64_t number, const char* noun)
+{
+    return std::to_string(number) + " " + noun + (number == 1 ? "" : "s");
+}
+
 void PrintPreview(std::ostream& out, const AnsiString& fileName, const TEncodingGuess& guess,
                   const TConversionPreview& preview, bool force)
 {
     const AnsiString backupName = BackupFileName(fileName);
     out << fileName << ": backup " << backupName
-        << (FileExists(backupName) ? " (replacing the present one)" : "") << ", " << preview.Lines
-        << " lines, " << preview.Bytes << " bytes (" << preview.ConvertedBytes << " after), "
-        << preview.Substituted << " characters without a counterpart, looks like " << guess.Name;
+        << (FileExists(backupName) ? " (replacing the present one)" : "") << ", "
+        << Count(preview.Lines, "line") << ", " << Count(preview.Bytes, "byte") << " ("
+        << preview.ConvertedBytes << " after), " << Count(preview.Substituted, "character")
+        << " without a counterpart, looks like " << guess.Name;
     const AnsiString refusal = Refusal(guess);
     if (!refusal.empty())
         out << (force ? "; converts with --force although " : "; would be refused: ") << refusal;

@@ -143,7 +143,7 @@ public:
     {}
     ~TProgressLine()
     {
-        if (FShown)
+        if (FPercent >= 0)
             FErr << "\r\033[K" << std::flush;
     }
     TProgressLine(const TProgressLine&) = delete;
@@ -154,8 +154,10 @@ public:
         if (!FTerminal || std::chrono::steady_clock::now() - FStart < std::chrono::seconds(1))
             return;
         const std::int64_t percent = total > 0 ? done * 100 / total : 100;
+        if (percent == FPercent)
+            return;
         FErr << '\r' << kProgram << ": " << FFileName << ": " << percent << "%" << std::flush;
-        FShown = true;
+        FPercent = percent;
     }
 
 private:
@@ -163,7 +165,7 @@ private:
     AnsiString FFileName;
     bool FTerminal;
     std::chrono::steady_clock::time_point FStart;
-    bool FShown = false;
+    std::int64_t FPercent = -1; // the figure on the line; -1 while none is shown
 };
 
 // Why the guard refuses a file of this encoding, or "" when it lets it convert.

@@ -39,7 +39,8 @@ encoding is guessed: a file that looks like UTF-8, or already in the target code
 --force is given; a file of ASCII characters only converts unchanged.
 
 Messages go to the standard error. Exit status: 0 every file done; 1 a file failed or was refused (the
-other files are still done); 2 wrong usage (nothing done).
+other files are still done), or the run was interrupted (the file being converted is left as it was);
+2 wrong usage (nothing done).
 )";
 
 class EUsageError : public Exception
@@ -203,7 +204,8 @@ void PrintPreview(std::ostream& out, const AnsiString& fileName, const TEncoding
 }
 
 bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePagePair& pair,
-                const AnsiString& fileName, std::ostream& out, std::ostream& err, bool terminal)
+                const AnsiString& fileName, std::ostream& out, std::ostream& err, bool terminal,
+                const std::atomic<bool>& stop)
 {
     const bool ansiToOem = options.Direction > 0;
     const TEncodingGuess guess = GuessEncoding(fileName, ansiToOem, pair);
@@ -220,13 +222,15 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     TProgressLine progress(err, fileName, terminal);
     TConversionMonitor monitor;
     monitor.Progress = [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
+    monitor.Cancel = &stop;
     batch.ConvertFile(fileName, ansiToOem, pair, monitor);
     return true;
 }
 
 } // namespace
 
-int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal)
+int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
+                 const std::atomic<bool>& stop)
 {
     TOptions options;
     const TCodePagePair* pair = nullptr;
@@ -250,11 +254,20 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
     int status = kExitDone;
     TConversionBatch batch;
     for (const AnsiString& fileName : options.Files) {
+        if (stop) {
+            err << kProgram << ": stopped before " << fileName
+                << "; it and the files after it were left as they were\n";
+            return kExitFileFailed;
+        }
         try {
             if (options.Mode == TMode::Restore)
                 RestoreBackup(fileName);
-            else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal))
+            else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
                 status = kExitFileFailed;
+        } catch (const EAbort&) {
+            err << kProgram << ": stopped; " << fileName
+                << " and the files after it were left as they were\n";
+            return kExitFileFailed;
         } catch (const Exception& e) {
             err << kProgram << ": " << e.Message() << '\n';
             status = kExitFileFailed;

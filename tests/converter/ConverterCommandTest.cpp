@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -15,6 +16,19 @@ const std::string kSamples = ZQV_SAMPLES_DIR;
 std::string Sample(const std::string& name)
 {
     return *ReadFileBytes(kSamples + "/" + name);
+}
+
+// Runs the command with these arguments, stopped from the start when `stopped`.
+int RunCommand(std::vector<std::string> arguments, std::ostringstream& out, std::ostringstream& err,
+               bool stopped)
+{
+    arguments.insert(arguments.begin(), "zqv-convert");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const std::atomic<bool> stop{stopped};
+    return RunConverter(static_cast<int>(arguments.size()), argv.data(), out, err, false, stop);
 }
 
 struct TCommandCase
@@ -58,16 +72,11 @@ TEST_P(TConverterCommandTest, StatusMessagesAndFiles)
     TTempDir dir;
     for (const auto& [name, sample] : c.Before)
         WriteFileBytes(dir.Path(name), Sample(sample));
-    std::vector<std::string> arguments = {"zqv-convert"};
+    std::vector<std::string> arguments;
     for (const std::string& argument : c.Arguments)
         arguments.push_back(argument[0] == '@' ? dir.Path(argument.substr(1)) : argument);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
     std::ostringstream out, err;
-    EXPECT_EQ(RunConverter(static_cast<int>(arguments.size()), argv.data(), out, err, false), c.Status);
+    EXPECT_EQ(RunCommand(arguments, out, err, false), c.Status);
     ExpectText(out.str(), c.Out, "standard output");
     ExpectText(err.str(), c.Err, "standard error");
     for (const auto& [name, sample] : c.After) {
@@ -240,5 +249,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "1251/437",
                      {{"a.txt", kRussian}, {"a.~tx", ""}}}),
     [](const testing::TestParamInfo<TCommandCase>& info) { return info.param.Name; });
+
+// Ctrl+C: the conversion under way stops and removes its temporary file; no later file is touched.
+TEST(ConverterStopTest, LeavesEveryFileAsItWas)
+{
+    TTempDir dir;
+    for (const char* name : {"a.txt", "b.txt"})
+        WriteFileBytes(dir.Path(name), Sample(kRussian));
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommand({"--ansi-to-oem", dir.Path("a.txt"), dir.Path("b.txt")}, out, err, true), 1);
+    EXPECT_EQ(err.str(), "zqv-convert: stopped before " + dir.Path("a.txt") +
+                             "; it and the files after it were left as they were\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2);
+    EXPECT_EQ(ReadFileBytes(dir.Path("a.txt")), Sample(kRussian));
+}
 
 } // namespace

@@ -13,8 +13,9 @@
 
 namespace {
 
-// Enough text for a confident guess; a file converts the same from its first line to its last.
-constexpr std::size_t kSampleSize = 512 * 1024;
+// As much text as bench/measure_detection.py measured the guesses on; uchardet takes some 15 ms over it
+// (0.1 s over 512 KiB), whatever the file's size.
+constexpr std::size_t kSampleSize = 64 * 1024;
 
 // The code pages that uchardet names. A text in another one is taken for the nearest of these: most
 // DOS 437 text reads as Windows-1252 to it. Only where it can name both code pages of a pair does a guess

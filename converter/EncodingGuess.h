@@ -20,6 +20,6 @@ struct TEncodingGuess
     AnsiString Name;
 };
 
-// Guesses from the first few hundred KiB of the regular file `fileName` (uchardet), with the source and
+// Guesses from the first 64 KiB of the regular file `fileName` (uchardet), with the source and
 // target code pages of the conversion in direction `ansiToOem` of `pair`. Raises EFOpenError or EReadError.
 TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair);

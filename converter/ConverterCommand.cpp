@@ -6,6 +6,7 @@
 #include "engine/ConversionPreview.h"
 #include "engine/FileConversion.h"
 
+#include <algorithm>
 #include <chrono>
 #include <getopt.h>
 #include <vector>
@@ -82,10 +83,11 @@ TOptions ParseOptions(int argc, char** argv)
     opterr = 0;
     optind = 0; // starts the scan afresh, also on a second call in one process
     for (;;) {
-        const int previous = optind == 0 ? 1 : optind;
         const int option = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
         if (option == -1)
             break;
+        // The argument just read; file names before it are moved behind the options only later.
+        const AnsiString argument = argv[std::min(optind, argc) - 1];
         switch (option) {
         case kAnsiToOem:
         case kOemToAnsi: {
@@ -114,10 +116,9 @@ TOptions ParseOptions(int argc, char** argv)
             options.Version = true;
             break;
         case ':':
-            throw EUsageError("option " + AnsiString(argv[previous]) + " needs a value");
+            throw EUsageError("option " + argument + " needs a value");
         default:
-            throw EUsageError("unknown option " + AnsiString(optopt != 0 ? AnsiString("-") + char(optopt)
-                                                                         : AnsiString(argv[previous])));
+            throw EUsageError("unknown option " + (optopt != 0 ? AnsiString("-") + char(optopt) : argument));
         }
     }
     options.Files.assign(argv + optind, argv + argc);

@@ -6,25 +6,33 @@ language, each catalogue's messages (msgunfmt) form one sample, in UTF-8 as inst
 iconv into the language's ANSI and OEM code pages. Each library is asked for the encoding of each sample,
 whole (up to 64 KiB) and of its first 1 KiB, through its C interface (libuchardet, libenca).
 
-Two figures per encoding: "exact", the share of samples named with their true encoding (for the
-converter's guard, the share of already converted files it refuses), and "refused", the share of samples
-that the guard would wrongly refuse when they are the source of a conversion: taken for UTF-8 or for the
-other code page of the pair.
+Per encoding and sample size: "exact", the share of samples named with their true encoding; "refused",
+the share that a guard taking every answer at its word would wrongly refuse to convert as the source of
+a conversion (taken for UTF-8 or for the other code page of the pair); "guard", the same for the
+converter's guard, which believes an answer of UTF-8 only for well-formed UTF-8 and an answer of the
+other code page only where uchardet can name the sample's own code page too; and "caught", the share the converter's guard refuses when the sample is
+the target of the conversion (already converted). A sample in a code page with two partners (1252 with
+437 and with 850) counts once per pair.
 
 Usage: bash scripts/install-deps.sh gettext libenca0 && bench/measure_detection.py [LOCALE_DIR]
 """
 
+import codecs
 import collections
 import ctypes
 import pathlib
 import subprocess
 import sys
 
+CYRILLIC = [(1251, 866)]
+WESTERN = [(1252, 437), (1252, 850)]
 LANGUAGES = {
-    "ru": (1251, 866), "uk": (1251, 866), "be": (1251, 866), "bg": (1251, 866),
-    "de": (1252, 437), "fr": (1252, 437), "es": (1252, 437), "it": (1252, 437), "pt": (1252, 437),
-    "nl": (1252, 437), "sv": (1252, 437), "da": (1252, 437), "fi": (1252, 437),
+    "ru": CYRILLIC, "uk": CYRILLIC, "be": CYRILLIC, "bg": CYRILLIC,
+    "de": WESTERN, "fr": WESTERN, "es": WESTERN, "it": WESTERN, "pt": WESTERN, "nl": WESTERN,
+    "sv": WESTERN, "da": WESTERN, "fi": WESTERN,
 }
+# The code pages the converter's guard trusts uchardet to tell apart (converter/EncodingGuess.cpp).
+RECOGNISED = {852, 866, 1250, 1251, 1252, 1253, 1255, 1256, 1257, 1258}
 # Enca knows a language's Cyrillic code pages but not the Western ones.
 ENCA_LANGUAGE = {"ru": "ru", "uk": "uk", "be": "be", "bg": "bg"}
 SIZES = {"whole": 64 * 1024, "1 KiB": 1024}
@@ -35,6 +43,7 @@ NAMES = {
     866: {"IBM866", "CP866"},
     1252: {"WINDOWS-1252", "CP1252", "ISO-8859-1", "ISO_8859-1", "ISO-8859-15"},
     437: {"IBM437", "CP437"},
+    850: {"IBM850", "CP850"},
 }
 
 
@@ -96,6 +105,15 @@ def messages(catalogue):
     return "\n".join(m for m in out if m)
 
 
+def well_formed_utf8(data, cut_short):
+    """True for well-formed UTF-8; a sequence cut off at the end of a sample cut short counts too."""
+    try:
+        codecs.getincrementaldecoder("utf-8")().decode(data, final=not cut_short)
+    except UnicodeDecodeError:
+        return False
+    return True
+
+
 def reencode(text, code_page):
     return subprocess.run(["iconv", "-c", "-f", "UTF-8", "-t", f"CP{code_page}"], input=text.encode(),
                           capture_output=True).stdout
@@ -105,35 +123,51 @@ def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "/usr/share/locale")
     detectors = [Uchardet(), Enca()]
     # (detector, size, encoding) -> [exact, refused, samples]
-    tally = collections.defaultdict(lambda: [0, 0, 0])
+    # (detector, size, encoding) -> [exact, samples] and [refused, guard, caught, conversions]
+    exacts = collections.defaultdict(lambda: [0, 0])
+    guards = collections.defaultdict(lambda: [0, 0, 0, 0])
     confusions = collections.defaultdict(collections.Counter)
-    for language, (ansi, oem) in LANGUAGES.items():
+    for language, pairs in LANGUAGES.items():
+        # Each code page with the code pages it converts to and from.
+        partners = collections.defaultdict(list)
+        for ansi, oem in pairs:
+            partners[ansi].append(oem)
+            partners[oem].append(ansi)
         for catalogue in sorted((root / language / "LC_MESSAGES").glob("*.mo")):
             text = messages(catalogue)
             if sum(1 for c in text if ord(c) > 127) < 20:
                 continue  # too few letters outside ASCII to tell code pages apart
-            variants = {"UTF-8": text.encode(), ansi: reencode(text, ansi), oem: reencode(text, oem)}
+            variants = {"UTF-8": text.encode()}
+            variants.update({code_page: reencode(text, code_page) for code_page in partners})
             for encoding, data in variants.items():
-                # The conversion this sample is the target of, when it has one.
-                other = {ansi: oem, oem: ansi}.get(encoding)
                 for size_name, size in SIZES.items():
                     for detector in detectors:
+                        key = (detector.name, size_name, encoding)
                         guess = detector.guess(data[:size], language)
                         exact = guess in NAMES[encoding]
-                        refused = other is not None and guess in NAMES["UTF-8"] | NAMES[other]
-                        entry = tally[(detector.name, size_name, encoding)]
-                        entry[0] += exact
-                        entry[1] += refused
-                        entry[2] += 1
+                        exacts[key][0] += exact
+                        exacts[key][1] += 1
                         if not exact:
-                            confusions[(detector.name, size_name, encoding)][guess] += 1
+                            confusions[key][guess] += 1
+                        for other in partners.get(encoding, []):
+                            utf8 = guess in NAMES["UTF-8"]
+                            as_other = guess in NAMES[other]
+                            entry = guards[key]
+                            entry[0] += utf8 or as_other
+                            guard_utf8 = utf8 and well_formed_utf8(data[:size], len(data) > size)
+                            entry[1] += guard_utf8 or (as_other and encoding in RECOGNISED)
+                            entry[2] += exact and other in RECOGNISED
+                            entry[3] += 1
 
-    print(f"{'library':9} {'sample':6} {'encoding':8} {'samples':>7} {'exact':>7} {'refused':>7}  commonest wrong answers")
-    for (name, size_name, encoding), (exact, refused, count) in sorted(tally.items(), key=lambda kv: str(kv[0])):
-        wrong = ", ".join(f"{g} {n}" for g, n in confusions[(name, size_name, encoding)].most_common(3))
-        print(f"{name:9} {size_name:6} {str(encoding):8} {count:7} {100 * exact / count:6.1f}% "
-              f"{100 * refused / count:6.1f}%  {wrong}")
-
+    print(f"{'library':9} {'sample':6} {'encoding':8} {'samples':>7} {'exact':>7} {'refused':>7} {'guard':>7} "
+          f"{'caught':>7}  commonest wrong answers")
+    for key in sorted(exacts, key=str):
+        (name, size_name, encoding), (exact, count) = key, exacts[key]
+        refused, guard, caught, conversions = guards[key]
+        shares = "".join(f" {100 * n / conversions:6.1f}%" if conversions else "       -"
+                         for n in (refused, guard, caught))
+        wrong = ", ".join(f"{g} {n}" for g, n in confusions[key].most_common(3))
+        print(f"{name:9} {size_name:6} {str(encoding):8} {count:7} {100 * exact / count:6.1f}%{shares}  {wrong}")
 
 if __name__ == "__main__":
     main()

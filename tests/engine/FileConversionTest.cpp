@@ -240,17 +240,34 @@ THeld HeldDescriptor(int handle)
     return THeld(nullptr, [handle](void*) { close(handle); });
 }
 
-// Fails one file operation on one name with an errno value until the conversion is over.
-std::function<THeld(const TNames&)> InjectFault(TFileOperation operation,
-                                                std::function<std::string(const TNames&)> target, int error)
+struct TFault
+{
+    TFileOperation Operation;
+    std::function<std::string(const TNames&)> Target;
+    int Error;
+};
+
+// Fails file operations on their names with errno values until the conversion is over.
+std::function<THeld(const TNames&)> InjectFaults(std::vector<TFault> faults)
 {
     return [=](const TNames& names) {
-        const std::string name = target(names);
+        std::vector<std::pair<TFileOperation, std::string>> targets;
+        for (const TFault& fault : faults)
+            targets.emplace_back(fault.Operation, fault.Target(names));
         SetFileFaultHook([=](TFileOperation op, const AnsiString& fileName) {
-            return op == operation && fileName == name ? error : 0;
+            for (std::size_t i = 0; i < faults.size(); ++i)
+                if (targets[i].first == op && targets[i].second == fileName)
+                    return faults[i].Error;
+            return 0;
         });
         return THeld(nullptr, [](void*) { SetFileFaultHook(nullptr); });
     };
+}
+
+std::function<THeld(const TNames&)> InjectFault(TFileOperation operation,
+                                                std::function<std::string(const TNames&)> target, int error)
+{
+    return InjectFaults({{operation, std::move(target), error}});
 }
 
 std::string FileOf(const TNames& names)
@@ -263,6 +280,19 @@ std::string TemporaryOf(const TNames& names)
     return names.Temporary;
 }
 
+std::string BackupOf(const TNames& names)
+{
+    return names.Backup;
+}
+
+std::string DirectoryOf(const TNames& names)
+{
+    return ExtractFileDir(names.File);
+}
+
+// A file system without hard links, as FAT.
+const TFault kNoHardLinks = {TFileOperation::Link, FileOf, EPERM};
+
 std::string CannotOpen(const TNames& names)
 {
     return "Cannot open file " + names.File;
@@ -271,6 +301,14 @@ std::string CannotOpen(const TNames& names)
 std::string CannotCreate(const TNames& names)
 {
     return "Cannot create file " + names.Temporary;
+}
+
+std::string TemporaryTaken(const TNames& names)
+{
+    return "Cannot create file " + names.Temporary +
+           ": the name is taken by another file, perhaps left by an interrupted conversion; move or delete "
+           "it "
+           "and convert again";
 }
 
 const TFailureCase kFailureCases[] = {
@@ -304,19 +342,6 @@ const TFailureCase kFailureCases[] = {
          return THeld();
      },
      typeid(EFOpenError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
-    {"TemporaryNameTaken", "taken.txt", false,
-     [](const TNames& n) {
-         WriteFileBytes(n.Temporary, kForeign);
-         return THeld();
-     },
-     typeid(EFCreateError), CannotCreate, kOriginal, std::nullopt, kForeign},
-    {"TemporaryNameIsASymlink", "link.txt", false,
-     [](const TNames& n) {
-         WriteFileBytes(n.File + ".elsewhere", kForeign);
-         symlink((n.File + ".elsewhere").c_str(), n.Temporary.c_str());
-         return THeld();
-     },
-     typeid(EFCreateError), CannotCreate, kOriginal, std::nullopt, kForeign},
     {"TemporaryNameIsTheFileItself", "x.TMP", false, Nothing, typeid(EFCreateError), CannotCreate, kOriginal,
      std::nullopt, kOriginal},
     {"BackupNameIsTheFileItself", "x.~~~", false, Nothing, typeid(EConversionError),
@@ -338,8 +363,100 @@ const TFailureCase kFailureCases[] = {
      typeid(EWriteError),
      [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": File too large"; },
      kOriginal, kEarlier, std::nullopt},
-    {"FinalRenameFails", "last.txt", true, InjectFault(TFileOperation::Rename, TemporaryOf, EIO),
+    {"TemporaryNameTaken", "taken.txt", false,
+     [](const TNames& n) {
+         WriteFileBytes(n.Temporary, kForeign);
+         return THeld();
+     },
+     typeid(EFCreateError), TemporaryTaken, kOriginal, std::nullopt, kForeign},
+    {"TemporaryNameIsASymlink", "link.txt", false,
+     [](const TNames& n) {
+         WriteFileBytes(n.File + ".elsewhere", kForeign);
+         symlink((n.File + ".elsewhere").c_str(), n.Temporary.c_str());
+         return THeld();
+     },
+     typeid(EFCreateError), TemporaryTaken, kOriginal, std::nullopt, kForeign},
+    {"MissingFileWithABackup", "crashed.txt", true,
+     [](const TNames& n) {
+         unlink(n.File.c_str());
+         return THeld();
+     },
+     typeid(EFOpenError),
+     [](const TNames& n) {
+         return "Cannot open file " + n.File + ": it is missing, but its backup " + n.Backup +
+                " exists (a conversion may have been interrupted)";
+     },
+     std::nullopt, kEarlier, std::nullopt},
+    // Every file operation of a conversion failing in turn.
+    {"OpenFails", "open.txt", true, InjectFault(TFileOperation::Open, FileOf, EACCES), typeid(EFOpenError),
+     CannotOpen, kOriginal, kEarlier, std::nullopt},
+    {"CreateFails", "create.txt", true, InjectFault(TFileOperation::Create, TemporaryOf, EACCES),
+     typeid(EFCreateError), CannotCreate, kOriginal, kEarlier, std::nullopt},
+    {"WriteFails", "write.txt", true, InjectFault(TFileOperation::Write, TemporaryOf, EIO),
+     typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": Input/output error"; },
+     kOriginal, kEarlier, std::nullopt},
+    {"FlushFails", "flush.txt", true, InjectFault(TFileOperation::Flush, TemporaryOf, EIO),
+     typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": Input/output error"; },
+     kOriginal, kEarlier, std::nullopt},
+    {"OwnerCannotBeKept", "owner.txt", true, InjectFault(TFileOperation::Owner, TemporaryOf, EPERM),
      typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot give file " + n.Temporary + " the owner and group of " + n.File +
+                ": Operation not permitted";
+     },
+     kOriginal, kEarlier, std::nullopt},
+    {"AccessControlListCannotBeCopied", "acl.txt", true,
+     InjectFault(TFileOperation::AccessControl, TemporaryOf, EIO), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot copy the access control list of file " + n.File + " to " + n.Temporary +
+                ": Input/output error";
+     },
+     kOriginal, kEarlier, std::nullopt},
+    {"ModeCannotBeSet", "mode.txt", true, InjectFault(TFileOperation::Mode, TemporaryOf, EPERM),
+     typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot set the mode of file " + n.Temporary + ": Operation not permitted";
+     },
+     kOriginal, kEarlier, std::nullopt},
+    {"ExtendedAttributesCannotBeCopied", "xattr.txt", true,
+     InjectFault(TFileOperation::ExtendedAttributes, TemporaryOf, EIO), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot copy the extended attributes of file " + n.File + " to " + n.Temporary +
+                ": Input/output error";
+     },
+     kOriginal, kEarlier, std::nullopt},
+    {"EarlierBackupCannotBeDeleted", "delete.txt", true,
+     InjectFault(TFileOperation::Delete, BackupOf, EACCES), typeid(EInOutError),
+     [](const TNames& n) { return "Cannot rename file " + n.File + " to " + n.Backup + ": File exists"; },
+     kOriginal, kEarlier, std::nullopt},
+    {"LinkFails", "link.txt", true, InjectFault(TFileOperation::Link, FileOf, EIO), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
+     },
+     kOriginal, std::nullopt, std::nullopt},
+    {"ReplaceFails", "replace.txt", true, InjectFault(TFileOperation::Replace, TemporaryOf, EIO),
+     typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.Temporary + " to " + n.File + ": Input/output error";
+     },
+     kOriginal, kOriginal, std::nullopt},
+    {"DirectoryCannotBeCommitted", "dirsync.txt", true,
+     InjectFault(TFileOperation::SyncDirectory, DirectoryOf, EIO), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot commit directory " + ExtractFileDir(n.File) + " to disk: Input/output error";
+     },
+     kConverted, kOriginal, std::nullopt},
+    // Without hard links the file takes its backup name first, and the temporary file then its name.
+    {"WithoutHardLinksBackupRenameFails", "first.txt", true,
+     InjectFaults({kNoHardLinks, {TFileOperation::Rename, FileOf, EIO}}), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
+     },
+     kOriginal, std::nullopt, std::nullopt},
+    {"WithoutHardLinksFinalRenameFails", "last.txt", true,
+     InjectFaults({kNoHardLinks, {TFileOperation::Rename, TemporaryOf, EIO}}), typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File +
                 ": Input/output error. The previous content is in " + n.Backup +

@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libacl1-dev libattr1-dev
+  dosfstools fusefat
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fontconfig
   python3

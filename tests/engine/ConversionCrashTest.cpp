@@ -58,6 +58,7 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
     const std::string converted = AnsiToOemStr(original, Russian()) + "\r\n";
     const std::string earlier = "earlier backup";
     bool finished = false;
+    int nameMissing = 0;
     for (int step = 1; !finished; ++step) {
         SCOPED_TRACE("killed before file operation " + std::to_string(step));
         ASSERT_LT(step, 100) << "the conversion never finished";
@@ -96,6 +97,7 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
         } else {
             ASSERT_FALSE(now) << "a half-written file under the file's name";
             EXPECT_FALSE(hardLinks) << "no file under the file's name";
+            ++nameMissing;
             EXPECT_EQ(kept, original);
             EXPECT_EQ(ReadFileBytes(temporary), converted);
             // The next conversion tells where the content is.
@@ -121,6 +123,8 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
             EXPECT_EQ(ReadFileBytes(file), now);
         }
     }
+    // Without hard links the kill between the two renames was met.
+    EXPECT_EQ(nameMissing > 0, !hardLinks);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionKilledTest,

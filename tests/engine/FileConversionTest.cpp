@@ -1,5 +1,6 @@
 #include "engine/FileConversion.h"
 
+#include "engine/CharSetMapping.h"
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/FileFixture.h"
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <typeindex>
@@ -559,5 +561,81 @@ TEST(ConversionBatchTest, RefusesAFileWhoseBackupTheBatchMade)
     TConversionBatch().ConvertFile(csv, true, Russian());
     EXPECT_EQ(ReadFileBytes(dir.Path("table.~cs")), "csv " + kAnsiWord);
 }
+
+} // namespace
+
+namespace {
+
+// What the conversion writes, worked out line by line: each line between CR LF pairs mapped by itself
+// and ended with CR LF.
+std::string ConvertedLineByLine(const std::string& content)
+{
+    std::string result;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = std::min(content.find("\r\n", start), content.size());
+        result += AnsiToOemStr(content.substr(start, end - start), Russian()) + "\r\n";
+        start = end + 2;
+    }
+    return result;
+}
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+struct TPieceCase
+{
+    const char* Name;
+    std::function<std::string()> Content;
+};
+
+void PrintTo(const TPieceCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConversionPiecesTest : public testing::TestWithParam<TPieceCase>
+{
+};
+
+// The file is read in pieces of 1 MiB: a CR LF split between two of them, or a CR that ends one, must
+// come out as line by line.
+TEST_P(TConversionPiecesTest, WritesWhatLineByLineWrites)
+{
+    const std::string content = GetParam().Content();
+    TTempDir dir;
+    const std::string name = dir.Path("pieces.txt");
+    WriteFileBytes(name, content);
+    ConvertFileInPlace(name, true, Russian());
+    // Compared whole: a dump of megabytes would help no one.
+    EXPECT_TRUE(ReadFileBytes(name) == ConvertedLineByLine(content));
+    EXPECT_TRUE(ReadFileBytes(dir.Path("pieces.~tx")) == content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TConversionPiecesTest,
+    testing::Values(
+        TPieceCase{"CrLfSplitBetweenPieces",
+                   [] { return std::string(kMiB - 1, '\xE0') + "\r\n" + kAnsiWord; }},
+        TPieceCase{"CrLfEndsTheFirstPiece", [] { return std::string(kMiB - 2, '\xE0') + "\r\n"; }},
+        TPieceCase{"LoneCrEndsTheFile", [] { return std::string(kMiB - 1, '\xE0') + "\r"; }},
+        TPieceCase{"LoneCrEndsAPieceAndLfEndsTheFile",
+                   [] { return std::string(kMiB - 1, '\xE0') + "\r" + std::string(10, 'x') + "\n"; }},
+        TPieceCase{"LfOnlyOverSeveralPieces",
+                   [] {
+                       std::string text;
+                       while (text.size() < 2 * kMiB + kMiB / 2)
+                           text += kAnsiWord + "\n";
+                       return text;
+                   }},
+        TPieceCase{"RandomBytesDenseWithCrAndLf",
+                   [] {
+                       std::minstd_rand random(866);
+                       const char pick[] = {'\r', '\n', '\xC0', '\xFF', 'a', '\0'};
+                       std::string text(3 * kMiB + 7, '\0');
+                       for (char& c : text)
+                           c = pick[random() % sizeof pick];
+                       return text;
+                   }}),
+    [](const testing::TestParamInfo<TPieceCase>& info) { return info.param.Name; });
 
 } // namespace

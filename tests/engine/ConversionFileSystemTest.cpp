@@ -265,6 +265,16 @@ TEST(ConversionFileSystemTest, FatThroughFuse)
         GTEST_SKIP() << "fusefat cannot mount here";
     const std::shared_ptr<void> mounted(nullptr, [&](void*) { RunProgram({"umount", mountPoint}); });
     ExpectConversionsWork(mountPoint, "DOC.TXT", "DOC.~TX");
+
+    // Without a no-replace rename or hard links, a rename still never replaces a file.
+    WriteFileBytes(mountPoint + "/A.TXT", "A");
+    WriteFileBytes(mountPoint + "/B.TXT", "B");
+    EXPECT_FALSE(RenameFile(mountPoint + "/A.TXT", mountPoint + "/B.TXT"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadFileBytes(mountPoint + "/B.TXT"), "B");
+    EXPECT_TRUE(RenameFile(mountPoint + "/A.TXT", mountPoint + "/C.TXT"));
+    EXPECT_EQ(ReadFileBytes(mountPoint + "/C.TXT"), "A");
+    EXPECT_FALSE(ReadFileBytes(mountPoint + "/A.TXT"));
 }
 
 TEST(ConversionFileSystemTest, Tmpfs)

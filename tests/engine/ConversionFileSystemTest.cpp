@@ -247,26 +247,67 @@ void ExpectConversionsWork(const std::string& directory, const std::string& name
     EXPECT_FALSE(ReadFileBytes(directory + "/" + ChangeFileExt(name, ".TMP")));
 }
 
-// FAT, where many DOS files live, mounted through FUSE: no modes, owners or hard links, and no rename
-// that refuses to replace.
-TEST(ConversionFileSystemTest, FatThroughFuse)
+// The first line that a program prints, or "" when it fails.
+std::string OutputOf(std::vector<std::string> arguments, const std::string& outputFile)
 {
+    std::vector<std::string> redirected = {"sh", "-c", "exec \"$@\" > \"$0\"", outputFile};
+    redirected.insert(redirected.end(), arguments.begin(), arguments.end());
+    if (RunProgram(redirected) != 0)
+        return "";
+    const std::string output = ReadFileBytes(outputFile).value_or("");
+    return output.substr(0, output.find('\n'));
+}
+
+struct TFuseCase
+{
+    const char* Name;
+    const char* MakeFileSystem;
+    const char* Mount;
+    bool OnLoopDevice; // the FUSE driver wants a block device
+};
+
+void PrintTo(const TFuseCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConversionFuseTest : public testing::TestWithParam<TFuseCase>
+{
+};
+
+// FAT and exFAT, where many DOS files live (USB sticks, memory cards), mounted through FUSE: no owners,
+// no modes or fixed ones, no hard links, and no rename that refuses to replace.
+TEST_P(TConversionFuseTest, ConvertsAndNeverReplacesAFile)
+{
+    const TFuseCase& c = GetParam();
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "mounting through FUSE needs root and /dev/fuse";
     TTempDir dir;
-    const std::string image = dir.Path("fat.img");
+    const std::string image = dir.Path("disk.img");
     const std::string mountPoint = dir.Path("mnt");
     WriteFileBytes(image, std::string());
     ASSERT_EQ(truncate(image.c_str(), 8 * 1024 * 1024), 0);
     ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
-    if (RunProgram({"mkfs.vfat", image}) != 0)
-        GTEST_SKIP() << "mkfs.vfat (dosfstools) is not installed";
-    if (RunProgram({"fusefat", "-o", "rw+", image, mountPoint}) != 0 || SameDevice(mountPoint, dir.Dir()))
-        GTEST_SKIP() << "fusefat cannot mount here";
+    if (RunProgram({c.MakeFileSystem, image}) != 0)
+        GTEST_SKIP() << c.MakeFileSystem << " is not installed";
+    std::string device = image;
+    std::shared_ptr<void> attached;
+    if (c.OnLoopDevice) {
+        device = OutputOf({"losetup", "--find", "--show", image}, dir.Path("losetup.out"));
+        if (device.empty())
+            GTEST_SKIP() << "no loop device can be set up here";
+        attached.reset(static_cast<void*>(nullptr), [=](void*) {
+            RunProgram({"losetup", "--detach", device});
+        });
+    }
+    const std::vector<std::string> mountCommand =
+        c.OnLoopDevice ? std::vector<std::string>{c.Mount, device, mountPoint}
+                       : std::vector<std::string>{c.Mount, "-o", "rw+", device, mountPoint};
+    if (RunProgram(mountCommand) != 0 || SameDevice(mountPoint, dir.Dir()))
+        GTEST_SKIP() << c.Mount << " cannot mount here";
     const std::shared_ptr<void> mounted(nullptr, [&](void*) { RunProgram({"umount", mountPoint}); });
     ExpectConversionsWork(mountPoint, "DOC.TXT", "DOC.~TX");
 
-    // Without a no-replace rename or hard links, a rename still never replaces a file.
     WriteFileBytes(mountPoint + "/A.TXT", "A");
     WriteFileBytes(mountPoint + "/B.TXT", "B");
     EXPECT_FALSE(RenameFile(mountPoint + "/A.TXT", mountPoint + "/B.TXT"));
@@ -276,6 +317,11 @@ TEST(ConversionFileSystemTest, FatThroughFuse)
     EXPECT_EQ(ReadFileBytes(mountPoint + "/C.TXT"), "A");
     EXPECT_FALSE(ReadFileBytes(mountPoint + "/A.TXT"));
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionFuseTest,
+                         testing::Values(TFuseCase{"Fat", "mkfs.vfat", "fusefat", false},
+                                         TFuseCase{"ExFat", "mkfs.exfat", "mount.exfat-fuse", true}),
+                         [](const testing::TestParamInfo<TFuseCase>& info) { return info.param.Name; });
 
 TEST(ConversionFileSystemTest, Tmpfs)
 {

@@ -32,6 +32,18 @@ void StopWhenCancelled(const TConversionMonitor& monitor)
         throw EAbort();
 }
 
+// True when a stream without sharing holds the file, here or in another program: a conversion that is
+// between its two renames holds the file under its backup name.
+bool IsHeld(const AnsiString& fileName)
+{
+    try {
+        TFileStream probe(fileName, fmOpenRead);
+        return false;
+    } catch (const EFOpenError&) {
+        return true;
+    }
+}
+
 // Opens the file without sharing for the whole conversion: no other conversion, in this process or
 // another, can hold it meanwhile. A name that no longer names the file once it is held (another
 // conversion renamed it meanwhile) is refused as a file held by another program.
@@ -41,8 +53,11 @@ std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const Ans
     try {
         source = std::make_unique<TZQVFileStream>(fileName, fmOpenRead);
     } catch (const EFOpenError&) {
+        // Looked at in this order: a conversion that held the backup has put the file back under its name
+        // before letting go.
         struct stat status;
-        if (lstat(fileName.c_str(), &status) != 0 && errno == ENOENT && FileExists(backupName))
+        if (FileExists(backupName) && !IsHeld(backupName) && lstat(fileName.c_str(), &status) != 0 &&
+            errno == ENOENT)
             throw EFOpenError(fileName, "it is missing, but its backup " + backupName +
                                             " exists (a conversion may have been interrupted)");
         throw;

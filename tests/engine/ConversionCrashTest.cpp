@@ -36,18 +36,26 @@ template <class Body> int InChild(Body body)
     return status;
 }
 
-struct TKillCase
+struct TFileSystemCase
 {
     const char* Name;
     bool HardLinks;
 };
 
-void PrintTo(const TKillCase& c, std::ostream* out)
+void PrintTo(const TFileSystemCase& c, std::ostream* out)
 {
     *out << c.Name;
 }
 
-class TConversionKilledTest : public testing::TestWithParam<TKillCase>
+const auto kFileSystems =
+    testing::Values(TFileSystemCase{"WithHardLinks", true}, TFileSystemCase{"WithoutHardLinks", false});
+
+std::string FileSystemName(const testing::TestParamInfo<TFileSystemCase>& info)
+{
+    return info.param.Name;
+}
+
+class TConversionKilledTest : public testing::TestWithParam<TFileSystemCase>
 {
 };
 
@@ -127,10 +135,7 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
     EXPECT_EQ(nameMissing > 0, !hardLinks);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionKilledTest,
-                         testing::Values(TKillCase{"WithHardLinks", true},
-                                         TKillCase{"WithoutHardLinks", false}),
-                         [](const testing::TestParamInfo<TKillCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionKilledTest, kFileSystems, FileSystemName);
 
 // Letters that are letters in both code pages, so that converting either way and back gives them again:
 // whatever order two conversions in opposite directions take, the original comes back.
@@ -145,8 +150,13 @@ std::string RoundTripText()
     return text;
 }
 
-TEST(ConcurrentConversionTest, TwoProcessesConvertingOneFileNeverLoseTheOriginal)
+class TConcurrentConversionTest : public testing::TestWithParam<TFileSystemCase>
 {
+};
+
+TEST_P(TConcurrentConversionTest, TwoProcessesConvertingOneFileNeverLoseTheOriginal)
+{
+    const bool hardLinks = GetParam().HardLinks;
     const std::string original = RoundTripText();
     ASSERT_EQ(OemToAnsiStr(AnsiToOemStr(original, Russian()), Russian()), original);
     ASSERT_EQ(AnsiToOemStr(OemToAnsiStr(original, Russian()), Russian()), original);
@@ -172,9 +182,9 @@ TEST(ConcurrentConversionTest, TwoProcessesConvertingOneFileNeverLoseTheOriginal
                 _exit(3);
             // Short pauses at random steps try many interleavings.
             std::minstd_rand random(static_cast<unsigned>(round * 2 + i));
-            SetFileFaultHook([&](TFileOperation, const AnsiString&) {
+            SetFileFaultHook([&](TFileOperation operation, const AnsiString&) {
                 usleep(static_cast<useconds_t>(random() % 400));
-                return 0;
+                return !hardLinks && operation == TFileOperation::Link ? EPERM : 0;
             });
             try {
                 ConvertFileInPlace(file, i == 0, Russian());
@@ -209,5 +219,7 @@ TEST(ConcurrentConversionTest, TwoProcessesConvertingOneFileNeverLoseTheOriginal
     RecordProperty("BothConverted", bothConverted);
     RecordProperty("OneRefused", oneRefused);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, TConcurrentConversionTest, kFileSystems, FileSystemName);
 
 } // namespace

@@ -389,6 +389,13 @@ const TFailureCase kFailureCases[] = {
                 " exists (a conversion may have been interrupted)";
      },
      std::nullopt, kEarlier, std::nullopt},
+    // Another conversion between its two renames still holds the file, under the backup name.
+    {"MissingWhileAnotherConversionHoldsTheBackup", "between.txt", true,
+     [](const TNames& n) {
+         unlink(n.File.c_str());
+         return THeld(std::make_shared<TFileStream>(n.Backup, fmOpenRead));
+     },
+     typeid(EFOpenError), CannotOpen, std::nullopt, kEarlier, std::nullopt},
     // Every file operation of a conversion failing in turn.
     {"OpenFails", "open.txt", true, InjectFault(TFileOperation::Open, FileOf, EACCES), typeid(EFOpenError),
      CannotOpen, kOriginal, kEarlier, std::nullopt},

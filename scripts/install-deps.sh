@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   cmake g++ make ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  libacl1-dev libattr1-dev
+  dosfstools fusefat exfatprogs exfat-fuse
   libgtest-dev libgmock-dev libbenchmark-dev
   libuchardet-dev
   fonts-dejavu-core fontconfig

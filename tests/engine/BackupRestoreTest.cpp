@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -70,20 +71,65 @@ TEST_F(BackupRestoreTest, AFileHeldByAConversionIsLeftAlone)
     EXPECT_EQ(ReadFileBytes(FBackup), kOriginal);
 }
 
-TEST_F(BackupRestoreTest, AFileSystemThatCannotSwapNamesChangesNothing)
+// The file system refuses to swap two names (FAT): three renames do it, or put back what they moved.
+struct TRenameCase
 {
-    SetFileFaultHook([](TFileOperation operation, const AnsiString&) {
-        return operation == TFileOperation::Rename ? EINVAL : 0;
-    });
-    try {
-        RestoreBackup(FFile);
-        FAIL() << "no exception";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message(), "Cannot restore file " + FFile + " from " + FBackup +
-                                   ": the file system cannot swap two names. Nothing was changed");
-    }
-    EXPECT_EQ(ReadFileBytes(FFile), kConverted);
-    EXPECT_EQ(ReadFileBytes(FBackup), kOriginal);
+    const char* Name;
+    const char* FailingRename; // the old name of the rename that fails, or ""
+    const char* Message;       // what follows the error text in the message
+    const char* File;          // what then stands under each name: the original, the converted content
+    const char* Backup;        // or nothing
+    const char* Temporary;
+};
+
+void PrintTo(const TRenameCase& c, std::ostream* out)
+{
+    *out << c.Name;
 }
+
+class TRestoreByRenamesTest : public BackupRestoreTest, public testing::WithParamInterface<TRenameCase>
+{
+};
+
+TEST_P(TRestoreByRenamesTest, LeaveEveryContentUnderAName)
+{
+    const TRenameCase& c = GetParam();
+    const std::string temporary = FDir.Path("readme.TMP");
+    const std::string failing = *c.FailingRename == 0 ? "" : FDir.Path(c.FailingRename);
+    SetFileFaultHook([&failing](TFileOperation operation, const AnsiString& name) {
+        if (operation == TFileOperation::Exchange)
+            return EINVAL;
+        return operation == TFileOperation::Rename && name == failing ? EIO : 0;
+    });
+    auto content = [](const char* which) -> std::optional<std::string> {
+        if (*which == 0)
+            return std::nullopt;
+        return std::string(which) == "original" ? kOriginal : kConverted;
+    };
+    if (failing.empty()) {
+        RestoreBackup(FFile);
+    } else {
+        try {
+            RestoreBackup(FFile);
+            FAIL() << "no exception";
+        } catch (const EInOutError& e) {
+            EXPECT_NE(e.Message().find(SysErrorMessage(EIO) + c.Message), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(FFile), content(c.File));
+    EXPECT_EQ(ReadFileBytes(FBackup), content(c.Backup));
+    EXPECT_EQ(ReadFileBytes(temporary), content(c.Temporary));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, TRestoreByRenamesTest,
+                         testing::Values(TRenameCase{"AllSucceed", "", "", "original", "converted", ""},
+                                         TRenameCase{"FileToTemporary", "readme.txt", ". Nothing was changed",
+                                                     "converted", "original", ""},
+                                         TRenameCase{"BackupToFile", "readme.~tx", ". Nothing was changed",
+                                                     "converted", "original", ""},
+                                         TRenameCase{"TemporaryToBackup", "readme.TMP",
+                                                     ". The backup's content is in ", "original", "",
+                                                     "converted"}),
+                         [](const testing::TestParamInfo<TRenameCase>& info) { return info.param.Name; });
 
 } // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures zqv-convert on a 100 MiB windows-1251 file of CR LF lines (20 to 120 bytes) beside iconv and
 # cp + sync, then the same size with LF-only line ends (one line), and checks the targets:
-#   at least 2x faster than iconv; within 3x of cp + sync; peak memory under 32 MiB for the CR LF file;
-#   LF-only no slower per byte than CR LF by more than 1.5x.
+#   at least 4x faster than iconv; within 1.5x of cp + sync; peak memory under 16 MiB for both files;
+#   LF-only no slower per byte than CR LF by more than 1.2x.
 # Each figure is the median of RUNS rounds (default 5), each round running every case once. Other work
 # on the machine slows the CPU-bound converters more than cp + sync, so the load average is printed with
 # the figures. The files go to a fresh directory under WORK_DIR (default $TMPDIR or /tmp), which should
@@ -12,7 +12,7 @@
 set -euo pipefail
 
 build=${1:-build}
-converter=$(realpath "$build/bench/zqv-convert")
+converter=$(realpath "$build/converter/zqv-convert")
 runs=${RUNS:-5}
 work=$(mktemp -d "${WORK_DIR:-${TMPDIR:-/tmp}}/zqv-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -102,9 +102,11 @@ speedup=$(ratio "$iconv_time" "$ours")
 of_cp=$(ratio "$ours" "$cp_time")
 lf_ratio=$(ratio "$lf" "$ours")
 rss_mib=$(ratio "$ours_rss" 1024)
+lf_rss_mib=$(ratio "$lf_rss" 1024)
 # target NAME VALUE SHOWN OPERATOR LIMIT UNIT
 target() { printf '%-34s %8s   target %s %s%s   %s\n' "$1" "$3" "$4" "$5" "$6" "$(verdict "$2" "$4" "$5")"; }
-target "speed-up over iconv:" "$speedup" "${speedup}x" ">=" 2 x
-target "time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 3 x
-target "peak memory, CR LF file:" "$rss_mib" "$rss_mib MiB" "<" 32 " MiB"
-target "LF-only time per byte vs CR LF:" "$lf_ratio" "${lf_ratio}x" "<=" 1.5 x
+target "speed-up over iconv:" "$speedup" "${speedup}x" ">=" 4 x
+target "time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 1.5 x
+target "peak memory, CR LF file:" "$rss_mib" "$rss_mib MiB" "<" 16 " MiB"
+target "peak memory, LF-only file:" "$lf_rss_mib" "$lf_rss_mib MiB" "<" 16 " MiB"
+target "LF-only time per byte vs CR LF:" "$lf_ratio" "${lf_ratio}x" "<=" 1.2 x

@@ -2,7 +2,9 @@
 
 #include "engine/ZQVFileStream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -10,51 +12,123 @@ namespace {
 
 // Permission bits of the temporary file until it takes over those of the original.
 constexpr unsigned kTemporaryRights = 0600;
-// Bytes of the source between two progress reports.
-constexpr std::int64_t kProgressStep = 1024 * 1024;
+// The piece of the source read, mapped and written at a time, and the step of the progress reports.
+constexpr std::size_t kPieceSize = 1024 * 1024;
+
+using TIdentity = std::pair<std::uint64_t, std::uint64_t>;
 
 // Device and inode of a file, or nothing when no file stands under the name.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> Identity(const AnsiString& fileName)
+std::optional<TIdentity> Identity(const AnsiString& fileName)
 {
     struct stat status;
     if (stat(fileName.c_str(), &status) != 0)
         return std::nullopt;
-    return std::make_pair(static_cast<std::uint64_t>(status.st_dev),
-                          static_cast<std::uint64_t>(status.st_ino));
+    return TIdentity(status.st_dev, status.st_ino);
 }
 
-// Copies the file's lines, mapped, into a new temporary file and commits it to disk. On failure the
-// temporary file is removed again; the source is only read.
-void WriteConvertedCopy(const AnsiString& fileName, const AnsiString& temporaryName, bool ansiToOem,
+void StopWhenCancelled(const TConversionMonitor& monitor)
+{
+    if (monitor.Cancel != nullptr && monitor.Cancel->load())
+        throw EAbort();
+}
+
+// True when a stream without sharing holds the file, here or in another program: a conversion that is
+// between its two renames holds the file under its backup name.
+bool IsHeld(const AnsiString& fileName)
+{
+    try {
+        TFileStream probe(fileName, fmOpenRead);
+        return false;
+    } catch (const EFOpenError&) {
+        return true;
+    }
+}
+
+// Opens the file without sharing for the whole conversion: no other conversion, in this process or
+// another, can hold it meanwhile. A name that no longer names the file once it is held (another
+// conversion renamed it meanwhile) is refused as a file held by another program.
+std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const AnsiString& backupName)
+{
+    std::unique_ptr<TZQVFileStream> source;
+    try {
+        source = std::make_unique<TZQVFileStream>(fileName, fmOpenRead);
+    } catch (const EFOpenError&) {
+        // Looked at in this order: a conversion that held the backup has put the file back under its name
+        // before letting go.
+        struct stat status;
+        if (FileExists(backupName) && !IsHeld(backupName) && lstat(fileName.c_str(), &status) != 0 &&
+            errno == ENOENT)
+            throw EFOpenError(fileName, "it is missing, but its backup " + backupName +
+                                            " exists (a conversion may have been interrupted)");
+        throw;
+    }
+    if (!source->IsRegularFile() || !source->IsFileNamed(fileName))
+        throw EFOpenError(fileName);
+    return source;
+}
+
+// Creates the temporary file. A name taken by a file, such as one that an interrupted conversion left,
+// is never removed or overwritten: the message names it so that the user can see to it.
+std::unique_ptr<TZQVFileStream> CreateTemporary(const AnsiString& temporaryName, const TZQVFileStream& source)
+{
+    try {
+        return std::make_unique<TZQVFileStream>(temporaryName, fmCreate, kTemporaryRights);
+    } catch (const EFCreateError&) {
+        struct stat status;
+        if (lstat(temporaryName.c_str(), &status) == 0 && !source.IsFileNamed(temporaryName))
+            throw EFCreateError(temporaryName, "the name is taken by another file, perhaps left by an "
+                                               "interrupted conversion; move or delete it and convert again");
+        throw;
+    }
+}
+
+// Copies the source, mapped, into the temporary file piece by piece, so that memory stays bounded
+// however long a line is. Mapping every byte but the line ends is mapping the lines one by one: CR and
+// LF map to themselves in every code page pair. A last line without CR LF gains one.
+void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOem, const TCodePagePair& pair,
+                const TConversionMonitor& monitor)
+{
+    const auto map = ansiToOem ? CharToOemBuff : OemToCharBuff;
+    const std::unique_ptr<char[]> piece(new char[kPieceSize]);
+    const std::int64_t total = source.Size();
+    std::int64_t done = 0;
+    bool endsWithLineEnd = true; // also for an empty file, which gains nothing
+    char last = '\0';
+    while (done < total) {
+        StopWhenCancelled(monitor);
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(kPieceSize, total - done));
+        const std::size_t count = source.Read(piece.get(), wanted);
+        if (count == 0)
+            throw EReadError("Stream read error in file " + source.FileName() +
+                             ": nothing could be read before the end of the file");
+        endsWithLineEnd = piece[count - 1] == '\n' && (count > 1 ? piece[count - 2] : last) == '\r';
+        last = piece[count - 1];
+        map(piece.get(), piece.get(), count, pair);
+        temporary.Write(piece.get(), count);
+        done += static_cast<std::int64_t>(count);
+        if (monitor.Progress)
+            monitor.Progress(done, total);
+    }
+    if (!endsWithLineEnd)
+        temporary.WriteLine(AnsiString());
+    if (total == 0 && monitor.Progress)
+        monitor.Progress(0, 0);
+}
+
+// Writes the converted copy beside the file, with the file's attributes, and commits it to disk. On
+// failure or cancel the temporary file is removed again; the source is only read.
+void WriteConvertedCopy(TZQVFileStream& source, const AnsiString& temporaryName, bool ansiToOem,
                         const TCodePagePair& pair, const TConversionMonitor& monitor)
 {
-    TZQVFileStream source(fileName, fmOpenRead);
-    if (!source.IsRegularFile())
-        throw EFOpenError(fileName);
-    TZQVFileStream temporary(temporaryName, fmCreate, kTemporaryRights);
+    std::unique_ptr<TZQVFileStream> temporary = CreateTemporary(temporaryName, source);
     try {
-        // One string serves every line and is mapped where it lies, byte for byte as AnsiToOemStr or
-        // OemToAnsiStr would map it, so that no line allocates or moves a string.
-        const auto map = ansiToOem ? CharToOemBuff : OemToCharBuff;
-        AnsiString line;
-        const std::int64_t total = source.Size();
-        std::int64_t reported = 0;
-        while (!source.EndOfStream()) {
-            if (monitor.Cancel != nullptr && monitor.Cancel->load())
-                throw EAbort();
-            if (monitor.Progress && source.Position() - reported >= kProgressStep)
-                monitor.Progress(reported = source.Position(), total);
-            source.ReadLine(line);
-            map(line.data(), line.data(), line.size(), pair);
-            temporary.WriteLine(line);
-        }
-        if (monitor.Progress)
-            monitor.Progress(total, total);
-        temporary.CopyOwnerAndModeFrom(source);
-        temporary.FlushBuffers();
-        if (monitor.Cancel != nullptr && monitor.Cancel->load())
-            throw EAbort();
+        CopyMapped(source, *temporary, ansiToOem, pair, monitor);
+        temporary->CopyAttributesFrom(source);
+        temporary->FlushBuffers();
+        StopWhenCancelled(monitor);
+        temporary.reset();
     } catch (...) {
+        temporary.reset();
         DeleteFile(temporaryName);
         throw;
     }
@@ -65,6 +139,36 @@ void WriteConvertedCopy(const AnsiString& fileName, const AnsiString& temporaryN
 {
     throw EInOutError("Cannot rename file " + oldName + " to " + newName + ": " + SysErrorMessage(error) +
                       whereContentIs);
+}
+
+// Puts the complete temporary file in the file's place, the old content staying under the backup name.
+// The backup is made a second name of the file, and the temporary file then replaces the file in one
+// step: the file's name holds the whole old or the whole new content at every instant. Without hard
+// links the file is renamed to its backup name first, and only a crash between the two renames leaves
+// its name empty.
+void ReplaceKeepingBackup(const AnsiString& fileName, const AnsiString& temporaryName,
+                          const AnsiString& backupName)
+{
+    // A backup that cannot be deleted makes the next step fail, which is reported.
+    if (FileExists(backupName))
+        DeleteFile(backupName);
+    if (CreateHardLink(fileName, backupName)) {
+        if (!ReplaceFile(temporaryName, fileName)) {
+            const int error = errno;
+            DeleteFile(temporaryName);
+            RaiseRenameError(temporaryName, fileName, error);
+        }
+        return;
+    }
+    if (!HardLinksUnsupported(errno) || !RenameFile(fileName, backupName)) {
+        const int error = errno;
+        DeleteFile(temporaryName);
+        RaiseRenameError(fileName, backupName, error);
+    }
+    if (!RenameFile(temporaryName, fileName))
+        RaiseRenameError(temporaryName, fileName, errno,
+                         ". The previous content is in " + backupName + ", the converted content in " +
+                             temporaryName);
 }
 
 } // namespace
@@ -99,6 +203,9 @@ void TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem, c
     const AnsiString backupName = BackupFileName(fileName);
     if (backupName == fileName)
         throw EConversionError("Cannot convert file " + fileName + ": its backup name is its own name");
+
+    // Held until the file is in place, so that no other conversion reads it before that.
+    const std::unique_ptr<TZQVFileStream> source = HoldSource(fileName, backupName);
     if (const auto backup = Identity(backupName)) {
         const auto made = FBackups.find(*backup);
         if (made != FBackups.end())
@@ -106,22 +213,11 @@ void TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem, c
                                    " holds the previous content of " + made->second +
                                    ", converted before in this batch");
     }
-
-    WriteConvertedCopy(fileName, temporaryName, ansiToOem, pair, monitor);
-    // A backup that cannot be deleted makes the rename below fail, which is reported.
-    if (FileExists(backupName))
-        DeleteFile(backupName);
-    if (!RenameFile(fileName, backupName)) {
-        const int error = errno;
-        DeleteFile(temporaryName);
-        RaiseRenameError(fileName, backupName, error);
-    }
-    if (!RenameFile(temporaryName, fileName))
-        RaiseRenameError(temporaryName, fileName, errno,
-                         ". The previous content is in " + backupName + ", the converted content in " +
-                             temporaryName);
+    WriteConvertedCopy(*source, temporaryName, ansiToOem, pair, monitor);
+    ReplaceKeepingBackup(fileName, temporaryName, backupName);
     if (const auto backup = Identity(backupName))
         FBackups[*backup] = fileName;
+
     AnsiString directory = ExtractFileDir(fileName);
     if (directory.empty())
         directory = ".";

@@ -37,12 +37,15 @@ AnsiString TemporaryFileName(const AnsiString& fileName);
 AnsiString BackupFileName(const AnsiString& fileName);
 
 // Rewrites the regular file `fileName` line by line (lines end at CR LF; each written with CR LF),
-// mapping ANSI to OEM when `ansiToOem` is true, else OEM to ANSI. The converted file keeps the
-// permission bits (and owner where allowed) of the original, which becomes the backup; an earlier
-// backup is replaced. Every failure leaves either the old content under `fileName` or, when only the
-// last rename failed, the old content under the backup name and the new under the temporary name, as
-// the message says. Raises EFOpenError, EFCreateError, EReadError, EWriteError, EInOutError,
-// EConversionError, or EAbort when cancelled.
+// mapping ANSI to OEM when `ansiToOem` is true, else OEM to ANSI, in bounded memory. The file is held
+// without sharing throughout, so a second conversion of it fails as for a file held open. The converted
+// file keeps the owner, group, permission bits, access control list and extended attributes of the
+// original, or the conversion stops before any rename; it then replaces the file in one step, the
+// original staying under the backup name (an earlier backup is replaced). Every failure leaves either the
+// old content under `fileName` or, when the file system has no hard links and only the last rename
+// failed, the old content under the backup name and the new under the temporary name, as the message
+// says. Raises EFOpenError, EFCreateError, EReadError, EWriteError, EInOutError, EConversionError, or
+// EAbort when cancelled.
 void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem,
                         const TCodePagePair& pair = SystemCodePagePair(),
                         const TConversionMonitor& monitor = {});

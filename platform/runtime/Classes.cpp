@@ -3,13 +3,16 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FaultInjection.h"
 
+#include <acl/libacl.h>
 #include <algorithm>
+#include <attr/libattr.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -76,6 +79,12 @@ TShareRegistry& ShareRegistry()
     return registry;
 }
 
+// The errno values with which a file system says that it has no such attribute at all.
+bool NotSupported(int error)
+{
+    return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 unsigned AccessOf(unsigned short mode)
 {
     if (mode == fmCreate)
@@ -122,7 +131,8 @@ int SystemOpen(const AnsiString& fileName, unsigned short mode, unsigned rights)
 // Opens or creates the file and admits it to the share registry; raises the mode's open error.
 int OpenShared(const AnsiString& fileName, unsigned short mode, unsigned rights)
 {
-    const int handle = SystemOpen(fileName, mode, rights);
+    const int fault = FileFault(mode == fmCreate ? TFileOperation::Create : TFileOperation::Open, fileName);
+    const int handle = fault != 0 ? -1 : SystemOpen(fileName, mode, rights);
     struct stat status;
     if (handle >= 0 && fstat(handle, &status) == 0 &&
         ShareRegistry().Admit({handle, status.st_dev, status.st_ino, AccessOf(mode), SharedOf(mode)}))
@@ -229,19 +239,74 @@ std::int64_t THandleStream::Size()
 void THandleStream::FlushBuffers()
 {
     WriteOut();
+    if (const int fault = FileFault(TFileOperation::Flush, FFileName))
+        RaiseWriteError(fault);
     if (fsync(FHandle) != 0)
         RaiseWriteError(errno);
 }
 
-void THandleStream::CopyOwnerAndModeFrom(const THandleStream& source)
+void THandleStream::CopyAttributesFrom(const THandleStream& source)
+{
+    struct stat wanted;
+    if (fstat(source.FHandle, &wanted) != 0)
+        throw EInOutError("Cannot read the mode of file " + source.FFileName + ": " + SysErrorMessage(errno));
+    // Where a file system has no such attribute, every file there looks alike: nothing is lost as long as
+    // the source has nothing of it either.
+    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
+    if (const int error = SetAttribute(TFileOperation::Owner,
+                                       [&] { return fchown(FHandle, wanted.st_uid, wanted.st_gid); });
+        error != 0 && !(NotSupported(error) && HasOwnerOf(wanted)))
+        throw EInOutError("Cannot give file " + FFileName + " the owner and group of " + source.FFileName +
+                          ": " + SysErrorMessage(error));
+    // The permission bits with the access control list, as file utilities copy them.
+    if (const int error = SetAttribute(TFileOperation::AccessControl,
+                                       [&] {
+                                           return perm_copy_fd(source.FFileName.c_str(), source.FHandle,
+                                                               FFileName.c_str(), FHandle, nullptr);
+                                       });
+        error != 0 && !(NotSupported(error) && acl_extended_fd(source.FHandle) != 1))
+        throw EInOutError("Cannot copy the access control list of file " + source.FFileName + " to " +
+                          FFileName + ": " + SysErrorMessage(error));
+    // Also the set-user-ID, set-group-ID and sticky bits, which an access control list does not hold.
+    if (const int error =
+            SetAttribute(TFileOperation::Mode, [&] { return fchmod(FHandle, wanted.st_mode & 07777); });
+        error != 0 && !(NotSupported(error) && HasModeOf(wanted)))
+        throw EInOutError("Cannot set the mode of file " + FFileName + ": " + SysErrorMessage(error));
+    if (const int error = SetAttribute(TFileOperation::ExtendedAttributes,
+                                       [&] {
+                                           return attr_copy_fd(source.FFileName.c_str(), source.FHandle,
+                                                               FFileName.c_str(), FHandle, nullptr, nullptr);
+                                       });
+        error != 0 && !(NotSupported(error) && flistxattr(source.FHandle, nullptr, 0) <= 0))
+        throw EInOutError("Cannot copy the extended attributes of file " + source.FFileName + " to " +
+                          FFileName + ": " + SysErrorMessage(error));
+}
+
+template <class Call> int THandleStream::SetAttribute(TFileOperation operation, Call call) const
+{
+    if (const int fault = FileFault(operation, FFileName))
+        return fault;
+    return call() == 0 ? 0 : errno;
+}
+
+bool THandleStream::HasOwnerOf(const struct stat& wanted) const
 {
     struct stat status;
-    if (fstat(source.FHandle, &status) != 0)
-        throw EInOutError("Cannot read the mode of file " + source.FFileName + ": " + SysErrorMessage(errno));
-    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
-    [[maybe_unused]] const int owned = fchown(FHandle, status.st_uid, status.st_gid);
-    if (fchmod(FHandle, status.st_mode & 07777) != 0)
-        throw EInOutError("Cannot set the mode of file " + FFileName + ": " + SysErrorMessage(errno));
+    return fstat(FHandle, &status) == 0 && status.st_uid == wanted.st_uid && status.st_gid == wanted.st_gid;
+}
+
+bool THandleStream::HasModeOf(const struct stat& wanted) const
+{
+    struct stat status;
+    return fstat(FHandle, &status) == 0 && (status.st_mode & 07777) == (wanted.st_mode & 07777);
+}
+
+bool THandleStream::IsFileNamed(const AnsiString& fileName) const
+{
+    struct stat held;
+    struct stat named;
+    return fstat(FHandle, &held) == 0 && stat(fileName.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 
 bool THandleStream::IsRegularFile() const
@@ -293,6 +358,8 @@ std::size_t THandleStream::SystemRead(char* buffer, std::size_t count, std::int6
 
 void THandleStream::SystemWrite(const char* buffer, std::size_t count, std::int64_t position)
 {
+    if (const int fault = FileFault(TFileOperation::Write, FFileName))
+        RaiseWriteError(fault);
     // A large piece goes in strides, so that the disk starts on its beginning while the rest is copied.
     while (count > 0) {
         const ssize_t n = pwrite(FHandle, buffer, std::min<std::size_t>(count, kWriteBackStride), position);

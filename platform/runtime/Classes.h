@@ -1,6 +1,7 @@
 #pragma once
 // Byte streams over files, after the class library's TStream family, with 64-bit positions and sizes.
 
+#include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+
+struct stat;
 
 // Open modes of TFileStream: one access value or'ed with one share value; fmCreate stands alone.
 enum : unsigned short {
@@ -67,11 +70,16 @@ public:
 
     // Writes out what is buffered and commits the file's data to disk; raises EWriteError on failure.
     void FlushBuffers();
-    // Gives this stream's file the permission bits of `source`'s file and, where the process may set
-    // them, its owner and group. Raises EInOutError when the permission bits cannot be set.
-    void CopyOwnerAndModeFrom(const THandleStream& source);
+    // Gives this stream's file the owner, group, permission bits, access control list and extended
+    // attributes of `source`'s file. Where the file system has no such attribute and the source has
+    // nothing of it to carry, the file keeps what the file system gives it. Raises EInOutError when one
+    // cannot be kept: the caller is not to put this file in the source's place then.
+    void CopyAttributesFrom(const THandleStream& source);
     // True when the handle refers to a regular file (not a directory, device or pipe).
     bool IsRegularFile() const;
+    // True when `fileName` names this stream's file (same device and inode), and not another one that
+    // took its name.
+    bool IsFileNamed(const AnsiString& fileName) const;
 
 protected:
     // `fileName` names the file in error messages. With `sizeTracked` the size is taken once from the
@@ -108,6 +116,12 @@ private:
             FTrackedSize = FPosition;
     }
     [[noreturn]] static void RaiseSeekError();
+    // Runs the call that sets one attribute of the file, or fails it as the fault seam says; answers the
+    // errno value of a failure, else 0.
+    template <class Call> int SetAttribute(TFileOperation operation, Call call) const;
+    // Whether the file has the owner and group, or the permission bits, of `wanted`.
+    bool HasOwnerOf(const struct stat& wanted) const;
+    bool HasModeOf(const struct stat& wanted) const;
     bool BufferHoldsPosition() const;
     void WriteOut();
     std::size_t SystemRead(char* buffer, std::size_t count, std::int64_t position);

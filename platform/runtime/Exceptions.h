@@ -37,6 +37,10 @@ class EFOpenError : public EStreamError
 {
 public:
     explicit EFOpenError(const std::string& fileName) : EStreamError("Cannot open file " + fileName) {}
+    // The same followed by why, for a cause the user can see to.
+    EFOpenError(const std::string& fileName, const std::string& reason)
+        : EStreamError("Cannot open file " + fileName + ": " + reason)
+    {}
 };
 
 // "Cannot create file %s": a new file could not be created, also when the name is already taken.
@@ -44,6 +48,10 @@ class EFCreateError : public EStreamError
 {
 public:
     explicit EFCreateError(const std::string& fileName) : EStreamError("Cannot create file " + fileName) {}
+    // The same followed by why, for a cause the user can see to.
+    EFCreateError(const std::string& fileName, const std::string& reason)
+        : EStreamError("Cannot create file " + fileName + ": " + reason)
+    {}
 };
 
 // The system refused a read, or a read delivered nothing before the end of the file.

@@ -5,9 +5,25 @@
 
 #include <functional>
 
+// The file operations that can be made to fail. The name handed to the hook is the file the operation
+// works on: the stream's file for its reads, writes and flushes; the file whose attributes are set; the
+// old name of a rename or link.
 enum class TFileOperation {
-    Read,   // a system read of a file stream; the name is the stream's file name
-    Rename, // RenameFile; the name is the old name
+    Open,               // a file stream opening an existing file
+    Create,             // a file stream creating a new file
+    Read,               // a system read of a file stream
+    Write,              // a system write of a file stream
+    Flush,              // committing a file stream's data to disk
+    Owner,              // setting a file's owner and group
+    Mode,               // setting a file's permission bits
+    AccessControl,      // copying the access control list onto a file
+    ExtendedAttributes, // copying the extended attributes onto a file
+    Delete,             // DeleteFile
+    Link,               // CreateHardLink
+    Rename,             // RenameFile
+    Exchange,           // ExchangeFiles; the name is the first of the two
+    Replace,            // ReplaceFile
+    SyncDirectory,      // SyncDirectory; the name is the directory
 };
 
 // Answers the errno value with which the operation on that file is to fail, or 0 to let it run.

@@ -45,6 +45,10 @@ bool FileExists(const AnsiString& fileName)
 
 bool DeleteFile(const AnsiString& fileName)
 {
+    if (const int fault = FileFault(TFileOperation::Delete, fileName)) {
+        errno = fault;
+        return false;
+    }
     return unlink(fileName.c_str()) == 0;
 }
 
@@ -60,9 +64,23 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName)
         return false;
     // The file system does not know the no-replace flag. A hard link cannot replace an existing name
     // either, and removing the old name then completes the move.
-    if (link(oldName.c_str(), newName.c_str()) != 0)
+    if (link(oldName.c_str(), newName.c_str()) == 0) {
+        if (unlink(oldName.c_str()) == 0)
+            return true;
+        const int error = errno;
+        unlink(newName.c_str());
+        errno = error;
         return false;
-    if (unlink(oldName.c_str()) == 0)
+    }
+    if (!HardLinksUnsupported(errno))
+        return false;
+    // Nor hard links, as on FAT: an empty file of our own, created only where no file is, holds the new
+    // name, and the rename replaces just that.
+    const int placeholder = open(newName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (placeholder < 0)
+        return false;
+    close(placeholder);
+    if (rename(oldName.c_str(), newName.c_str()) == 0)
         return true;
     const int error = errno;
     unlink(newName.c_str());
@@ -70,8 +88,45 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName)
     return false;
 }
 
+bool ReplaceFile(const AnsiString& oldName, const AnsiString& newName)
+{
+    if (const int fault = FileFault(TFileOperation::Replace, oldName)) {
+        errno = fault;
+        return false;
+    }
+    return rename(oldName.c_str(), newName.c_str()) == 0;
+}
+
+bool CreateHardLink(const AnsiString& existingName, const AnsiString& newName)
+{
+    if (const int fault = FileFault(TFileOperation::Link, existingName)) {
+        errno = fault;
+        return false;
+    }
+    return link(existingName.c_str(), newName.c_str()) == 0;
+}
+
+bool HardLinksUnsupported(int errorCode)
+{
+    return errorCode == EPERM || errorCode == EOPNOTSUPP || errorCode == ENOTSUP || errorCode == ENOSYS ||
+           errorCode == EMLINK;
+}
+
+bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName)
+{
+    if (const int fault = FileFault(TFileOperation::Exchange, oneName)) {
+        errno = fault;
+        return false;
+    }
+    return renameat2(AT_FDCWD, oneName.c_str(), AT_FDCWD, otherName.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 bool SyncDirectory(const AnsiString& directory)
 {
+    if (const int fault = FileFault(TFileOperation::SyncDirectory, directory)) {
+        errno = fault;
+        return false;
+    }
     const int handle = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         return false;

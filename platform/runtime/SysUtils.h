@@ -17,8 +17,18 @@ AnsiString ExtractFileDir(const AnsiString& fileName);
 bool FileExists(const AnsiString& fileName);
 // Removes a file, never a directory; false (errno set) when it could not.
 bool DeleteFile(const AnsiString& fileName);
-// Renames a file; never replaces an existing target. False (errno set) when it could not.
+// Renames a file; never replaces an existing target, also where the file system lacks a no-replace
+// rename or hard links. False (errno set) when it could not.
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName);
+// Renames a file over `newName`, replacing a file there in one step. False (errno set) when it could not.
+bool ReplaceFile(const AnsiString& oldName, const AnsiString& newName);
+// Gives an existing file the second name `newName`, which must be free. False (errno set) when it could not.
+bool CreateHardLink(const AnsiString& existingName, const AnsiString& newName);
+// True for the errno values with which a file system that has no hard links (FAT, exFAT) refuses one.
+bool HardLinksUnsupported(int errorCode);
+// Swaps the names of two existing files in one step: each name then holds what the other held. False
+// (errno set, nothing changed) when it could not, EINVAL where the file system cannot swap names.
+bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName);
 // Commits a directory's entries (names just created, renamed or removed) to disk; false (errno set) on
 // failure.
 bool SyncDirectory(const AnsiString& directory);

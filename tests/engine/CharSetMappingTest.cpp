@@ -56,3 +56,18 @@ TEST(CharSetMappingTest, LengthIsKeptForEveryByteAndTheInputIsLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+// The conversion maps whole pieces of a file, line ends included, which is mapping line by line only
+// because CR and LF stay themselves.
+TEST(CharSetMappingTest, LineEndsStayThemselvesInEveryPair)
+{
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        SCOPED_TRACE(std::to_string(pair.Ansi) + "/" + std::to_string(pair.Oem));
+        EXPECT_EQ(AnsiToOemStr("\r\n", pair), "\r\n");
+        EXPECT_EQ(OemToAnsiStr("\r\n", pair), "\r\n");
+    }
+}
+
+} // namespace

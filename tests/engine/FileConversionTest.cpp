@@ -1,5 +1,6 @@
 #include "engine/FileConversion.h"
 
+#include "engine/CharSetMapping.h"
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/FileFixture.h"
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <typeindex>
@@ -240,17 +242,34 @@ THeld HeldDescriptor(int handle)
     return THeld(nullptr, [handle](void*) { close(handle); });
 }
 
-// Fails one file operation on one name with an errno value until the conversion is over.
-std::function<THeld(const TNames&)> InjectFault(TFileOperation operation,
-                                                std::function<std::string(const TNames&)> target, int error)
+struct TFault
+{
+    TFileOperation Operation;
+    std::function<std::string(const TNames&)> Target;
+    int Error;
+};
+
+// Fails file operations on their names with errno values until the conversion is over.
+std::function<THeld(const TNames&)> InjectFaults(std::vector<TFault> faults)
 {
     return [=](const TNames& names) {
-        const std::string name = target(names);
+        std::vector<std::pair<TFileOperation, std::string>> targets;
+        for (const TFault& fault : faults)
+            targets.emplace_back(fault.Operation, fault.Target(names));
         SetFileFaultHook([=](TFileOperation op, const AnsiString& fileName) {
-            return op == operation && fileName == name ? error : 0;
+            for (std::size_t i = 0; i < faults.size(); ++i)
+                if (targets[i].first == op && targets[i].second == fileName)
+                    return faults[i].Error;
+            return 0;
         });
         return THeld(nullptr, [](void*) { SetFileFaultHook(nullptr); });
     };
+}
+
+std::function<THeld(const TNames&)> InjectFault(TFileOperation operation,
+                                                std::function<std::string(const TNames&)> target, int error)
+{
+    return InjectFaults({{operation, std::move(target), error}});
 }
 
 std::string FileOf(const TNames& names)
@@ -263,6 +282,19 @@ std::string TemporaryOf(const TNames& names)
     return names.Temporary;
 }
 
+std::string BackupOf(const TNames& names)
+{
+    return names.Backup;
+}
+
+std::string DirectoryOf(const TNames& names)
+{
+    return ExtractFileDir(names.File);
+}
+
+// A file system without hard links, as FAT.
+const TFault kNoHardLinks = {TFileOperation::Link, FileOf, EPERM};
+
 std::string CannotOpen(const TNames& names)
 {
     return "Cannot open file " + names.File;
@@ -271,6 +303,14 @@ std::string CannotOpen(const TNames& names)
 std::string CannotCreate(const TNames& names)
 {
     return "Cannot create file " + names.Temporary;
+}
+
+std::string TemporaryTaken(const TNames& names)
+{
+    return "Cannot create file " + names.Temporary +
+           ": the name is taken by another file, perhaps left by an interrupted conversion; move or delete "
+           "it "
+           "and convert again";
 }
 
 const TFailureCase kFailureCases[] = {
@@ -304,19 +344,6 @@ const TFailureCase kFailureCases[] = {
          return THeld();
      },
      typeid(EFOpenError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
-    {"TemporaryNameTaken", "taken.txt", false,
-     [](const TNames& n) {
-         WriteFileBytes(n.Temporary, kForeign);
-         return THeld();
-     },
-     typeid(EFCreateError), CannotCreate, kOriginal, std::nullopt, kForeign},
-    {"TemporaryNameIsASymlink", "link.txt", false,
-     [](const TNames& n) {
-         WriteFileBytes(n.File + ".elsewhere", kForeign);
-         symlink((n.File + ".elsewhere").c_str(), n.Temporary.c_str());
-         return THeld();
-     },
-     typeid(EFCreateError), CannotCreate, kOriginal, std::nullopt, kForeign},
     {"TemporaryNameIsTheFileItself", "x.TMP", false, Nothing, typeid(EFCreateError), CannotCreate, kOriginal,
      std::nullopt, kOriginal},
     {"BackupNameIsTheFileItself", "x.~~~", false, Nothing, typeid(EConversionError),
@@ -338,8 +365,107 @@ const TFailureCase kFailureCases[] = {
      typeid(EWriteError),
      [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": File too large"; },
      kOriginal, kEarlier, std::nullopt},
-    {"FinalRenameFails", "last.txt", true, InjectFault(TFileOperation::Rename, TemporaryOf, EIO),
+    {"TemporaryNameTaken", "taken.txt", false,
+     [](const TNames& n) {
+         WriteFileBytes(n.Temporary, kForeign);
+         return THeld();
+     },
+     typeid(EFCreateError), TemporaryTaken, kOriginal, std::nullopt, kForeign},
+    {"TemporaryNameIsASymlink", "link.txt", false,
+     [](const TNames& n) {
+         WriteFileBytes(n.File + ".elsewhere", kForeign);
+         symlink((n.File + ".elsewhere").c_str(), n.Temporary.c_str());
+         return THeld();
+     },
+     typeid(EFCreateError), TemporaryTaken, kOriginal, std::nullopt, kForeign},
+    {"MissingFileWithABackup", "crashed.txt", true,
+     [](const TNames& n) {
+         unlink(n.File.c_str());
+         return THeld();
+     },
+     typeid(EFOpenError),
+     [](const TNames& n) {
+         return "Cannot open file " + n.File + ": it is missing, but its backup " + n.Backup +
+                " exists (a conversion may have been interrupted)";
+     },
+     std::nullopt, kEarlier, std::nullopt},
+    // Another conversion between its two renames still holds the file, under the backup name.
+    {"MissingWhileAnotherConversionHoldsTheBackup", "between.txt", true,
+     [](const TNames& n) {
+         unlink(n.File.c_str());
+         return THeld(std::make_shared<TFileStream>(n.Backup, fmOpenRead));
+     },
+     typeid(EFOpenError), CannotOpen, std::nullopt, kEarlier, std::nullopt},
+    // Every file operation of a conversion failing in turn.
+    {"OpenFails", "open.txt", true, InjectFault(TFileOperation::Open, FileOf, EACCES), typeid(EFOpenError),
+     CannotOpen, kOriginal, kEarlier, std::nullopt},
+    {"CreateFails", "create.txt", true, InjectFault(TFileOperation::Create, TemporaryOf, EACCES),
+     typeid(EFCreateError), CannotCreate, kOriginal, kEarlier, std::nullopt},
+    {"WriteFails", "write.txt", true, InjectFault(TFileOperation::Write, TemporaryOf, EIO),
+     typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": Input/output error"; },
+     kOriginal, kEarlier, std::nullopt},
+    {"FlushFails", "flush.txt", true, InjectFault(TFileOperation::Flush, TemporaryOf, EIO),
+     typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": Input/output error"; },
+     kOriginal, kEarlier, std::nullopt},
+    {"OwnerCannotBeKept", "owner.txt", true, InjectFault(TFileOperation::Owner, TemporaryOf, EPERM),
      typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot give file " + n.Temporary + " the owner and group of " + n.File +
+                ": Operation not permitted";
+     },
+     kOriginal, kEarlier, std::nullopt},
+    {"AccessControlListCannotBeCopied", "acl.txt", true,
+     InjectFault(TFileOperation::AccessControl, TemporaryOf, EIO), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot copy the access control list of file " + n.File + " to " + n.Temporary +
+                ": Input/output error";
+     },
+     kOriginal, kEarlier, std::nullopt},
+    {"ModeCannotBeSet", "mode.txt", true, InjectFault(TFileOperation::Mode, TemporaryOf, EPERM),
+     typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot set the mode of file " + n.Temporary + ": Operation not permitted";
+     },
+     kOriginal, kEarlier, std::nullopt},
+    {"ExtendedAttributesCannotBeCopied", "xattr.txt", true,
+     InjectFault(TFileOperation::ExtendedAttributes, TemporaryOf, EIO), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot copy the extended attributes of file " + n.File + " to " + n.Temporary +
+                ": Input/output error";
+     },
+     kOriginal, kEarlier, std::nullopt},
+    {"EarlierBackupCannotBeDeleted", "delete.txt", true,
+     InjectFault(TFileOperation::Delete, BackupOf, EACCES), typeid(EInOutError),
+     [](const TNames& n) { return "Cannot rename file " + n.File + " to " + n.Backup + ": File exists"; },
+     kOriginal, kEarlier, std::nullopt},
+    {"LinkFails", "link.txt", true, InjectFault(TFileOperation::Link, FileOf, EIO), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
+     },
+     kOriginal, std::nullopt, std::nullopt},
+    {"ReplaceFails", "replace.txt", true, InjectFault(TFileOperation::Replace, TemporaryOf, EIO),
+     typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.Temporary + " to " + n.File + ": Input/output error";
+     },
+     kOriginal, kOriginal, std::nullopt},
+    {"DirectoryCannotBeCommitted", "dirsync.txt", true,
+     InjectFault(TFileOperation::SyncDirectory, DirectoryOf, EIO), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot commit directory " + ExtractFileDir(n.File) + " to disk: Input/output error";
+     },
+     kConverted, kOriginal, std::nullopt},
+    // Without hard links the file takes its backup name first, and the temporary file then its name.
+    {"WithoutHardLinksBackupRenameFails", "first.txt", true,
+     InjectFaults({kNoHardLinks, {TFileOperation::Rename, FileOf, EIO}}), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
+     },
+     kOriginal, std::nullopt, std::nullopt},
+    {"WithoutHardLinksFinalRenameFails", "last.txt", true,
+     InjectFaults({kNoHardLinks, {TFileOperation::Rename, TemporaryOf, EIO}}), typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File +
                 ": Input/output error. The previous content is in " + n.Backup +
@@ -442,5 +568,81 @@ TEST(ConversionBatchTest, RefusesAFileWhoseBackupTheBatchMade)
     TConversionBatch().ConvertFile(csv, true, Russian());
     EXPECT_EQ(ReadFileBytes(dir.Path("table.~cs")), "csv " + kAnsiWord);
 }
+
+} // namespace
+
+namespace {
+
+// What the conversion writes, worked out line by line: each line between CR LF pairs mapped by itself
+// and ended with CR LF.
+std::string ConvertedLineByLine(const std::string& content)
+{
+    std::string result;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t end = std::min(content.find("\r\n", start), content.size());
+        result += AnsiToOemStr(content.substr(start, end - start), Russian()) + "\r\n";
+        start = end + 2;
+    }
+    return result;
+}
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+struct TPieceCase
+{
+    const char* Name;
+    std::function<std::string()> Content;
+};
+
+void PrintTo(const TPieceCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConversionPiecesTest : public testing::TestWithParam<TPieceCase>
+{
+};
+
+// The file is read in pieces of 1 MiB: a CR LF split between two of them, or a CR that ends one, must
+// come out as line by line.
+TEST_P(TConversionPiecesTest, WritesWhatLineByLineWrites)
+{
+    const std::string content = GetParam().Content();
+    TTempDir dir;
+    const std::string name = dir.Path("pieces.txt");
+    WriteFileBytes(name, content);
+    ConvertFileInPlace(name, true, Russian());
+    // Compared whole: a dump of megabytes would help no one.
+    EXPECT_TRUE(ReadFileBytes(name) == ConvertedLineByLine(content));
+    EXPECT_TRUE(ReadFileBytes(dir.Path("pieces.~tx")) == content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TConversionPiecesTest,
+    testing::Values(
+        TPieceCase{"CrLfSplitBetweenPieces",
+                   [] { return std::string(kMiB - 1, '\xE0') + "\r\n" + kAnsiWord; }},
+        TPieceCase{"CrLfEndsTheFirstPiece", [] { return std::string(kMiB - 2, '\xE0') + "\r\n"; }},
+        TPieceCase{"LoneCrEndsTheFile", [] { return std::string(kMiB - 1, '\xE0') + "\r"; }},
+        TPieceCase{"LoneCrEndsAPieceAndLfEndsTheFile",
+                   [] { return std::string(kMiB - 1, '\xE0') + "\r" + std::string(10, 'x') + "\n"; }},
+        TPieceCase{"LfOnlyOverSeveralPieces",
+                   [] {
+                       std::string text;
+                       while (text.size() < 2 * kMiB + kMiB / 2)
+                           text += kAnsiWord + "\n";
+                       return text;
+                   }},
+        TPieceCase{"RandomBytesDenseWithCrAndLf",
+                   [] {
+                       std::minstd_rand random(866);
+                       const char pick[] = {'\r', '\n', '\xC0', '\xFF', 'a', '\0'};
+                       std::string text(3 * kMiB + 7, '\0');
+                       for (char& c : text)
+                           c = pick[random() % sizeof pick];
+                       return text;
+                   }}),
+    [](const testing::TestParamInfo<TPieceCase>& info) { return info.param.Name; });
 
 } // namespace

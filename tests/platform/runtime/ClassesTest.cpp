@@ -220,6 +220,19 @@ const TSharingCase kSharingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Modes, TFileStreamSharingTest, testing::ValuesIn(kSharingCases),
                          [](const testing::TestParamInfo<TSharingCase>& info) { return info.param.Name; });
 
+TEST(TFileStreamTest, KnowsWhetherANameStillNamesItsFile)
+{
+    TTempDir dir;
+    WriteFileBytes(dir.Path("a"), "first");
+    TFileStream stream(dir.Path("a"), fmOpenRead);
+    EXPECT_TRUE(stream.IsFileNamed(dir.Path("a")));
+    ASSERT_EQ(rename(dir.Path("a").c_str(), dir.Path("b").c_str()), 0);
+    WriteFileBytes(dir.Path("a"), "second");
+    EXPECT_FALSE(stream.IsFileNamed(dir.Path("a")));
+    EXPECT_TRUE(stream.IsFileNamed(dir.Path("b")));
+    EXPECT_FALSE(stream.IsFileNamed(dir.Path("missing")));
+}
+
 TEST(TFileStreamTest, ClosingReleasesTheFile)
 {
     TTempDir dir;

@@ -95,6 +95,20 @@ TEST(FileRoutinesTest, RenameFileNeverReplacesATarget)
     EXPECT_EQ(errno, ENOENT);
 }
 
+TEST(FileRoutinesTest, ReplaceFileReplacesAndCreateHardLinkNeverDoes)
+{
+    TTempDir dir;
+    WriteFileBytes(dir.Path("old"), "old");
+    WriteFileBytes(dir.Path("new"), "new");
+    EXPECT_FALSE(CreateHardLink(dir.Path("old"), dir.Path("new")));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(CreateHardLink(dir.Path("old"), dir.Path("second")));
+    EXPECT_TRUE(ReplaceFile(dir.Path("new"), dir.Path("old")));
+    EXPECT_EQ(ReadFileBytes(dir.Path("old")), "new");
+    EXPECT_EQ(ReadFileBytes(dir.Path("second")), "old");
+    EXPECT_FALSE(ReadFileBytes(dir.Path("new")));
+}
+
 TEST(FileRoutinesTest, SyncDirectoryReportsAMissingDirectory)
 {
     TTempDir dir;

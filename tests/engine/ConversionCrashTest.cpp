@@ -1,0 +1,225 @@
+// A conversion killed at every step, and two processes converting one file at the same time: what stays
+// on disk must always hold the original content somewhere, and the file's name the whole old or the whole
+// new content (save between the two renames where the file system has no hard links).
+
+#include "engine/FileConversion.h"
+
+#include "engine/CharSetMapping.h"
+#include "platform/runtime/FaultInjection.h"
+#include "tests/support/FileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const TCodePagePair& Russian()
+{
+    return CodePagePairForLocale("ru_RU.UTF-8");
+}
+
+// Runs `body` in a child process and answers how it ended (as waitpid reports it).
+template <class Body> int InChild(Body body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+struct TFileSystemCase
+{
+    const char* Name;
+    bool HardLinks;
+};
+
+void PrintTo(const TFileSystemCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+const auto kFileSystems =
+    testing::Values(TFileSystemCase{"WithHardLinks", true}, TFileSystemCase{"WithoutHardLinks", false});
+
+std::string FileSystemName(const testing::TestParamInfo<TFileSystemCase>& info)
+{
+    return info.param.Name;
+}
+
+class TConversionKilledTest : public testing::TestWithParam<TFileSystemCase>
+{
+};
+
+TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
+{
+    const bool hardLinks = GetParam().HardLinks;
+    const std::string original = "\xCF\xF0\xE8\xE2\xE5\xF2\r\n" + std::string(300000, '\xE0') + "\r\nend";
+    const std::string converted = AnsiToOemStr(original, Russian()) + "\r\n";
+    const std::string earlier = "earlier backup";
+    bool finished = false;
+    int nameMissing = 0;
+    for (int step = 1; !finished; ++step) {
+        SCOPED_TRACE("killed before file operation " + std::to_string(step));
+        ASSERT_LT(step, 100) << "the conversion never finished";
+        TTempDir dir;
+        const std::string file = dir.Path("doc.txt");
+        const std::string backup = dir.Path("doc.~tx");
+        const std::string temporary = dir.Path("doc.TMP");
+        WriteFileBytes(file, original);
+        WriteFileBytes(backup, earlier);
+        const int status = InChild([&] {
+            int count = 0;
+            SetFileFaultHook([&](TFileOperation operation, const AnsiString&) {
+                if (++count == step)
+                    raise(SIGKILL);
+                return !hardLinks && operation == TFileOperation::Link ? EPERM : 0;
+            });
+            try {
+                ConvertFileInPlace(file, true, Russian());
+            } catch (...) {
+                _exit(1);
+            }
+        });
+        finished = WIFEXITED(status);
+        if (finished) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }
+
+        const auto now = ReadFileBytes(file);
+        const auto kept = ReadFileBytes(backup);
+        if (now == converted) {
+            EXPECT_EQ(kept, original);
+        } else if (now == original) {
+            EXPECT_TRUE(kept == earlier || kept == original || !kept);
+        } else {
+            ASSERT_FALSE(now) << "a half-written file under the file's name";
+            EXPECT_FALSE(hardLinks) << "no file under the file's name";
+            ++nameMissing;
+            EXPECT_EQ(kept, original);
+            EXPECT_EQ(ReadFileBytes(temporary), converted);
+            // The next conversion tells where the content is.
+            try {
+                ConvertFileInPlace(file, true, Russian());
+                ADD_FAILURE() << "no exception";
+            } catch (const EFOpenError& e) {
+                EXPECT_EQ(e.Message(), "Cannot open file " + file + ": it is missing, but its backup " +
+                                           backup + " exists (a conversion may have been interrupted)");
+            }
+            continue;
+        }
+        // A temporary file left by the kill is named by the next conversion and kept.
+        if (const auto left = ReadFileBytes(temporary)) {
+            EXPECT_NE(now, converted);
+            try {
+                ConvertFileInPlace(file, true, Russian());
+                ADD_FAILURE() << "no exception";
+            } catch (const EFCreateError& e) {
+                EXPECT_NE(e.Message().find("the name is taken"), std::string::npos) << e.Message();
+            }
+            EXPECT_EQ(ReadFileBytes(temporary), left);
+            EXPECT_EQ(ReadFileBytes(file), now);
+        }
+    }
+    // Without hard links the kill between the two renames was met.
+    EXPECT_EQ(nameMissing > 0, !hardLinks);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionKilledTest, kFileSystems, FileSystemName);
+
+// Letters that are letters in both code pages, so that converting either way and back gives them again:
+// whatever order two conversions in opposite directions take, the original comes back.
+std::string RoundTripText()
+{
+    std::string text;
+    while (text.size() < 64 * 1024) {
+        for (char c = '\xE0'; c != '\xF0'; ++c)
+            text += c;
+        text += " ABC\r\n";
+    }
+    return text;
+}
+
+class TConcurrentConversionTest : public testing::TestWithParam<TFileSystemCase>
+{
+};
+
+TEST_P(TConcurrentConversionTest, TwoProcessesConvertingOneFileNeverLoseTheOriginal)
+{
+    const bool hardLinks = GetParam().HardLinks;
+    const std::string original = RoundTripText();
+    ASSERT_EQ(OemToAnsiStr(AnsiToOemStr(original, Russian()), Russian()), original);
+    ASSERT_EQ(AnsiToOemStr(OemToAnsiStr(original, Russian()), Russian()), original);
+    TTempDir dir;
+    const std::string file = dir.Path("shared.txt");
+    const std::string backup = dir.Path("shared.~tx");
+    int bothConverted = 0;
+    int oneRefused = 0;
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        WriteFileBytes(file, original);
+        unlink(backup.c_str());
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = fork();
+            if (children[i] != 0)
+                continue;
+            close(start[1]);
+            char go;
+            if (read(start[0], &go, 1) < 0)
+                _exit(3);
+            // Short pauses at random steps try many interleavings.
+            std::minstd_rand random(static_cast<unsigned>(round * 2 + i));
+            SetFileFaultHook([&](TFileOperation operation, const AnsiString&) {
+                usleep(static_cast<useconds_t>(random() % 400));
+                return !hardLinks && operation == TFileOperation::Link ? EPERM : 0;
+            });
+            try {
+                ConvertFileInPlace(file, i == 0, Russian());
+            } catch (const EFOpenError& e) {
+                _exit(e.Message() == "Cannot open file " + file ? 1 : 2);
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        close(start[0]);
+        close(start[1]);
+        int converted = 0;
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_LE(WEXITSTATUS(status), 1) << "a conversion failed otherwise than as a file held open";
+            converted += WEXITSTATUS(status) == 0;
+        }
+        ASSERT_GE(converted, 1);
+        if (converted == 2) {
+            ++bothConverted;
+            // Either order of the two gives the original back (compared whole: a dump would be too long).
+            EXPECT_TRUE(ReadFileBytes(file) == original) << "the original is lost";
+        } else {
+            ++oneRefused;
+            EXPECT_TRUE(ReadFileBytes(backup) == original) << "the original is lost";
+        }
+        EXPECT_FALSE(ReadFileBytes(dir.Path("shared.TMP")));
+    }
+    RecordProperty("BothConverted", bothConverted);
+    RecordProperty("OneRefused", oneRefused);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, TConcurrentConversionTest, kFileSystems, FileSystemName);
+
+} // namespace

@@ -1,10 +1,19 @@
 #include "Main.h"
 
 #include "About.h"
-#include "engine/FileConversion.h"
+#include "BatchProgress.h"
 #include "platform/gui/Application.h"
+#include "platform/runtime/FileSystem.h"
 
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+
+namespace fs = std::filesystem;
 
 QPointer<TFrmMain> FrmMain;
 
@@ -19,12 +28,93 @@ const char* const ConversionQuestion =
 
 const char* const ForAllSubject = "these files";
 
+void ConvertWithBatch(TConversionBatch& batch, const AnsiString& fileName, bool ansiToOem,
+                      const TConversionMonitor& monitor)
+{
+    batch.ConvertFile(fileName, ansiToOem, SystemCodePagePair(), monitor);
+}
+
+// The local files among what is dragged, as bytes.
+std::vector<std::string> DroppedFiles(const QMimeData& data)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            paths.push_back(EncodeFileName(url.toLocalFile()));
+    return paths;
+}
+
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* owner) : TForm(owner)
+TFrmMain::TFrmMain(QWidget* owner) : TForm(owner), FFileConverter(ConvertWithBatch)
 {
     FrmMain = this;
     ReadForm(QStringLiteral("TFRMMAIN"));
+    const TCodePagePair& pair = SystemCodePagePair();
+    const QString ansi = QString::fromStdString(AnsiCodePageName(pair));
+    const QString oem = QString::fromStdString(OemCodePageName(pair));
+    OptAnsiOem->SetHint(ansi + QStringLiteral(" to ") + oem);
+    OptOemAnsi->SetHint(oem + QStringLiteral(" to ") + ansi);
+    setAcceptDrops(true);
+}
+
+void TFrmMain::SetFileConverter(TFileConverter converter)
+{
+    FFileConverter = converter ? std::move(converter) : ConvertWithBatch;
+}
+
+void TFrmMain::OpenFiles(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    const std::string first = NormalizeDirectory(paths.front());
+    std::error_code error;
+    const std::string folder =
+        fs::is_directory(first, error) ? first : fs::path(first).parent_path().native();
+    LbxDirectories->SetDirectoryBytes(folder);
+    // Read afresh, for files made since the list was read; nothing is selected afterwards.
+    LbxFiles->Update();
+    std::string refused;
+    int firstRow = -1;
+    for (const std::string& path : paths) {
+        const fs::path file(NormalizeDirectory(path));
+        if (file == folder)
+            continue;
+        int row = -1;
+        if (file.parent_path() == folder)
+            for (int i = 0; i < LbxFiles->count() && row < 0; ++i)
+                if (LbxFiles->FileNameBytes(i) == file.filename().native())
+                    row = i;
+        if (row >= 0) {
+            LbxFiles->SetSelected(row, true);
+            firstRow = firstRow < 0 ? row : std::min(firstRow, row);
+            continue;
+        }
+        refused += refused.empty() ? "" : "\n";
+        refused += (fs::exists(file, error) ? "Not a file listed in " + folder + ": " : "File not found: ") +
+                   file.native();
+    }
+    if (firstRow >= 0)
+        LbxFiles->scrollToItem(LbxFiles->item(firstRow));
+    LbxFilesClick(LbxFiles);
+    if (!refused.empty())
+        throw EInOutError(refused);
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(*event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TFrmMain::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> paths = DroppedFiles(*event->mimeData());
+    if (paths.empty())
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended: a message must not hold up the program the files came from.
+    QTimer::singleShot(0, this, [this, paths] { CallFromQt([this, &paths] { OpenFiles(paths); }); });
 }
 
 void TFrmMain::LbxFilesClick(TObject*)
@@ -64,18 +154,25 @@ void TFrmMain::BtnConvertClick(TObject*)
     if (prefix.empty() || prefix.back() != '/')
         prefix += '/';
     FNewBatch = true;
-    if (LbxFiles->SelCount() <= 0)
+    const int selected = LbxFiles->SelCount();
+    if (selected <= 0)
         return;
     const int count = LbxFiles->count();
     TConversionBatch batch;
+    TBatchProgress progress(*this, selected);
+    int number = 0;
     try {
         for (int i = 0; i < count; ++i) {
             if (!LbxFiles->Selected(i))
                 continue;
+            ++number;
             const AnsiString fileName = prefix + LbxFiles->FileNameBytes(i);
             if (!ConfirmConversion(fileName))
                 continue;
-            ConvertFile(fileName, batch);
+            const bool ansiToOem = OptAnsiOem->Checked();
+            progress.Run(fileName, number, [&](const TConversionMonitor& monitor) {
+                FFileConverter(batch, fileName, ansiToOem, monitor);
+            });
             // Converted content taken for the original would be converted again by the next press.
             LbxFiles->SetSelected(i, false);
         }
@@ -108,9 +205,4 @@ bool TFrmMain::ConfirmConversion(const AnsiString& FileName)
         FBatchAnswer = ask();
     }
     return FBatchAnswer;
-}
-
-void TFrmMain::ConvertFile(const AnsiString& FileName, TConversionBatch& Batch)
-{
-    Batch.ConvertFile(FileName, OptAnsiOem->Checked());
 }

@@ -16,7 +16,12 @@
 #include "platform/gui/RadioButton.h"
 #include "platform/runtime/SysUtils.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
 
 class TFrmMain : public TForm
 {
@@ -45,6 +50,17 @@ class TFrmMain : public TForm
 
 public:
     explicit TFrmMain(QWidget* owner = nullptr);
+
+    // Opens the folder of the first path (the path itself when it is a folder) and selects the files
+    // named there, as a click would; the command line and files dropped on the window come here. Names
+    // that are not files of that folder are listed in one EInOutError after the others are selected.
+    void OpenFiles(const std::vector<std::string>& paths);
+
+    // How a confirmed file is converted, on a worker thread. The batch's own conversion unless another is
+    // set (a test slows it down through this to watch the progress window).
+    using TFileConverter = std::function<void(TConversionBatch& batch, const AnsiString& fileName,
+                                              bool ansiToOem, const TConversionMonitor& monitor)>;
+    void SetFileConverter(TFileConverter converter);
 
     TLabel* LblFileName = nullptr;
     TEdit* FileNameEdit = nullptr;
@@ -76,16 +92,18 @@ public slots:
     void BtnCloseClick(TObject* Sender);
     void BtnAboutClick(TObject* Sender);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     // Whether the file, given by its full path, is to be converted: asks under "For Each" every time and
     // under "For All" once per batch.
     bool ConfirmConversion(const AnsiString& FileName);
-    // Converts the file in place in the chosen direction as part of `Batch`; its old content stays as the
-    // backup.
-    void ConvertFile(const AnsiString& FileName, TConversionBatch& Batch);
 
     bool FNewBatch = false;
     bool FBatchAnswer = false;
+    TFileConverter FFileConverter;
 };
 
 // The main window, set when it is created at start-up; null once it is gone.

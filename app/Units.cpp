@@ -15,10 +15,16 @@
 #include "platform/gui/Image.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/RadioButton.h"
+#include "resources/ResourcePaths.h"
+
+#include <QApplication>
+#include <QIcon>
 
 void InitializeUnits()
 {
     RegisterClasses<TLabel, TEdit, TGroupBox, TRadioButton, TBevel, TImage, TDriveComboBox, TDirectoryListBox,
                     TFileListBox, TFilterComboBox, TCorelButton, TZQVLabel, TZQVUrlLabel>();
     RegisterZQVCursors();
+    // Every window of the program shows the main icon.
+    QApplication::setWindowIcon(QIcon(MainIconResourcePath()));
 }

@@ -58,8 +58,9 @@ public:
     // CR LF or LF CR pair in the text is one line break.
     int MessageBox(const QString& text, const QString& caption, unsigned flags);
 
-    // Shows the message of the exception being handled, captioned with the title. Call it from a catch
-    // block; the message loop calls it for whatever escapes an event handler.
+    // Shows the message of the exception being handled, captioned with the title; EAbort, the user's own
+    // stop, shows nothing. Call it from a catch block; the message loop calls it for whatever escapes an
+    // event handler.
     void HandleException();
 
     bool notify(QObject* receiver, QEvent* event) override;

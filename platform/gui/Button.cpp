@@ -10,7 +10,7 @@ TButton::TButton(QWidget* parent) : TWinControl<QPushButton>(parent)
     // Enter through the Default property instead.
     setAutoDefault(false);
     resize(75, 25);
-    connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
+    connect(this, &QAbstractButton::clicked, this, [this] { CallFromQt([this] { Click(); }); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == window())
             FocusChanged(now);

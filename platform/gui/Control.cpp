@@ -1,5 +1,6 @@
 #include "Control.h"
 
+#include "Application.h"
 #include "Screen.h"
 
 #include <QEvent>
@@ -20,6 +21,17 @@ TMouseButton ToMouseButton(Qt::MouseButton button)
 }
 
 } // namespace
+
+bool CallFromQt(const std::function<void()>& code)
+{
+    try {
+        code();
+        return true;
+    } catch (...) {
+        Application().HandleException();
+        return false;
+    }
+}
 
 TControl::TControl(QWidget& widget) : FWidget(widget), FFont(std::make_unique<TFont>())
 {

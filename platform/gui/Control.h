@@ -14,6 +14,11 @@
 class QAbstractButton;
 class QEvent;
 
+// Runs code that Qt calls: an event handler, or a control's own reaction to a Qt event or signal. An
+// exception that leaves it is handed to the application's display here, so that none unwinds through Qt's
+// signal or event delivery. Returns false when one did.
+bool CallFromQt(const std::function<void()>& code);
+
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = Qt::KeyboardModifiers;
 using TMouseEvent =
@@ -166,7 +171,7 @@ protected:
     bool event(QEvent* e) override
     {
         const bool handled = QtBase::event(e);
-        AfterEvent(e);
+        CallFromQt([this, e] { AfterEvent(e); });
         return handled;
     }
 };

@@ -80,7 +80,7 @@ TCustomListBox::TCustomListBox(QWidget* parent) : TWinControl<QListWidget>(paren
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!FProgramChange)
-            Click();
+            CallFromQt([this] { Click(); });
     });
 }
 
@@ -119,14 +119,25 @@ QListWidgetItem& TCustomListBox::ItemAt(int index) const
     return *found;
 }
 
+bool TCustomListBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && !CallFromQt([this] { BeforeInput(); }))
+        return true;
+    return TWinControl<QListWidget>::event(event);
+}
+
 bool TCustomListBox::viewportEvent(QEvent* event)
 {
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && !CallFromQt([this] { BeforeInput(); }))
+        return true;
     const bool handled = QListWidget::viewportEvent(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        AfterEvent(event);
+        CallFromQt([this, event] { AfterEvent(event); });
         break;
     default:
         break;

@@ -47,6 +47,11 @@ protected:
         return QScopedValueRollback<bool>(FProgramChange, true);
     }
 
+    // Called before the list acts on a mouse press or a key; what it raises is shown, and the press or
+    // key is dropped.
+    virtual void BeforeInput() {}
+
+    bool event(QEvent* event) override;
     // The items lie on the viewport, which receives the mouse.
     bool viewportEvent(QEvent* event) override;
 

@@ -32,9 +32,23 @@ void TDirectoryListBox::SetDirectoryBytes(const std::string& directory)
 
 void TDirectoryListBox::SetFileList(TFileListBox* fileList)
 {
-    FFileList = fileList;
     if (FFileList)
-        FFileList->SetDirectoryBytes(FDirectory);
+        FFileList->FDirList = nullptr;
+    FFileList = fileList;
+    if (!FFileList)
+        return;
+    FFileList->FDirList = this;
+    FFileList->SetDirectoryBytes(FDirectory);
+}
+
+void TDirectoryListBox::LeaveVanishedDirectory()
+{
+    const std::string existing = NearestExistingDirectory(FDirectory);
+    if (existing == FDirectory)
+        return;
+    const std::string gone = FDirectory;
+    SetDirectoryBytes(existing);
+    throw VanishedDirectoryError(gone, existing);
 }
 
 void TDirectoryListBox::OpenCurrent()
@@ -52,7 +66,7 @@ void TDirectoryListBox::DblClick()
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OpenCurrent();
+        CallFromQt([this] { OpenCurrent(); });
         return;
     }
     TCustomListBox::keyPressEvent(event);

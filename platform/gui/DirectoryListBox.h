@@ -39,11 +39,16 @@ public:
     // Opens the directory of the selected entry; the open directory's own entry changes nothing.
     void OpenCurrent();
 
+    // When the directory shown has gone, opens its nearest existing parent (the file list follows) and
+    // raises EDirectoryError saying so. The user's next press or key in either list does this first.
+    void LeaveVanishedDirectory();
+
 signals:
     void DirectoryChanged();
 
 protected:
     void DblClick() override;
+    void BeforeInput() override { LeaveVanishedDirectory(); }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -22,8 +22,9 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : TWinControl<QComboBox>(parent)
 {
     setIconSize(DriveGlyph().size());
     UpdateDrives();
-    connect(this, &QComboBox::activated, this,
-            [this](int index) { SetDriveBytes(itemData(index).toByteArray().toStdString()); });
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        CallFromQt([this, index] { SetDriveBytes(itemData(index).toByteArray().toStdString()); });
+    });
 }
 
 void TDriveComboBox::SetDriveSource(TDriveSource source)

@@ -1,5 +1,6 @@
 #include "FileListBox.h"
 
+#include "DirectoryListBox.h"
 #include "FileGlyphs.h"
 
 #include "platform/runtime/FileSystem.h"
@@ -23,8 +24,10 @@ void TFileListBox::SetDirectoryBytes(const std::string& directory)
 
 void TFileListBox::SetMask(const QString& mask)
 {
-    if (mask != FMask)
-        ReadFiles(FDirectory, mask);
+    if (mask == FMask)
+        return;
+    LeaveVanishedDirectory();
+    ReadFiles(FDirectory, mask);
 }
 
 void TFileListBox::SetMultiSelect(bool multiSelect)
@@ -61,7 +64,20 @@ void TFileListBox::SetSelected(int index, bool selected)
 
 void TFileListBox::Update()
 {
+    LeaveVanishedDirectory();
     ReadFiles(FDirectory, FMask);
+}
+
+void TFileListBox::LeaveVanishedDirectory()
+{
+    const std::string existing = NearestExistingDirectory(FDirectory);
+    if (existing == FDirectory)
+        return;
+    const std::string gone = FDirectory;
+    ReadFiles(existing, FMask);
+    if (FDirList)
+        FDirList->SetDirectoryBytes(existing);
+    throw VanishedDirectoryError(gone, existing);
 }
 
 void TFileListBox::ReadFiles(const std::string& directory, const QString& mask)

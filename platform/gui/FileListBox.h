@@ -7,7 +7,10 @@
 #include "CustomListBox.h"
 #include "FileNames.h"
 
+#include <QPointer>
 #include <QStringList>
+
+class TDirectoryListBox;
 
 class TFileListBox : public TCustomListBox
 {
@@ -49,7 +52,15 @@ public:
     // Re-reads the directory under the current mask; nothing is selected afterwards.
     void Update();
 
+protected:
+    void BeforeInput() override { LeaveVanishedDirectory(); }
+
 private:
+    friend class TDirectoryListBox;
+
+    // When the directory shown has gone: reads its nearest existing parent, takes the directory list that
+    // leads this one there too, and raises EDirectoryError saying so.
+    void LeaveVanishedDirectory();
     enum { ProgramRole = FirstFreeRole };
 
     // Reads first, so that a directory that cannot be read changes nothing.
@@ -59,4 +70,5 @@ private:
     std::string FDirectory;
     QString FMask = QStringLiteral("*.*");
     bool FShowGlyphs = false;
+    QPointer<TDirectoryListBox> FDirList; // set by the directory list this one follows
 };

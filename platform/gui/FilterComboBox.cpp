@@ -10,7 +10,7 @@ const QString AllFiles = QStringLiteral("*.*");
 TFilterComboBox::TFilterComboBox(QWidget* parent) : TWinControl<QComboBox>(parent)
 {
     SetFilter(QStringLiteral("All files (*.*)|*.*"));
-    connect(this, &QComboBox::activated, this, [this] { ApplyMask(); });
+    connect(this, &QComboBox::activated, this, [this] { CallFromQt([this] { ApplyMask(); }); });
 }
 
 void TFilterComboBox::SetFilter(const QString& filter)

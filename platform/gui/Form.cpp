@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
 
@@ -43,7 +44,19 @@ void CollectTabOrder(QWidget& parent, QWidgetList& chain)
     }
 }
 
+QMargins FrameMargins(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
 } // namespace
+
+QPoint CentredWindowPosition(const QRect& area, const QSize& client, const QMargins& frame)
+{
+    const QSize whole = client.grownBy(frame);
+    return {area.x() + (area.width() - whole.width()) / 2, area.y() + (area.height() - whole.height()) / 2};
+}
 
 TForm::TForm(QWidget* owner) : TWinControl<QDialog>(owner)
 {}
@@ -149,8 +162,16 @@ void TForm::ApplyPosition()
 {
     if (FPosition != poScreenCenter)
         return;
-    const QRect area = screen()->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    const QMargins frame = FrameMargins(*this);
+    FCentreAwaitsFrame = frame.isNull();
+    move(CentredWindowPosition(screen()->geometry(), size(), frame));
+}
+
+void TForm::moveEvent(QMoveEvent* event)
+{
+    TWinControl<QDialog>::moveEvent(event);
+    if (FCentreAwaitsFrame && !FrameMargins(*this).isNull())
+        ApplyPosition();
 }
 
 QAbstractButton* TForm::ButtonWhere(const char* property) const

@@ -9,13 +9,22 @@
 
 #include <QDialog>
 
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+
 class QAbstractButton;
 class QKeyEvent;
+class QMoveEvent;
 
 // Modal results.
 constexpr int mrNone = 0;
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
+
+// Where a window goes (the top left of its frame, as QWidget::move takes it) to stand centred in `area`,
+// given its client size and the margins of its frame (none where no frame is known).
+QPoint CentredWindowPosition(const QRect& area, const QSize& client, const QMargins& frame);
 
 class TForm : public TWinControl<QDialog>
 {
@@ -77,6 +86,9 @@ protected:
     void ReadForm(const QString& name, const QString& description);
 
     void keyPressEvent(QKeyEvent* event) override;
+    // A window manager makes the frame known only once the window is on screen; the centring then
+    // takes it into account.
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ApplyTabOrder();
@@ -93,6 +105,8 @@ private:
     int FModalResult = mrNone;
     bool FInModalLoop = false;
     bool FPositioned = false;
+    // Centred before the frame was known: centred again once it is.
+    bool FCentreAwaitsFrame = false;
     bool FOldCreateOrder = false;
     int FPixelsPerInch = PixelsPerInch;
     int FTextHeight = 13;

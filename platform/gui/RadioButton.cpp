@@ -4,7 +4,7 @@ TRadioButton::TRadioButton(QWidget* parent) : TWinControl<QRadioButton>(parent)
 {
     SetTabStop(false);
     connect(this, &QAbstractButton::toggled, this, [this](bool checked) { SetTabStop(checked); });
-    connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
+    connect(this, &QAbstractButton::clicked, this, [this] { CallFromQt([this] { Click(); }); });
 }
 
 void TRadioButton::SetCaption(const QString& caption)

@@ -277,6 +277,20 @@ std::string NormalizeDirectory(const std::string& path)
     return normal;
 }
 
+std::string NearestExistingDirectory(const std::string& directory)
+{
+    fs::path path(NormalizeDirectory(directory));
+    std::error_code error;
+    while (path.has_relative_path() && !fs::is_directory(path, error))
+        path = path.parent_path();
+    return path.native();
+}
+
+EDirectoryError VanishedDirectoryError(const std::string& gone, const std::string& shown)
+{
+    return EDirectoryError("Directory " + gone + " no longer exists; showing " + shown);
+}
+
 std::vector<TFileEntry> ReadDirectory(const std::string& directory, TEntryKind kind)
 {
     std::vector<TFileEntry> entries;

@@ -54,6 +54,11 @@ std::string CurrentDirectory();
 // directory itself.
 std::string NormalizeDirectory(const std::string& path);
 
+// The directory itself while it is one, else its nearest parent that is ("/" at last).
+std::string NearestExistingDirectory(const std::string& directory);
+// What a list that showed the vanished directory `gone` says when it moves to `shown`.
+EDirectoryError VanishedDirectoryError(const std::string& gone, const std::string& shown);
+
 struct TFileEntry
 {
     std::string Name;

@@ -1,12 +1,19 @@
 // The Convert action over real files: the three confirmation policies, the question, the direction, the
-// re-read at the end, and a failure in the middle of a batch.
+// re-read at the end, a failure in the middle of a batch, and what a batch shows while it runs: the
+// progress window, its Cancel, the repainting window that takes no input.
 
 #include "ProgramFixture.h"
 
 #include "engine/CharSetMapping.h"
 
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <gmock/gmock.h>
+#include <thread>
 #include <unistd.h>
 
 using ::testing::Contains;
@@ -294,5 +301,261 @@ TEST_F(BatchTest, AFileAtTheRootOfADriveHasNoDoubledDelimiter)
     ASSERT_EQ(boxes.Questions().size(), 1);
     EXPECT_EQ(boxes.Questions()[0].Text, Question(QString::fromLatin1(name)));
 }
+
+// Waits on the converting thread until `done` holds, or a while at most, so that a fault cannot hang the
+// test program.
+void WaitFor(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// The progress window and its texts, as a user reads them.
+struct TProgressView
+{
+    QString File, Count, Bytes;
+    int Bar = -1;
+};
+
+// A window holding a progress bar of its own (the main window holds the progress window).
+bool IsProgressWindow(const QWidget& widget)
+{
+    return widget.isWindow() && widget.findChild<QProgressBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QDialog* ProgressWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && IsProgressWindow(*window))
+            return qobject_cast<QDialog*>(window);
+    return nullptr;
+}
+
+TProgressView View(const QDialog& window)
+{
+    const QList<QLabel*> labels = window.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    TProgressView view;
+    view.File = labels.value(0)->text();
+    view.Count = labels.value(1)->text();
+    view.Bytes = labels.value(2)->text();
+    view.Bar = window.findChild<QProgressBar*>()->value();
+    return view;
+}
+
+// Records every progress window shown, whenever it shows.
+class TShownWindows : public QObject
+{
+public:
+    TShownWindows() { qApp->installEventFilter(this); }
+    ~TShownWindows() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && IsProgressWindow(*widget))
+            ++Count;
+        return false;
+    }
+};
+
+class ProgressTest : public BatchTest
+{
+protected:
+    void SetUp() override
+    {
+        BatchTest::SetUp();
+        Form().OptNo->SetChecked(true);
+    }
+    void TearDown() override
+    {
+        Form().SetFileConverter({});
+        BatchTest::TearDown();
+    }
+    // Runs `onGui` every few milliseconds on the GUI thread while the batch runs.
+    void ConvertWhile(const std::function<void()>& onGui)
+    {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, onGui);
+        timer.start(20);
+        Convert();
+    }
+};
+
+// A batch that runs past a second: the window appears, names the file, counts the files and shows the
+// bytes of the file done; each file is held until its texts have been read.
+TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
+{
+    std::atomic<int> released{0};
+    std::atomic<int> started{0};
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        const int number = ++started;
+        TConversionMonitor held = monitor;
+        held.Progress = [&, number, report = monitor.Progress](std::int64_t done, std::int64_t total) {
+            report(done, total);
+            if (done == total)
+                WaitFor([&] { return released >= number; });
+        };
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), held);
+    });
+    Select({"A.TXT", "B.TXT", "D.TXT"});
+    const QString size = QString::number(Original.size());
+    QList<TProgressView> seen;
+    TShownWindows shown;
+    ConvertWhile([&] {
+        const QDialog* window = ProgressWindow();
+        if (!window)
+            return;
+        const TProgressView view = View(*window);
+        if (view.Count == QStringLiteral("%1 of 3").arg(released + 1) &&
+            view.Bytes.startsWith(size + " of")) {
+            seen << view;
+            ++released;
+        }
+    });
+
+    ASSERT_EQ(seen.size(), 3);
+    const char* names[] = {"A.TXT", "B.TXT", "D.TXT"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i].File, "Converting " + PathOf(names[i]));
+        EXPECT_EQ(seen[i].Count, QStringLiteral("%1 of 3").arg(i + 1));
+        EXPECT_EQ(seen[i].Bytes, size + " of " + size + " bytes");
+        EXPECT_EQ(seen[i].Bar, 1000);
+        EXPECT_TRUE(IsConverted(names[i]));
+    }
+    EXPECT_EQ(shown.Count, 1);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(Form().LbxFiles->SelCount(), 0);
+}
+
+TEST_F(ProgressTest, AShortBatchLooksAsBeforeWithoutAProgressWindow)
+{
+    Select({"A.TXT", "B.TXT", "C.TXT", "D.TXT"});
+    TShownWindows shown;
+    TMessageBoxes boxes;
+    Convert();
+    EXPECT_EQ(shown.Count, 0);
+    EXPECT_THAT(boxes.Shown, IsEmpty());
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
+        EXPECT_TRUE(IsConverted(name));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// While a file converts the window repaints and shows the busy cursor, and takes no input: Close does
+// nothing. The conversion waits until the window has been seen so.
+TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)
+{
+    std::atomic<bool> painted{false};
+    std::atomic<bool> seen{false};
+    struct TPaintSpy : QObject
+    {
+        std::atomic<bool>& Painted;
+        explicit TPaintSpy(std::atomic<bool>& painted) : Painted(painted) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                Painted = true;
+            return false;
+        }
+    } spy(painted);
+    Form().Bevel->installEventFilter(&spy);
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        WaitFor([&] { return seen.load(); });
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+    });
+    Select({"B.TXT"});
+    painted = false;
+    int ticks = 0;
+    ConvertWhile([&] {
+        // Input first, then a repaint asked for; the tick after sees whether it came.
+        if (ticks++ == 0) {
+            Click(Form().BtnClose);
+            QTest::keyClick(&Form(), Qt::Key_F4, Qt::AltModifier);
+        }
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (painted && cursor && cursor->shape() == Qt::WaitCursor)
+            seen = true;
+        Form().Bevel->update();
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(IsConverted("B.TXT"));
+    EXPECT_TRUE(Form().isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+struct CancelRow
+{
+    const char* name;
+    std::function<void(QDialog&)> cancel;
+};
+
+void PrintTo(const CancelRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Cancel : public ProgressTest, public ::testing::WithParamInterface<CancelRow>
+{
+};
+
+// Cancel while a large file is half copied: that file stays exactly as it was and leaves no temporary
+// file; the file done before it is converted and out of the selection; the files not reached are untouched
+// and stay selected; no message, no re-read.
+TEST_P(Cancel, StopsTheBatchAndLeavesTheRestSelected)
+{
+    std::string large;
+    while (large.size() < 3 * 1024 * 1024)
+        large += Original + "\r\n";
+    WriteFileBytes(Path("BIG.TXT"), large);
+    Form().LbxFiles->Update();
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        TConversionMonitor held = monitor;
+        held.Progress = [report = monitor.Progress, cancel = monitor.Cancel](std::int64_t done,
+                                                                             std::int64_t total) {
+            report(done, total);
+            WaitFor([cancel] { return cancel->load(); });
+        };
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), name == Path("BIG.TXT") ? held : monitor);
+    });
+    Select({"A.TXT", "BIG.TXT", "C.TXT"});
+    TMessageBoxes boxes;
+    bool cancelled = false;
+    ConvertWhile([&] {
+        QDialog* window = ProgressWindow();
+        if (window && !cancelled) {
+            cancelled = true;
+            GetParam().cancel(*window);
+        }
+    });
+
+    EXPECT_TRUE(cancelled);
+    EXPECT_THAT(boxes.Shown, IsEmpty());
+    EXPECT_TRUE(IsConverted("A.TXT"));
+    EXPECT_EQ(ReadFileBytes(Path("BIG.TXT")), large);
+    EXPECT_FALSE(fs::exists(Path("BIG.TMP")));
+    EXPECT_FALSE(fs::exists(Path("BIG.~TX")));
+    EXPECT_TRUE(IsUntouched("C.TXT"));
+    EXPECT_EQ(Selection(), QStringList({"BIG.TXT", "C.TXT"}));
+    EXPECT_EQ(Form().FileNameEdit->Text(), "\"BIG.TXT\" \"C.TXT\" ");
+    EXPECT_THAT(Form().LbxFiles->Items(), Not(Contains("A.~TX")));
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Progress, Cancel,
+    ::testing::Values(CancelRow{"Button",
+                                [](QDialog& window) {
+                                    for (QPushButton* button : window.findChildren<QPushButton*>())
+                                        if (button->text() == "Cancel")
+                                            button->click();
+                                }},
+                      CancelRow{"Escape", [](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 
 namespace {
@@ -181,6 +182,32 @@ TEST_F(MainWindowTest, DoubleClickOnAnotherDirectoryOpensItAndTheFileListFollows
     DoubleClickItem(directories, directories.currentRow() + 1);
     EXPECT_EQ(directories.DirectoryBytes(), Path("sub"));
     EXPECT_THAT(Form().LbxFiles->Items(), ElementsAre("inner.txt"));
+}
+
+// The folder shown removed: the first double-click, here on its parent, brings both lists to the parent
+// with one message, and the next double-click acts as usual.
+TEST_F(MainWindowTest, AVanishedFolderGivesWayToItsParentOnce)
+{
+    TDirectoryListBox& directories = *Form().LbxDirectories;
+    directories.SetDirectoryBytes(Path("sub"));
+    fs::remove_all(Path("sub"));
+    {
+        TMessageBoxes boxes;
+        DoubleClickItem(directories, directories.currentRow() - 1);
+        ASSERT_EQ(boxes.Messages().size(), 1);
+        EXPECT_EQ(
+            boxes.Messages()[0].Text,
+            QString::fromStdString("Directory " + Path("sub") + " no longer exists; showing " + FDir.Dir()));
+    }
+    EXPECT_EQ(directories.DirectoryBytes(), FDir.Dir());
+    EXPECT_EQ(Form().LbxFiles->DirectoryBytes(), FDir.Dir());
+    EXPECT_EQ(Form().CbxDrives->DriveBytes(), FDir.Dir());
+
+    WriteFileBytes(Path("E.TXT"), Original);
+    TMessageBoxes boxes;
+    DoubleClickItem(directories, directories.currentRow());
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_THAT(Form().LbxFiles->Items(), Contains("E.TXT"));
 }
 
 TEST_F(MainWindowTest, CloseEndsTheWindowWithoutAQuestion)

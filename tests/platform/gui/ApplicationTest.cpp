@@ -1,6 +1,7 @@
 #include "platform/gui/Application.h"
 
 #include "GuiTestSupport.h"
+#include "platform/gui/Button.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/runtime/Exceptions.h"
@@ -150,6 +151,37 @@ TEST(Application, ShowsAnExceptionFromAnEventHandlerAndTheLoopGoesOn)
     loop.exec();
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(second.Text, "Cannot open file /tmp/a.txt");
+}
+
+// The exception stops where Qt hands the click to the control: none unwinds through Qt's signal delivery
+// (a direct click() has no event loop around it to catch one) or its event delivery, and each failure is
+// shown once.
+TEST(Application, AnExceptionFromAHandlerStopsWhereTheHandlerIsCalled)
+{
+    TForm form;
+    auto* button = new TButton(&form);
+    int clicks = 0;
+    button->SetOnClick([&clicks](TObject*) {
+        ++clicks;
+        throw EInvalidOperation("Cannot open file /tmp/b.txt");
+    });
+    form.Show();
+    // Answers every box, so that a second display of one failure would be counted, not left open.
+    QList<QString> shown;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->button(SB::Ok)->click();
+        }
+    });
+    answerer.start(10);
+
+    EXPECT_NO_THROW(button->click());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(shown, QList<QString>({"Cannot open file /tmp/b.txt", "Cannot open file /tmp/b.txt"}));
 }
 
 TEST(Application, ShowsSomethingForAnExceptionThatIsNoStdException)

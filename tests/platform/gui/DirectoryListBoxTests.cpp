@@ -125,6 +125,16 @@ TEST_F(DirectoryListBoxTest, DoubleClickRaisesOnDblClickBeforeOpening)
     EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().parent_path().native());
 }
 
+// A failing handler ends the double-click: its message shows once, and the list does not go on to open.
+TEST_F(DirectoryListBoxTest, AFailingOnDblClickIsShownOnceAndTheListStays)
+{
+    Show();
+    FList->SetOnDblClick([](TObject*) { throw EInvalidOperation("Cannot open file x"); });
+    EXPECT_THAT(FailuresOf([this] { DoubleClickItem(*FList, RowOf("beta")); }),
+                ElementsAre("Cannot open file x"));
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+}
+
 TEST_F(DirectoryListBoxTest, DoubleClickOnTheOpenDirectoryChangesNothing)
 {
     int dblClicks = 0;
@@ -173,18 +183,32 @@ TEST_F(DirectoryListBoxTest, RemovedSubdirectoryReportsAndTheListStays)
     EXPECT_EQ(FList->DirectoryBytes(), FTemp / "Alpha");
 }
 
+// The open directory and its parent removed under the list: the next press or key in either list takes
+// both to the nearest directory that exists, with one message, and the mouse works as before.
 TEST_F(DirectoryListBoxTest, OpenDirectoryRemovedUnderTheList)
 {
-    FList->SetDirectory(QString::fromStdString(FTemp / "Alpha/inner"));
     Show();
-    fs::remove_all(FTemp / "Alpha");
+    const std::string gone = FTemp / "Alpha/inner";
+    const std::string said = "Directory " + gone + " no longer exists; showing " + FTemp.Path().native();
+    const std::function<void()> nextActions[] = {
+        [this] { DoubleClickItem(*FList, OwnRow()); },
+        [this] { QTest::keyClick(FList, Qt::Key_Up); },
+        [this] { QTest::mouseClick(FFiles->viewport(), Qt::LeftButton); },
+        [this] { FFiles->Update(); },
+    };
+    for (const auto& action : nextActions) {
+        FTemp.Directory("Alpha/inner");
+        FList->SetDirectory(QString::fromStdString(gone));
+        fs::remove_all(FTemp / "Alpha");
 
-    EXPECT_EQ(FailureOf([this] { DoubleClickItem(*FList, OwnRow() + 2); }), "");
-    EXPECT_THAT(FailureOf([this] { DoubleClickItem(*FList, OwnRow() + 1); }),
-                HasSubstr("Cannot read directory " + FTemp / "Alpha"));
-    DoubleClickItem(*FList, OwnRow());
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
-    EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("top.txt"));
+        EXPECT_THAT(FailuresOf(action), ElementsAre(said));
+        EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+        EXPECT_EQ(FList->currentRow(), OwnRow());
+        EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path().native());
+        EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("top.txt"));
+    }
+    EXPECT_THAT(FailuresOf([this] { DoubleClickItem(*FList, RowOf("beta")); }), ::testing::IsEmpty());
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp / "beta");
 }
 
 TEST_F(DirectoryListBoxTest, DirectoryNameThatDoesNotDecodeReachesTheFileList)

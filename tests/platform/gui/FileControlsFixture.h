@@ -104,13 +104,14 @@ inline void ChooseEntry(QComboBox& box, int index)
 // A failed user action reaches the application: as an exception out of the event dispatch, or, where the
 // application object shows escaped exceptions itself, as its message box. Either way this returns the
 // message (empty when nothing failed).
-inline std::string FailureOf(const std::function<void()>& action)
+// The same, every one of them in order: one action that reports a failure twice shows it here twice.
+inline std::vector<std::string> FailuresOf(const std::function<void()>& action)
 {
-    std::string message;
+    std::vector<std::string> messages;
     QTimer boxCloser;
     QObject::connect(&boxCloser, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            message = box->text().toStdString();
+            messages.push_back(box->text().toStdString());
             box->close();
         }
     });
@@ -118,9 +119,15 @@ inline std::string FailureOf(const std::function<void()>& action)
     try {
         action();
     } catch (const std::exception& e) {
-        message = e.what();
+        messages.push_back(e.what());
     }
-    return message;
+    return messages;
+}
+
+inline std::string FailureOf(const std::function<void()>& action)
+{
+    const std::vector<std::string> messages = FailuresOf(action);
+    return messages.empty() ? std::string() : messages.back();
 }
 
 inline std::vector<std::string> ItemTexts(const QListWidget& list)

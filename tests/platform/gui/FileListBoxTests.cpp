@@ -191,16 +191,31 @@ TEST_F(FileListBoxTest, GlyphsTellProgramsFromOtherFiles)
     EXPECT_EQ(glyph(0), FileGlyph());
 }
 
-TEST_F(FileListBoxTest, VanishedDirectoryRaisesAndTheListStaysAsItWas)
+// The list's own directory removed under it: whatever the user or the program does next takes the list to
+// the nearest parent that exists, with one message.
+TEST_F(FileListBoxTest, VanishedDirectoryMovesToItsNearestExistingParentOnce)
 {
-    const std::vector<std::string> before = ItemTexts(*FList);
-    fs::remove_all(FTemp.Path());
+    Show();
+    const std::string gone = FTemp / "deep/er";
+    const std::function<void()> nextActions[] = {
+        [this] { FList->Update(); },
+        [this] { FList->SetMask("*.txt"); },
+        [this] { QTest::mouseClick(FList->viewport(), Qt::LeftButton); },
+        [this] { QTest::keyClick(FList, Qt::Key_Down); },
+    };
+    for (const auto& action : nextActions) {
+        FTemp.Directory("deep/er");
+        FList->SetDirectory(QString::fromStdString(gone));
+        fs::remove_all(FTemp / "deep");
 
-    EXPECT_THAT(FailureOf([this] { FList->Update(); }),
-                HasSubstr("Cannot read directory " + FTemp.Path().native()));
-    EXPECT_EQ(ItemTexts(*FList), before);
-    EXPECT_THAT(FailureOf([this] { FList->SetMask("*.txt"); }), HasSubstr("Cannot read directory"));
-    EXPECT_EQ(FList->Mask(), "*.*");
+        EXPECT_THAT(FailuresOf(action),
+                    ElementsAre("Directory " + gone + " no longer exists; showing " + FTemp.Path().native()));
+        EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+        EXPECT_EQ(FList->Mask(), "*.*");
+        EXPECT_THAT(ItemTexts(*FList),
+                    ElementsAre("A.TXT", "b.txt", "c.txt", "main.~pa", "notes.pas", "run.sh", "setup.exe"));
+    }
+    // Another directory that cannot be read is refused, and the list stays.
     EXPECT_THAT(FailureOf([this] { FList->SetDirectory(QString::fromStdString(FTemp / "gone")); }),
                 HasSubstr("Cannot read directory"));
     EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());

@@ -105,10 +105,11 @@ TEST_F(FilterComboBoxTest, FilterWithoutEntriesOrMasks)
     EXPECT_EQ(box.Mask(), "");
 }
 
+// The file list's directory removed: the list moves to the parent and says so; the entry stays as it was.
 TEST_F(FilterComboBoxTest, FileListThatCannotRereadKeepsTheEntryItHad)
 {
     fs::remove_all(FTemp.Path());
-    EXPECT_THAT(FailureOf([this] { ChooseEntry(*FBox, 2); }), HasSubstr("Cannot read directory"));
+    EXPECT_THAT(FailureOf([this] { ChooseEntry(*FBox, 2); }), HasSubstr("no longer exists"));
     EXPECT_EQ(FBox->currentIndex(), 0);
     EXPECT_EQ(FFiles->Mask(), "*.*");
 }

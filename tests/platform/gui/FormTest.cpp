@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 // A push button with the Default, Cancel and ModalResult properties of the class library's button.
@@ -330,10 +331,45 @@ TEST_F(Form, ScreenCenterOverridesTheDesignedPosition)
         "object F: TTestForm\n  Left = 242\n  Top = 120\n  ClientWidth = 322\n  ClientHeight = 195\n"
         "  Position = poScreenCenter\nend");
     form.Show();
+    // The whole window, its frame included, stands in the middle.
     const QRect screen = form.screen()->geometry();
-    EXPECT_EQ(form.x(), screen.x() + (screen.width() - 322) / 2);
-    EXPECT_EQ(form.y(), screen.y() + (screen.height() - 195) / 2);
+    const QRect whole = form.frameGeometry();
+    EXPECT_EQ(form.size(), QSize(322, 195));
+    EXPECT_LE(std::abs(whole.center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(whole.center().y() - screen.center().y()), 1);
 }
+
+struct TCentreCase
+{
+    QRect Area;
+    QSize Client;
+    QMargins Frame;
+    QPoint Expected;
+};
+
+class Centring : public ::testing::TestWithParam<TCentreCase>
+{
+};
+
+// The frame, title bar included, stands centred: its corner is where the window is moved to.
+TEST_P(Centring, CentresTheWholeWindowWithItsFrame)
+{
+    const TCentreCase& c = GetParam();
+    const QPoint corner = CentredWindowPosition(c.Area, c.Client, c.Frame);
+    EXPECT_EQ(corner, c.Expected);
+    const QRect whole(corner, c.Client.grownBy(c.Frame));
+    EXPECT_LE(std::abs((whole.center() - c.Area.center()).y()), 1);
+    EXPECT_LE(std::abs((whole.center() - c.Area.center()).x()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Form, Centring,
+    ::testing::Values(
+        // The main window under a window manager: 4-pixel borders and a 22-pixel title bar.
+        TCentreCase{{0, 0, 1920, 1080}, {477, 314}, {4, 22, 4, 4}, {717, 370}},
+        TCentreCase{{0, 0, 1920, 1080}, {477, 314}, {}, {721, 383}},
+        // A second screen to the right and below.
+        TCentreCase{{1920, 100, 1280, 1024}, {322, 195}, {1, 30, 1, 1}, {2398, 499}}));
 
 TEST_F(Form, DesignedPositionIsKept)
 {

@@ -1,0 +1,64 @@
+#pragma once
+// A batch of conversions as the user sees it while it runs: each file converts on a worker thread while
+// the window keeps repainting, the busy cursor shows, the main window takes no input, and once the batch
+// has run for about a second a small modal window shows the file, "n of N", the bytes done and Cancel.
+
+#include "engine/FileConversion.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QEventLoop;
+class QLabel;
+class QProgressBar;
+
+class TBatchProgress : public QObject
+{
+    Q_OBJECT
+
+public:
+    // For a batch of `fileCount` files of `window`; the window takes no input until this is destroyed.
+    TBatchProgress(QWidget& window, int fileCount);
+    ~TBatchProgress() override;
+
+    // Runs `convert` for the `number`-th file of the batch (from 1) on a worker thread and returns once it
+    // has ended, rethrowing what it raised. Raises EAbort at once once Cancel has been chosen.
+    void Run(const AnsiString& fileName, int number,
+             const std::function<void(const TConversionMonitor&)>& convert);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Tick();
+    void ShowWindow();
+    void ShowProgress();
+
+    QWidget& FMainWindow;
+    QThreadPool FWorker;         // one thread, kept for the whole batch
+    QEventLoop* FLoop = nullptr; // while a file converts
+    QSemaphore FFileEnded;       // released by the worker when it is done with a file
+    const int FFileCount;
+    QString FFileName;
+    int FNumber = 0;
+    bool FConverting = false;
+    QElapsedTimer FClock; // from the first file on
+    QTimer FTicker;
+    // Written by the worker, read by the GUI thread.
+    std::atomic<std::int64_t> FDone{0};
+    std::atomic<std::int64_t> FTotal{0};
+    std::atomic<bool> FCancel{false};
+
+    std::unique_ptr<QDialog> FWindow;
+    QLabel* FFileLabel = nullptr;
+    QLabel* FCountLabel = nullptr;
+    QProgressBar* FBar = nullptr;
+    QLabel* FBytesLabel = nullptr;
+};

@@ -1,0 +1,48 @@
+#include "CommandLine.h"
+
+#include "platform/gui/Application.h"
+#include "platform/gui/FileNames.h"
+#include "platform/runtime/CodePages.h"
+#include "zqv_version.h"
+
+#include <QCommandLineParser>
+#include <iostream>
+
+TCommandLine ParseCommandLine(const QStringList& arguments)
+{
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ZQVVersion::ProductVersion));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Converts text files in place between the ANSI and OEM code pages."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption codePages(
+        QStringLiteral("code-pages"),
+        QStringLiteral("The code pages to convert between, such as 1251/866; without it ZQV_CODE_PAGES, "
+                       "else the locale, chooses them."),
+        QStringLiteral("ANSI/OEM"));
+    parser.addOption(codePages);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE|FOLDER"),
+        QStringLiteral("Starts in the folder of the first one with the files named there selected."),
+        QStringLiteral("[FILE|FOLDER...]"));
+    parser.process(arguments);
+
+    TCommandLine commandLine;
+    commandLine.CodePages = parser.value(codePages).toStdString();
+    for (const QString& path : parser.positionalArguments())
+        commandLine.Paths.push_back(EncodeFileName(path));
+    return commandLine;
+}
+
+bool ApplyCodePages(const TCommandLine& commandLine)
+{
+    try {
+        SetSystemCodePagePair(ChooseCodePagePair(commandLine.CodePages));
+        return true;
+    } catch (const ECodePageError& e) {
+        std::cerr << e.what() << std::endl;
+        Application().HandleException();
+        return false;
+    }
+}

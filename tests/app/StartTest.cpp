@@ -1,0 +1,321 @@
+// How the program starts: its command line, the code pages it is told to use and shows, files named on
+// the command line or dropped on the window, and the window icon.
+
+#include "ProgramFixture.h"
+
+#include "app/About.h"
+#include "app/CommandLine.h"
+#include "platform/runtime/CodePages.h"
+#include "resources/ResourcePaths.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <map>
+#include <optional>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+// Sets environment variables for one test and puts back what was there, and the process's code pages.
+class TEnvironment
+{
+public:
+    TEnvironment() : FPair(SystemCodePagePair()) {}
+    ~TEnvironment()
+    {
+        for (const auto& [name, value] : FSaved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        SetSystemCodePagePair(FPair);
+    }
+    void Set(const std::string& name, const char* value)
+    {
+        if (!FSaved.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            FSaved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            setenv(name.c_str(), value, 1);
+        else
+            unsetenv(name.c_str());
+    }
+
+private:
+    const TCodePagePair& FPair;
+    std::map<std::string, std::optional<std::string>> FSaved;
+};
+
+TEST(CommandLine, TakesTheCodePagesAndTheNamesInOrder)
+{
+    const TCommandLine none = ParseCommandLine({"ZQVBrantel"});
+    EXPECT_EQ(none.CodePages, "");
+    EXPECT_THAT(none.Paths, IsEmpty());
+
+    const TCommandLine full =
+        ParseCommandLine({"ZQVBrantel", "--code-pages", "1251/866", "b.txt", "/tmp/x/a.txt", "docs"});
+    EXPECT_EQ(full.CodePages, "1251/866");
+    EXPECT_THAT(full.Paths, ElementsAre("b.txt", "/tmp/x/a.txt", "docs"));
+
+    EXPECT_EQ(ParseCommandLine({"ZQVBrantel", "--code-pages=1250/852"}).CodePages, "1250/852");
+}
+
+struct ChoiceRow
+{
+    const char* name;
+    const char* option;
+    const char* variable; // ZQV_CODE_PAGES, unset when null
+    const char* locale;   // LC_ALL
+    const char* ansiToOemHint;
+    const char* oemToAnsiHint;
+};
+
+void PrintTo(const ChoiceRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class CodePageChoice : public ::testing::TestWithParam<ChoiceRow>
+{
+protected:
+    static void SetUpTestSuite() { StartProgram(); }
+};
+
+// The option wins over the variable, the variable over the locale; the window's hints name the pair used.
+TEST_P(CodePageChoice, OptionOverVariableOverLocaleAndTheHintsNameThePair)
+{
+    const ChoiceRow& row = GetParam();
+    TEnvironment environment;
+    environment.Set("ZQV_CODE_PAGES", row.variable);
+    environment.Set("LC_ALL", row.locale);
+    TCommandLine commandLine;
+    commandLine.CodePages = row.option;
+    TMessageBoxes boxes;
+    ASSERT_TRUE(ApplyCodePages(commandLine));
+    EXPECT_THAT(boxes.Shown, IsEmpty());
+
+    TFrmMain form;
+    EXPECT_EQ(form.OptAnsiOem->Hint(), row.ansiToOemHint);
+    EXPECT_EQ(form.OptOemAnsi->Hint(), row.oemToAnsiHint);
+    EXPECT_EQ(form.OptAnsiOem->toolTip(), row.ansiToOemHint);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, CodePageChoice,
+                         ::testing::Values(ChoiceRow{"Option", "1251/866", "1250/852", "en_US.UTF-8",
+                                                     "Windows-1251 to DOS 866", "DOS 866 to Windows-1251"},
+                                           ChoiceRow{"Variable", "", "1250/852", "ru_RU.UTF-8",
+                                                     "Windows-1250 to DOS 852", "DOS 852 to Windows-1250"},
+                                           ChoiceRow{"EmptyVariable", "", "", "ru_RU.UTF-8",
+                                                     "Windows-1251 to DOS 866", "DOS 866 to Windows-1251"},
+                                           ChoiceRow{"Locale", "", nullptr, "el_GR.UTF-8",
+                                                     "Windows-1253 to DOS 737", "DOS 737 to Windows-1253"},
+                                           ChoiceRow{"CLocale", "", nullptr, "C", "Windows-1252 to DOS 437",
+                                                     "DOS 437 to Windows-1252"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalRow
+{
+    const char* name;
+    const char* option;
+    const char* variable;
+};
+
+void PrintTo(const RefusalRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class CodePageRefusal : public ::testing::TestWithParam<RefusalRow>
+{
+protected:
+    static void SetUpTestSuite() { StartProgram(); }
+};
+
+// A pair outside the table is refused at start: one message naming the accepted pairs, the same on stderr,
+// and the process keeps its pair.
+TEST_P(CodePageRefusal, SaysWhichPairsAreAcceptedAndChangesNothing)
+{
+    const RefusalRow& row = GetParam();
+    TEnvironment environment;
+    environment.Set("ZQV_CODE_PAGES", row.variable);
+    const TCodePagePair& before = SystemCodePagePair();
+    std::string expected;
+    try {
+        ParseCodePagePair(*row.option ? row.option : row.variable);
+    } catch (const ECodePageError& e) {
+        expected = e.what();
+    }
+    ASSERT_THAT(expected, HasSubstr("1251/866"));
+
+    TCommandLine commandLine;
+    commandLine.CodePages = row.option;
+    TMessageBoxes boxes;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(ApplyCodePages(commandLine));
+    // Qt may add notes of its own after it.
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stderrText.rfind(expected + "\n", 0), 0u) << stderrText;
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(boxes.Messages()[0].Text, QString::fromStdString(expected));
+    EXPECT_EQ(boxes.Messages()[0].Caption, ProgramTitle);
+    EXPECT_EQ(&SystemCodePagePair(), &before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, CodePageRefusal,
+                         ::testing::Values(RefusalRow{"Option", "1251/437", "1251/866"},
+                                           RefusalRow{"Variable", "", "866"},
+                                           RefusalRow{"Words", "cyrillic", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class OpenFilesTest : public MainWindowTest
+{
+protected:
+    // Runs as the program runs it from the command line: a failure is shown where it is called.
+    QList<TShownBox> Open(const std::vector<std::string>& paths)
+    {
+        TMessageBoxes boxes;
+        CallFromQt([&] { Form().OpenFiles(paths); });
+        return boxes.Shown;
+    }
+};
+
+struct OpenRow
+{
+    const char* name;
+    std::vector<std::string> paths; // relative to the test directory, or "/" for another folder
+    const char* folder;             // relative to the test directory
+    QStringList selected;
+    const char* message; // the text shown, "%1" standing for the test directory; empty for none
+};
+
+void PrintTo(const OpenRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class OpenFiles : public OpenFilesTest, public ::testing::WithParamInterface<OpenRow>
+{
+};
+
+// Started from "sub", so that opening the test directory is seen.
+TEST_P(OpenFiles, OpensTheFolderOfTheFirstAndSelectsTheNamedFilesAsAClickWould)
+{
+    const OpenRow& row = GetParam();
+    Form().LbxDirectories->SetDirectoryBytes(Path("sub"));
+    std::vector<std::string> paths;
+    for (const std::string& path : row.paths)
+        paths.push_back(path == "/" ? "/" : Path(path));
+
+    const QList<TShownBox> shown = Open(paths);
+
+    const std::string folder = *row.folder ? Path(row.folder) : FDir.Dir();
+    EXPECT_EQ(Form().LbxDirectories->DirectoryBytes(), folder);
+    EXPECT_EQ(Form().LbxFiles->DirectoryBytes(), folder);
+    EXPECT_EQ(Selection(), row.selected);
+    QString box;
+    for (const QString& name : row.selected)
+        box += '"' + name + "\" ";
+    EXPECT_EQ(Form().FileNameEdit->Text(), box);
+    if (*row.message) {
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].Text, QString::fromLatin1(row.message).arg(QString::fromStdString(FDir.Dir())));
+    } else {
+        EXPECT_THAT(shown, IsEmpty());
+    }
+    EXPECT_TRUE(Form().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, OpenFiles,
+    ::testing::Values(OpenRow{"Files", {"D.TXT", "B.TXT"}, "", {"B.TXT", "D.TXT"}, ""},
+                      OpenRow{"FolderOnly", {""}, "", {}, ""},
+                      OpenRow{"FolderThenItsFiles", {"sub", "sub/inner.txt"}, "sub", {"inner.txt"}, ""},
+                      OpenRow{"MissingFile",
+                              {"A.TXT", "gone.txt", "C.TXT"},
+                              "",
+                              {"A.TXT", "C.TXT"},
+                              "File not found: %1/gone.txt"},
+                      OpenRow{"FileOfAnotherFolder",
+                              {"A.TXT", "sub/inner.txt"},
+                              "",
+                              {"A.TXT"},
+                              "Not a file listed in %1: %1/sub/inner.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenFilesTest, AMissingFolderIsOneMessageAndTheWindowStaysWhereItWas)
+{
+    const QList<TShownBox> shown = Open({Path("none/x.txt")});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_THAT(shown[0].Text.toStdString(), HasSubstr("Cannot read directory " + Path("none")));
+    EXPECT_EQ(Form().LbxDirectories->DirectoryBytes(), FDir.Dir());
+    EXPECT_TRUE(Form().isVisible());
+}
+
+TEST_F(OpenFilesTest, RelativeNamesAreTakenFromTheCurrentDirectory)
+{
+    Form().LbxDirectories->SetDirectoryBytes(Path("sub"));
+    EXPECT_THAT(Open({"notes.pas", "./A.TXT"}), IsEmpty());
+    EXPECT_EQ(Form().LbxFiles->DirectoryBytes(), FDir.Dir());
+    EXPECT_EQ(Selection(), QStringList({"A.TXT", "notes.pas"}));
+}
+
+// In a long list the first file named is scrolled into view.
+TEST_F(OpenFilesTest, TheFirstSelectedFileIsInView)
+{
+    for (int i = 0; i < 40; ++i)
+        WriteFileBytes(Path("Z" + std::to_string(100 + i) + ".TXT"), Original);
+    EXPECT_THAT(Open({Path("Z139.TXT")}), IsEmpty());
+    TFileListBox& files = *Form().LbxFiles;
+    ASSERT_EQ(Selection(), QStringList({"Z139.TXT"}));
+    EXPECT_TRUE(files.viewport()->rect().contains(files.visualItemRect(files.item(Row("Z139.TXT")))));
+}
+
+// Files dragged from a file manager arrive as a list of URLs.
+TEST_F(OpenFilesTest, DroppedFilesAreSelectedLikeNamedOnes)
+{
+    Form().LbxDirectories->SetDirectoryBytes(Path("sub"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("C.TXT"))),
+                  QUrl::fromLocalFile(QString::fromStdString(Path("A.TXT")))});
+    const QPoint point = Form().rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Form(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    TMessageBoxes boxes;
+    QApplication::sendEvent(&Form(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Form().LbxFiles->SelCount() == 2; }, 2000));
+    EXPECT_EQ(Form().LbxFiles->DirectoryBytes(), FDir.Dir());
+    EXPECT_EQ(Selection(), QStringList({"A.TXT", "C.TXT"}));
+    EXPECT_EQ(Form().FileNameEdit->Text(), "\"A.TXT\" \"C.TXT\" ");
+    EXPECT_THAT(boxes.Shown, IsEmpty());
+}
+
+TEST_F(OpenFilesTest, ADragOfNoLocalFileIsRefused)
+{
+    QMimeData data;
+    data.setUrls({QUrl("https://www.example.org/a.txt")});
+    QDragEnterEvent enter(Form().rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(&Form(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(MainWindowTest, BothWindowsShowTheMainIcon)
+{
+    const QImage expected = QIcon(MainIconResourcePath()).pixmap(32, 32).toImage();
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(Form().windowIcon().pixmap(32, 32).toImage(), expected);
+    TFrmAbout about(&Form());
+    EXPECT_EQ(about.windowIcon().pixmap(32, 32).toImage(), expected);
+}
+
+} // namespace

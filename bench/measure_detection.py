@@ -9,8 +9,8 @@ whole (up to 64 KiB) and of its first 1 KiB, through its C interface (libucharde
 Per encoding and sample size: "exact", the share of samples named with their true encoding; "refused",
 the share that a guard taking every answer at its word would wrongly refuse to convert as the source of
 a conversion (taken for UTF-8 or for the other code page of the pair); "guard", the same for the
-converter's guard, which believes an answer of UTF-8 only for well-formed UTF-8 and an answer of the
-other code page only where uchardet can name the sample's own code page too; and "caught", the share the converter's guard refuses when the sample is
+converter's guard, which takes well-formed UTF-8 for UTF-8 whatever the answer, and believes an answer of
+the other code page only where uchardet can name the sample's own code page too; and "caught", the share the converter's guard refuses when the sample is
 the target of the conversion (already converted). A sample in a code page with two partners (1252 with
 437 and with 850) counts once per pair.
 
@@ -154,7 +154,7 @@ def main():
                             as_other = guess in NAMES[other]
                             entry = guards[key]
                             entry[0] += utf8 or as_other
-                            guard_utf8 = utf8 and well_formed_utf8(data[:size], len(data) > size)
+                            guard_utf8 = well_formed_utf8(data[:size], len(data) > size)
                             entry[1] += guard_utf8 or (as_other and encoding in RECOGNISED)
                             entry[2] += exact and other in RECOGNISED
                             entry[3] += 1

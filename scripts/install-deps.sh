@@ -8,11 +8,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libacl1-dev libattr1-dev
   dosfstools fusefat exfatprogs exfat-fuse
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   libuchardet-dev
   fonts-dejavu-core fontconfig
   fonts-wine fonts-liberation
-  python3
+  python3 time
   desktop-file-utils appstream file man-db dpkg-dev
   "$@"
 )

@@ -27,7 +27,7 @@ bool CreateHardLink(const AnsiString& existingName, const AnsiString& newName);
 // True for the errno values with which a file system that has no hard links (FAT, exFAT) refuses one.
 bool HardLinksUnsupported(int errorCode);
 // Commits a directory's entries (names just created, renamed or removed) to disk; false (errno set) on
-// failure.
+// failure. True where the file system cannot commit directories at all.
 bool SyncDirectory(const AnsiString& directory);
 
 // The system's text for an errno value.

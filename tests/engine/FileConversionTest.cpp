@@ -488,6 +488,22 @@ TEST(ConvertFileInPlaceTest, ADirectoryInTheBackupsPlaceIsLeftAlone)
     EXPECT_EQ(ReadFileBytes(dir.Path("a.~tx/inside")), kForeign);
 }
 
+// Some file systems (shared folders of virtual machines among them) cannot commit a directory at all:
+// the file is in place, and reporting a failure would only have it converted a second time.
+TEST(ConvertFileInPlaceTest, AFileSystemWithoutDirectoryCommitIsNoFailure)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("share.txt");
+    WriteFileBytes(name, kOriginal);
+    SetFileFaultHook([](TFileOperation operation, const AnsiString&) {
+        return operation == TFileOperation::SyncDirectory ? EINVAL : 0;
+    });
+    const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
+    EXPECT_NO_THROW(ConvertFileInPlace(name, true, Russian()));
+    EXPECT_EQ(ReadFileBytes(name), kConverted);
+    EXPECT_EQ(ReadFileBytes(dir.Path("share.~tx")), kOriginal);
+}
+
 } // namespace
 
 namespace {

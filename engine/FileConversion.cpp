@@ -208,15 +208,20 @@ void TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem, c
     const std::unique_ptr<TZQVFileStream> source = HoldSource(fileName, backupName);
     if (const auto backup = Identity(backupName)) {
         const auto made = FBackups.find(*backup);
-        if (made != FBackups.end())
+        const auto named = FBackupNames.find(backupName);
+        const AnsiString* madeFor = made != FBackups.end()        ? &made->second
+                                    : named != FBackupNames.end() ? &named->second
+                                                                  : nullptr;
+        if (madeFor != nullptr)
             throw EConversionError("Cannot convert file " + fileName + ": its backup " + backupName +
-                                   " holds the previous content of " + made->second +
+                                   " holds the previous content of " + *madeFor +
                                    ", converted before in this batch");
     }
     WriteConvertedCopy(*source, temporaryName, ansiToOem, pair, monitor);
     ReplaceKeepingBackup(fileName, temporaryName, backupName);
     if (const auto backup = Identity(backupName))
         FBackups[*backup] = fileName;
+    FBackupNames[backupName] = fileName;
 
     AnsiString directory = ExtractFileDir(fileName);
     if (directory.empty())

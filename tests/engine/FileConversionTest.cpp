@@ -585,6 +585,24 @@ TEST(ConversionBatchTest, RefusesAFileWhoseBackupTheBatchMade)
     EXPECT_EQ(ReadFileBytes(dir.Path("table.~cs")), "csv " + kAnsiWord);
 }
 
+// FAT and exFAT give a file read in again a new inode number: the backup is known by its name as well.
+TEST(ConversionBatchTest, KnowsItsBackupAlsoUnderANewInodeNumber)
+{
+    TTempDir dir;
+    const std::string css = dir.Path("table.css");
+    const std::string csv = dir.Path("table.csv");
+    const std::string backup = dir.Path("table.~cs");
+    WriteFileBytes(css, "css " + kAnsiWord);
+    WriteFileBytes(csv, "csv " + kAnsiWord);
+    TConversionBatch batch;
+    batch.ConvertFile(css, true, Russian());
+    WriteFileBytes(dir.Path("copy"), *ReadFileBytes(backup));
+    ASSERT_EQ(rename(dir.Path("copy").c_str(), backup.c_str()), 0);
+    EXPECT_THROW(batch.ConvertFile(csv, true, Russian()), EConversionError);
+    EXPECT_EQ(ReadFileBytes(backup), "css " + kAnsiWord);
+    EXPECT_EQ(ReadFileBytes(csv), "csv " + kAnsiWord);
+}
+
 } // namespace
 
 namespace {

@@ -680,3 +680,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TPieceCase>& info) { return info.param.Name; });
 
 } // namespace
+
+namespace {
+
+// Each file operation of a conversion failing in turn, with an error of each kind: a plain fault, one
+// that a file system without links gives, one of an attribute the file system lacks. Whatever fails,
+// the files hold the old content, or the new one with the old as backup, or the split the message
+// reports; a temporary file stays only where the message names it.
+TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
+{
+    for (const int error : {EIO, EPERM, ENOTSUP}) {
+        bool passedTheLast = false;
+        for (int step = 1; !passedTheLast; ++step) {
+            SCOPED_TRACE(SysErrorMessage(error) + " at file operation " + std::to_string(step));
+            ASSERT_LT(step, 100) << "the conversion never finished";
+            TTempDir dir;
+            const TNames names = {dir.Path("doc.txt"), dir.Path("doc.TMP"), dir.Path("doc.~tx")};
+            WriteFileBytes(names.File, kOriginal);
+            WriteFileBytes(names.Backup, kEarlier);
+            int count = 0;
+            SetFileFaultHook([&](TFileOperation, const AnsiString&) { return ++count == step ? error : 0; });
+            std::optional<std::string> message;
+            try {
+                ConvertFileInPlace(names.File, true, Russian());
+            } catch (const Exception& e) {
+                message = e.Message();
+            }
+            SetFileFaultHook(nullptr);
+            passedTheLast = count < step;
+
+            const auto file = ReadFileBytes(names.File);
+            const auto backup = ReadFileBytes(names.Backup);
+            const auto temporary = ReadFileBytes(names.Temporary);
+            if (!message) {
+                EXPECT_EQ(file, kConverted);
+                EXPECT_EQ(backup, kOriginal);
+            } else if (file == kConverted) {
+                EXPECT_EQ(backup, kOriginal);
+                EXPECT_EQ(message->rfind("Cannot commit directory", 0), 0u) << *message;
+            } else if (file) {
+                EXPECT_EQ(file, kOriginal);
+                EXPECT_TRUE(backup == kEarlier || backup == kOriginal || !backup);
+            } else {
+                EXPECT_EQ(backup, kOriginal);
+                EXPECT_EQ(temporary, kConverted);
+                EXPECT_NE(message->find("The previous content is in " + names.Backup +
+                                        ", the converted content in " + names.Temporary),
+                          std::string::npos)
+                    << *message;
+                continue;
+            }
+            EXPECT_FALSE(temporary);
+        }
+    }
+}
+
+} // namespace

@@ -68,14 +68,17 @@ std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const Ans
 }
 
 // Creates the temporary file. A name taken by a file, such as one that an interrupted conversion left,
-// is never removed or overwritten: the message names it so that the user can see to it.
+// is never removed or overwritten: the message names it so that the user can see to it. One that a
+// running conversion holds (of a file with the same name and another extension) is not to be deleted,
+// and is reported as a name held by another program.
 std::unique_ptr<TZQVFileStream> CreateTemporary(const AnsiString& temporaryName, const TZQVFileStream& source)
 {
     try {
         return std::make_unique<TZQVFileStream>(temporaryName, fmCreate, kTemporaryRights);
     } catch (const EFCreateError&) {
         struct stat status;
-        if (lstat(temporaryName.c_str(), &status) == 0 && !source.IsFileNamed(temporaryName))
+        if (lstat(temporaryName.c_str(), &status) == 0 && !source.IsFileNamed(temporaryName) &&
+            !(FileExists(temporaryName) && IsHeld(temporaryName)))
             throw EFCreateError(temporaryName, "the name is taken by another file, perhaps left by an "
                                                "interrupted conversion; move or delete it and convert again");
         throw;

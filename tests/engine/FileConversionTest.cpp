@@ -371,6 +371,13 @@ const TFailureCase kFailureCases[] = {
          return THeld();
      },
      typeid(EFCreateError), TemporaryTaken, kOriginal, std::nullopt, kForeign},
+    // A conversion of table.csv writing table.TMP while table.css is converted: not a file to delete.
+    {"TemporaryNameHeldByAnotherConversion", "busy.txt", false,
+     [](const TNames& n) {
+         WriteFileBytes(n.Temporary, kForeign);
+         return THeld(std::make_shared<TFileStream>(n.Temporary, fmOpenRead));
+     },
+     typeid(EFCreateError), CannotCreate, kOriginal, std::nullopt, kForeign},
     {"TemporaryNameIsASymlink", "link.txt", false,
      [](const TNames& n) {
          WriteFileBytes(n.File + ".elsewhere", kForeign);

@@ -112,6 +112,11 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
         if (monitor.Progress)
             monitor.Progress(done, total);
     }
+    // A program that does not take the lock may have written on: a converted copy of part of the file
+    // is not to take its place.
+    if (source.Read(piece.get(), 1) != 0)
+        throw EReadError("Stream read error in file " + source.FileName() +
+                         ": the file grew while it was read");
     if (!endsWithLineEnd)
         temporary.WriteLine(AnsiString());
     if (total == 0 && monitor.Progress)

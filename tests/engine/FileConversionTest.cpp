@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -563,6 +564,50 @@ TEST(ConversionMonitorTest, CancelLeavesEverythingAsItWas)
     EXPECT_EQ(ReadFileBytes(name), content);
     EXPECT_EQ(ReadFileBytes(dir.Path("cancel.~tx")), kEarlier);
     EXPECT_FALSE(ReadFileBytes(dir.Path("cancel.TMP")));
+}
+
+// Another program that does not take the lock changes the file while it is copied: the conversion
+// stops rather than put a converted copy of part of the file in its place.
+TEST(ConversionMonitorTest, AFileChangedWhileCopiedIsLeftAsItIs)
+{
+    struct TChange
+    {
+        const char* Name;
+        std::function<void(const std::string& file)> Change;
+        const char* Reason;
+    };
+    const TChange changes[] = {
+        {"Grows",
+         [](const std::string& file) { std::ofstream(file, std::ios::binary | std::ios::app) << "tail"; },
+         "the file grew while it was read"},
+        {"Shrinks", [](const std::string& file) { ASSERT_EQ(truncate(file.c_str(), 1000), 0); },
+         "nothing could be read before the end of the file"},
+    };
+    for (const TChange& c : changes) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string name = dir.Path("changing.txt");
+        std::string content;
+        while (content.size() < 3 * 1024 * 1024 / 2)
+            content += kAnsiWord + "\r\n";
+        WriteFileBytes(name, content);
+        bool changed = false;
+        TConversionMonitor monitor;
+        monitor.Progress = [&](std::int64_t, std::int64_t) {
+            if (!std::exchange(changed, true))
+                c.Change(name);
+        };
+        try {
+            ConvertFileInPlace(name, true, Russian(), monitor);
+            ADD_FAILURE() << "no exception";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), "Stream read error in file " + name + ": " + c.Reason);
+        }
+        EXPECT_TRUE(changed);
+        // No backup: nothing took the file's place.
+        EXPECT_FALSE(ReadFileBytes(dir.Path("changing.~tx")));
+        EXPECT_FALSE(ReadFileBytes(dir.Path("changing.TMP")));
+    }
 }
 
 TEST(ConversionBatchTest, RefusesAFileWhoseBackupTheBatchMade)

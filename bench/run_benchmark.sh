@@ -12,7 +12,7 @@
 set -euo pipefail
 
 build=${1:-build}
-converter=$(realpath "$build/bench/zqv-convert")
+converter=$(realpath "$build/converter/zqv-convert")
 runs=${RUNS:-5}
 work=$(mktemp -d "${WORK_DIR:-${TMPDIR:-/tmp}}/zqv-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT

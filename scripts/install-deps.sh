@@ -4,19 +4,25 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libacl1-dev libattr1-dev
   dosfstools fusefat exfatprogs exfat-fuse
   libgtest-dev libgmock-dev libbenchmark-dev
+  libuchardet-dev
   fonts-dejavu-core fontconfig
+  fonts-wine fonts-liberation
   python3
+  desktop-file-utils appstream file man-db dpkg-dev
   "$@"
 )
 
+# One query for all: the packages that are installed, by name.
+installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null |
+  awk '$1 == "ii" { print $2 }' || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's hand cursors and main icon and writes them in the Windows file formats.
 
-    tools/draw_resources.py                 write resources/cursors/*.cur and resources/icons/*
+    tools/draw_resources.py                 write resources/cursors/*.cur and resources/icons/**
     tools/draw_resources.py --check         exit 1 when a committed file differs from what is drawn here
     tools/draw_resources.py --preview DIR   also write 8x enlarged PNGs of every picture to DIR
 
@@ -328,6 +328,16 @@ def png_file(rgba):
         b"IEND", b"")
 
 
+# The sizes of the icon theme's folders the program installs into (hicolor/NxN/apps).
+THEME_ICON_SIZES = [16, 32, 64, 128, 256]
+
+
+def resized(pixels, size):
+    """`pixels` resized to `size` x `size`, nearest neighbour: the drawing's pixels stay sharp squares."""
+    height, width = len(pixels), len(pixels[0])
+    return [[pixels[y * height // size][x * width // size] for x in range(size)] for y in range(size)]
+
+
 def enlarged(pixels, scale, background, marker=None):
     """`pixels` blown up `scale` times over a checked background, the pixel `marker` framed in red."""
     out = []
@@ -354,7 +364,9 @@ def drawn_files():
         files[f"resources/cursors/{name}.cur"] = cursor_file(parse_grid(picture, CURSOR_PALETTE), hotspot)
     icon = parse_grid(ICON, VGA_PALETTE)
     files["resources/icons/zqvbrantel.ico"] = icon_file(1, (16, 0, 1, 4), dib_image(icon, 4, VGA_PALETTE))
-    files["resources/icons/zqvbrantel.png"] = png_file(rgba(icon, VGA_PALETTE))
+    for size in THEME_ICON_SIZES:
+        files[f"resources/icons/hicolor/{size}x{size}/apps/zqvbrantel.png"] = png_file(
+            resized(rgba(icon, VGA_PALETTE), size))
     return files
 
 

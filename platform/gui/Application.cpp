@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ClassicFonts.h"
 #include "Form.h"
 #include "platform/runtime/Exceptions.h"
 
@@ -91,6 +92,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     TheApplication = this;
     setStyle(QStringLiteral("Windows"));
     setPalette(ClassicPalette());
+    InstallClassicFonts();
     setFont(TFont().ToQFont());
     // The loop ends with the main form, not with whatever window happens to close last.
     setQuitOnLastWindowClosed(false);

@@ -1,5 +1,7 @@
 #include "Graphics.h"
 
+#include "ClassicFonts.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -177,15 +179,15 @@ bool TFont::operator==(const TFont& other) const
 
 QFont TFont::ToQFont() const
 {
-    QFont font(FName);
     // A positive height counts the internal leading too; about a fifth of the cell at these sizes.
-    const int pixels = FHeight < 0 ? -FHeight : std::max(1, FHeight * 4 / 5);
-    font.setPixelSize(std::max(1, pixels));
+    const int pixels = std::max(1, FHeight < 0 ? -FHeight : FHeight * 4 / 5);
+    QFont font(ClassicFamily(FName, pixels));
+    font.setPixelSize(pixels);
     font.setBold(FStyle.testFlag(fsBold));
     font.setItalic(FStyle.testFlag(fsItalic));
     font.setUnderline(FStyle.testFlag(fsUnderline));
     font.setStrikeOut(FStyle.testFlag(fsStrikeOut));
-    font.setStyleStrategy(QFont::NoAntialias);
+    font.setStyleStrategy(ClassicSmoothing(FName));
     return font;
 }
 

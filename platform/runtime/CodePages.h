@@ -7,10 +7,19 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Byte b of the source code page becomes table[b] of the other one.
 using TCodePageTable = std::array<unsigned char, 256>;
+
+// A set of byte values: byte b is bit b % 64 of word b / 64.
+using TByteSet = std::array<std::uint64_t, 4>;
+
+inline bool ByteSetContains(const TByteSet& set, unsigned char byte)
+{
+    return (set[byte / 64] >> (byte % 64) & 1) != 0;
+}
 
 struct TCodePagePair
 {
@@ -18,6 +27,10 @@ struct TCodePagePair
     unsigned short Oem;
     TCodePageTable AnsiToOem;
     TCodePageTable OemToAnsi;
+    // The bytes of each direction whose character the other code page lacks: they become a look-alike
+    // or "?", so converting them back does not give the original.
+    TByteSet AnsiToOemInexact;
+    TByteSet OemToAnsiInexact;
 };
 
 // Every pair that a locale can select, with its tables.

@@ -21,6 +21,7 @@ enum class TFileOperation {
     Delete,             // DeleteFile
     Link,               // CreateHardLink
     Rename,             // RenameFile
+    Exchange,           // ExchangeFiles; the name is the first of the two
     Replace,            // ReplaceFile
     SyncDirectory,      // SyncDirectory; the name is the directory
 };

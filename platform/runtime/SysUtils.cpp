@@ -112,6 +112,15 @@ bool HardLinksUnsupported(int errorCode)
            errorCode == EMLINK;
 }
 
+bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName)
+{
+    if (const int fault = FileFault(TFileOperation::Exchange, oneName)) {
+        errno = fault;
+        return false;
+    }
+    return renameat2(AT_FDCWD, oneName.c_str(), AT_FDCWD, otherName.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 bool SyncDirectory(const AnsiString& directory)
 {
     int error = FileFault(TFileOperation::SyncDirectory, directory);

@@ -26,6 +26,9 @@ bool ReplaceFile(const AnsiString& oldName, const AnsiString& newName);
 bool CreateHardLink(const AnsiString& existingName, const AnsiString& newName);
 // True for the errno values with which a file system that has no hard links (FAT, exFAT) refuses one.
 bool HardLinksUnsupported(int errorCode);
+// Swaps the names of two existing files in one step: each name then holds what the other held. False
+// (errno set, nothing changed) when it could not, EINVAL where the file system cannot swap names.
+bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName);
 // Commits a directory's entries (names just created, renamed or removed) to disk; false (errno set) on
 // failure. True where the file system cannot commit directories at all.
 bool SyncDirectory(const AnsiString& directory);

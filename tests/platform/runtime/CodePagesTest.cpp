@@ -236,8 +236,9 @@ std::string IconvName(unsigned short codePage)
 }
 
 // Every byte whose character exists in the other code page maps to that character's byte; the others
-// map to "?" or to a printable character of the other code page (a look-alike).
-void ExpectTableAgreesWithIconv(const TCodePageTable& table, unsigned short from, unsigned short to)
+// map to "?" or to a printable character of the other code page (a look-alike) and are in `inexact`.
+void ExpectTableAgreesWithIconv(const TCodePageTable& table, const TByteSet& inexact, unsigned short from,
+                                unsigned short to)
 {
     TIconv decoder("UTF-32LE", IconvName(from));
     TIconv encoder(IconvName(to), "UTF-32LE");
@@ -251,7 +252,9 @@ void ExpectTableAgreesWithIconv(const TCodePageTable& table, unsigned short from
         const std::optional<std::string> character = decoder.Convert(std::string(1, static_cast<char>(byte)));
         const std::optional<std::string> exact = character ? encoder.Convert(*character) : std::nullopt;
         const unsigned char mapped = table[byte];
-        if (exact && exact->size() == 1) {
+        const bool mapsExactly = exact && exact->size() == 1;
+        EXPECT_EQ(ByteSetContains(inexact, static_cast<unsigned char>(byte)), !mapsExactly);
+        if (mapsExactly) {
             EXPECT_EQ(mapped, static_cast<unsigned char>((*exact)[0]));
         } else if (mapped != '?') {
             const std::optional<std::string> shown =
@@ -273,10 +276,12 @@ TEST(CodePageTablesTest, AgreeWithTheSystemCodePageData)
                 EXPECT_EQ(pair.AnsiToOem[byte], byte);
                 EXPECT_EQ(pair.OemToAnsi[byte], byte);
             }
+            EXPECT_EQ(pair.AnsiToOemInexact, TByteSet{});
+            EXPECT_EQ(pair.OemToAnsiInexact, TByteSet{});
             continue;
         }
-        ExpectTableAgreesWithIconv(pair.AnsiToOem, pair.Ansi, pair.Oem);
-        ExpectTableAgreesWithIconv(pair.OemToAnsi, pair.Oem, pair.Ansi);
+        ExpectTableAgreesWithIconv(pair.AnsiToOem, pair.AnsiToOemInexact, pair.Ansi, pair.Oem);
+        ExpectTableAgreesWithIconv(pair.OemToAnsi, pair.OemToAnsiInexact, pair.Oem, pair.Ansi);
     }
 }
 

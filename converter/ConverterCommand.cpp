@@ -1,0 +1,278 @@
+#include "converter/ConverterCommand.h"
+
+#include "converter/ConverterVersion.h"
+#include "converter/EncodingGuess.h"
+#include "engine/BackupRestore.h"
+#include "engine/ConversionPreview.h"
+#include "engine/FileConversion.h"
+
+#include <algorithm>
+#include <chrono>
+#include <getopt.h>
+#include <vector>
+
+namespace {
+
+constexpr char kProgram[] = "zqv-convert";
+
+constexpr char kHelp[] = R"(Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE...
+       zqv-convert --restore FILE...
+Converts text files in place between the ANSI code page of Windows programs and the OEM code page of
+DOS and console programs, line by line. Each file's old content stays beside it as its backup
+(readme.txt -> readme.~tx, main.pas -> main.~pa, README -> README.~); an older backup is replaced.
+
+  --ansi-to-oem          convert from the ANSI code page (such as Windows-1251) to the OEM one (DOS 866)
+  --oem-to-ansi          convert from the OEM code page to the ANSI one
+  --code-pages ANSI/OEM  the code-page pair, such as 1251/866; without it the variable ZQV_CODE_PAGES,
+                         else the pair of the locale (LC_ALL, LC_CTYPE, LANG)
+  --dry-run              change nothing; print for each file its backup name, its lines and bytes, how
+                         many characters have no counterpart (they become a look-alike or "?"), and
+                         the encoding its text looks like
+  --force                also convert a file that looks like UTF-8 or already in the target code page
+  --restore              put each file's backup back under the file's name in one step; the file's
+                         present content (the converted text) takes the backup's name, so nothing is
+                         lost and a second --restore undoes the first
+  -h, --help             show this help and exit
+  --version              show the version and exit
+
+A line ends at CR LF only, and every line is written with CR LF. Before converting, the file's present
+encoding is guessed: a file that looks like UTF-8, or already in the target code page, is refused unless
+--force is given; a file of ASCII characters only converts unchanged.
+
+Messages go to the standard error. Exit status: 0 every file done; 1 a file failed or was refused (the
+other files are still done), or the run was interrupted (the file being converted is left as it was);
+2 wrong usage (nothing done).
+)";
+
+class EUsageError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+enum class TMode { Convert, Restore };
+
+struct TOptions
+{
+    TMode Mode = TMode::Convert;
+    int Direction = 0; // 1: ANSI to OEM, -1: OEM to ANSI, 0: not given
+    AnsiString CodePages;
+    bool DryRun = false;
+    bool Force = false;
+    bool Help = false;
+    bool Version = false;
+    std::vector<AnsiString> Files;
+};
+
+enum : int { kAnsiToOem = 256, kOemToAnsi, kCodePages, kDryRun, kForce, kRestore, kVersion };
+
+TOptions ParseOptions(int argc, char** argv)
+{
+    static const option kLongOptions[] = {
+        {"ansi-to-oem", no_argument, nullptr, kAnsiToOem},
+        {"oem-to-ansi", no_argument, nullptr, kOemToAnsi},
+        {"code-pages", required_argument, nullptr, kCodePages},
+        {"dry-run", no_argument, nullptr, kDryRun},
+        {"force", no_argument, nullptr, kForce},
+        {"restore", no_argument, nullptr, kRestore},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    TOptions options;
+    opterr = 0;
+    optind = 0; // starts the scan afresh, also on a second call in one process
+    for (;;) {
+        const int option = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
+        if (option == -1)
+            break;
+        // The argument just read; file names before it are moved behind the options only later.
+        const AnsiString argument = argv[std::min(optind, argc) - 1];
+        switch (option) {
+        case kAnsiToOem:
+        case kOemToAnsi: {
+            const int direction = option == kAnsiToOem ? 1 : -1;
+            if (options.Direction != 0 && options.Direction != direction)
+                throw EUsageError("--ansi-to-oem and --oem-to-ansi exclude each other");
+            options.Direction = direction;
+            break;
+        }
+        case kCodePages:
+            options.CodePages = optarg;
+            break;
+        case kDryRun:
+            options.DryRun = true;
+            break;
+        case kForce:
+            options.Force = true;
+            break;
+        case kRestore:
+            options.Mode = TMode::Restore;
+            break;
+        case 'h':
+            options.Help = true;
+            break;
+        case kVersion:
+            options.Version = true;
+            break;
+        case ':':
+            throw EUsageError("option " + argument + " needs a value");
+        default:
+            throw EUsageError("unknown option " + (optopt != 0 ? AnsiString("-") + char(optopt) : argument));
+        }
+    }
+    options.Files.assign(argv + optind, argv + argc);
+    if (options.Help || options.Version)
+        return options;
+    if (options.Mode == TMode::Restore) {
+        if (options.Direction != 0 || options.DryRun || options.Force || !options.CodePages.empty())
+            throw EUsageError("--restore takes no other option");
+    } else if (options.Direction == 0) {
+        throw EUsageError("say --ansi-to-oem or --oem-to-ansi");
+    }
+    if (options.Files.empty())
+        throw EUsageError("no file named");
+    return options;
+}
+
+// Shows a file's progress on a terminal once it has taken more than a second, on one line that it
+// clears at the end.
+class TProgressLine
+{
+public:
+    TProgressLine(std::ostream& err, const AnsiString& fileName, bool terminal)
+        : FErr(err), FFileName(fileName), FTerminal(terminal), FStart(std::chrono::steady_clock::now())
+    {}
+    ~TProgressLine()
+    {
+        if (FPercent >= 0)
+            FErr << "\r\033[K" << std::flush;
+    }
+    TProgressLine(const TProgressLine&) = delete;
+    TProgressLine& operator=(const TProgressLine&) = delete;
+
+    void Show(std::int64_t done, std::int64_t total)
+    {
+        if (!FTerminal || std::chrono::steady_clock::now() - FStart < std::chrono::seconds(1))
+            return;
+        const std::int64_t percent = total > 0 ? done * 100 / total : 100;
+        if (percent == FPercent)
+            return;
+        FErr << '\r' << kProgram << ": " << FFileName << ": " << percent << "%" << std::flush;
+        FPercent = percent;
+    }
+
+private:
+    std::ostream& FErr;
+    AnsiString FFileName;
+    bool FTerminal;
+    std::chrono::steady_clock::time_point FStart;
+    std::int64_t FPercent = -1; // the figure on the line; -1 while none is shown
+};
+
+// Why the guard refuses a file of this encoding, or "" when it lets it convert.
+AnsiString Refusal(const TEncodingGuess& guess)
+{
+    switch (guess.Kind) {
+    case TEncodingKind::Utf8:
+        return "it looks like UTF-8 text, which this conversion would garble";
+    case TEncodingKind::Target:
+        return "it looks already converted: its text reads as " + guess.Name + ", the target code page";
+    default:
+        return AnsiString();
+    }
+}
+
+// "1 line", "2 lines".
+AnsiString Count(std::int64_t number, const char* noun)
+{
+    return std::to_string(number) + " " + noun + (number == 1 ? "" : "s");
+}
+
+void PrintPreview(std::ostream& out, const AnsiString& fileName, const TEncodingGuess& guess,
+                  const TConversionPreview& preview, bool force)
+{
+    const AnsiString backupName = BackupFileName(fileName);
+    out << fileName << ": backup " << backupName
+        << (FileExists(backupName) ? " (replacing the present one)" : "") << ", "
+        << Count(preview.Lines, "line") << ", " << Count(preview.Bytes, "byte") << " ("
+        << preview.ConvertedBytes << " after), " << Count(preview.Substituted, "character")
+        << " without a counterpart, looks like " << guess.Name;
+    const AnsiString refusal = Refusal(guess);
+    if (!refusal.empty())
+        out << (force ? "; converts with --force although " : "; would be refused: ") << refusal;
+    out << '\n';
+}
+
+bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePagePair& pair,
+                const AnsiString& fileName, std::ostream& out, std::ostream& err, bool terminal,
+                const std::atomic<bool>& stop)
+{
+    const bool ansiToOem = options.Direction > 0;
+    const TEncodingGuess guess = GuessEncoding(fileName, ansiToOem, pair);
+    if (options.DryRun) {
+        PrintPreview(out, fileName, guess, PreviewConversion(fileName, ansiToOem, pair), options.Force);
+        return true;
+    }
+    const AnsiString refusal = Refusal(guess);
+    if (!refusal.empty() && !options.Force) {
+        err << kProgram << ": " << fileName << " was not converted: " << refusal
+            << " (--force converts it all the same)\n";
+        return false;
+    }
+    TProgressLine progress(err, fileName, terminal);
+    TConversionMonitor monitor;
+    monitor.Progress = [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
+    monitor.Cancel = &stop;
+    batch.ConvertFile(fileName, ansiToOem, pair, monitor);
+    return true;
+}
+
+} // namespace
+
+int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
+                 const std::atomic<bool>& stop)
+{
+    TOptions options;
+    const TCodePagePair* pair = nullptr;
+    try {
+        options = ParseOptions(argc, argv);
+        if (options.Help) {
+            out << kHelp;
+            return kExitDone;
+        }
+        if (options.Version) {
+            out << kProgram << ' ' << kConverterVersion << '\n';
+            return kExitDone;
+        }
+        if (options.Mode == TMode::Convert)
+            pair = &ChooseCodePagePair(options.CodePages);
+    } catch (const Exception& e) {
+        err << kProgram << ": " << e.Message() << "\nTry '" << kProgram << " --help'.\n";
+        return kExitUsage;
+    }
+
+    int status = kExitDone;
+    TConversionBatch batch;
+    for (const AnsiString& fileName : options.Files) {
+        if (stop) {
+            err << kProgram << ": stopped before " << fileName
+                << "; it and the files after it were left as they were\n";
+            return kExitFileFailed;
+        }
+        try {
+            if (options.Mode == TMode::Restore)
+                RestoreBackup(fileName);
+            else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
+                status = kExitFileFailed;
+        } catch (const EAbort&) {
+            err << kProgram << ": stopped; " << fileName
+                << " and the files after it were left as they were\n";
+            return kExitFileFailed;
+        } catch (const Exception& e) {
+            err << kProgram << ": " << e.Message() << '\n';
+            status = kExitFileFailed;
+        }
+    }
+    return status;
+}

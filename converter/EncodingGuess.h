@@ -1,0 +1,25 @@
+#pragma once
+// What a file's text is encoded in now, as far as its bytes tell: the converter's guard against
+// converting a file that is not in the source code page.
+
+#include "platform/runtime/CodePages.h"
+
+enum class TEncodingKind {
+    Ascii,  // no byte above 127 (or no byte at all): every pair converts it unchanged
+    Utf8,   // UTF-8 with characters outside ASCII
+    Source, // the code page the conversion reads
+    Target, // the code page the conversion writes: the file looks converted already
+    Other,  // another encoding, or none recognised
+};
+
+struct TEncodingGuess
+{
+    TEncodingKind Kind = TEncodingKind::Other;
+    // The encoding as the user knows it: "ASCII", "UTF-8", "Windows-1251", "DOS 866", or the detector's
+    // own name for another encoding ("ISO-8859-5"), "unknown" when it has none.
+    AnsiString Name;
+};
+
+// Guesses from the first 64 KiB of the regular file `fileName` (uchardet), with the source and
+// target code pages of the conversion in direction `ansiToOem` of `pair`. Raises EFOpenError or EReadError.
+TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair);

@@ -1,0 +1,70 @@
+#include "engine/BackupRestore.h"
+
+#include "engine/FileConversion.h"
+#include "platform/runtime/Classes.h"
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+[[noreturn]] void RaiseRenameError(const AnsiString& oldName, const AnsiString& newName, int error,
+                                   const AnsiString& whereContentIs)
+{
+    throw EInOutError("Cannot rename file " + oldName + " to " + newName + ": " + SysErrorMessage(error) +
+                      whereContentIs);
+}
+
+// For a file system that cannot swap two names in one step (FAT): the file moves to its temporary name,
+// the backup to the file's name, and the file's content on to the backup's name. Renames never replace
+// a file; a failure puts back what it can and says where each content is.
+void SwapByRenames(const AnsiString& fileName, const AnsiString& backupName)
+{
+    const AnsiString temporaryName = TemporaryFileName(fileName);
+    if (!RenameFile(fileName, temporaryName))
+        RaiseRenameError(fileName, temporaryName, errno, ". Nothing was changed");
+    if (!RenameFile(backupName, fileName)) {
+        const int error = errno;
+        RaiseRenameError(backupName, fileName, error,
+                         RenameFile(temporaryName, fileName) ? AnsiString(". Nothing was changed")
+                                                             : ". The file's content is in " + temporaryName);
+    }
+    if (!RenameFile(temporaryName, backupName))
+        RaiseRenameError(temporaryName, backupName, errno,
+                         ". The backup's content is in " + fileName + ", the file's content in " +
+                             temporaryName);
+}
+
+} // namespace
+
+void RestoreBackup(const AnsiString& fileName)
+{
+    const AnsiString backupName = BackupFileName(fileName);
+    if (backupName == fileName)
+        throw EConversionError("Cannot restore file " + fileName + ": its backup name is its own name");
+    if (!FileExists(backupName))
+        throw EConversionError("Cannot restore file " + fileName + ": there is no backup " + backupName);
+
+    // Held as a conversion holds its source, so that neither runs while the other swaps the file.
+    std::unique_ptr<TFileStream> held;
+    if (FileExists(fileName)) {
+        held = std::make_unique<TFileStream>(fileName, fmOpenRead);
+        if (!held->IsRegularFile() || !held->IsFileNamed(fileName))
+            throw EFOpenError(fileName);
+        if (!ExchangeFiles(backupName, fileName)) {
+            const int error = errno;
+            if (error != EINVAL && error != ENOSYS)
+                throw EInOutError("Cannot restore file " + fileName + " from " + backupName + ": " +
+                                  SysErrorMessage(error) + ". Nothing was changed");
+            SwapByRenames(fileName, backupName);
+        }
+    } else if (!RenameFile(backupName, fileName)) {
+        RaiseRenameError(backupName, fileName, errno, ". Nothing was changed");
+    }
+    held.reset();
+    AnsiString directory = ExtractFileDir(fileName);
+    if (directory.empty())
+        directory = ".";
+    if (!SyncDirectory(directory))
+        throw EInOutError("Cannot commit directory " + directory + " to disk: " + SysErrorMessage(errno));
+}

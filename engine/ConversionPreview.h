@@ -1,0 +1,23 @@
+#pragma once
+// What converting a file would do, found by reading it without writing anything.
+
+#include "platform/runtime/CodePages.h"
+#include "platform/runtime/Exceptions.h"
+
+#include <cstdint>
+
+struct TConversionPreview
+{
+    // Lines as the conversion splits them: at CR LF only; a last line without CR LF counts too.
+    std::int64_t Lines = 0;
+    // The file's size now, and after the conversion (every line is written with CR LF).
+    std::int64_t Bytes = 0;
+    std::int64_t ConvertedBytes = 0;
+    // Characters that the other code page lacks: they become a look-alike or "?".
+    std::int64_t Substituted = 0;
+};
+
+// Reads the regular file `fileName` in pieces, holding it without sharing as a conversion does. Raises
+// EFOpenError or EReadError.
+TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem,
+                                     const TCodePagePair& pair = SystemCodePagePair());

@@ -68,14 +68,17 @@ std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const Ans
 }
 
 // Creates the temporary file. A name taken by a file, such as one that an interrupted conversion left,
-// is never removed or overwritten: the message names it so that the user can see to it.
+// is never removed or overwritten: the message names it so that the user can see to it. One that a
+// running conversion holds (of a file with the same name and another extension) is not to be deleted,
+// and is reported as a name held by another program.
 std::unique_ptr<TZQVFileStream> CreateTemporary(const AnsiString& temporaryName, const TZQVFileStream& source)
 {
     try {
         return std::make_unique<TZQVFileStream>(temporaryName, fmCreate, kTemporaryRights);
     } catch (const EFCreateError&) {
         struct stat status;
-        if (lstat(temporaryName.c_str(), &status) == 0 && !source.IsFileNamed(temporaryName))
+        if (lstat(temporaryName.c_str(), &status) == 0 && !source.IsFileNamed(temporaryName) &&
+            !(FileExists(temporaryName) && IsHeld(temporaryName)))
             throw EFCreateError(temporaryName, "the name is taken by another file, perhaps left by an "
                                                "interrupted conversion; move or delete it and convert again");
         throw;
@@ -109,6 +112,11 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
         if (monitor.Progress)
             monitor.Progress(done, total);
     }
+    // A program that does not take the lock may have written on: a converted copy of part of the file
+    // is not to take its place.
+    if (source.Read(piece.get(), 1) != 0)
+        throw EReadError("Stream read error in file " + source.FileName() +
+                         ": the file grew while it was read");
     if (!endsWithLineEnd)
         temporary.WriteLine(AnsiString());
     if (total == 0 && monitor.Progress)
@@ -208,15 +216,20 @@ void TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem, c
     const std::unique_ptr<TZQVFileStream> source = HoldSource(fileName, backupName);
     if (const auto backup = Identity(backupName)) {
         const auto made = FBackups.find(*backup);
-        if (made != FBackups.end())
+        const auto named = FBackupNames.find(backupName);
+        const AnsiString* madeFor = made != FBackups.end()        ? &made->second
+                                    : named != FBackupNames.end() ? &named->second
+                                                                  : nullptr;
+        if (madeFor != nullptr)
             throw EConversionError("Cannot convert file " + fileName + ": its backup " + backupName +
-                                   " holds the previous content of " + made->second +
+                                   " holds the previous content of " + *madeFor +
                                    ", converted before in this batch");
     }
     WriteConvertedCopy(*source, temporaryName, ansiToOem, pair, monitor);
     ReplaceKeepingBackup(fileName, temporaryName, backupName);
     if (const auto backup = Identity(backupName))
         FBackups[*backup] = fileName;
+    FBackupNames[backupName] = fileName;
 
     AnsiString directory = ExtractFileDir(fileName);
     if (directory.empty())

@@ -64,4 +64,6 @@ public:
 private:
     // Device and inode of each backup made, with the file whose previous content it holds.
     std::map<std::pair<std::uint64_t, std::uint64_t>, AnsiString> FBackups;
+    // The same by the backup's name: FAT and exFAT give a file that is read in again a new inode number.
+    std::map<AnsiString, AnsiString> FBackupNames;
 };

@@ -247,6 +247,9 @@ void THandleStream::FlushBuffers()
 
 void THandleStream::CopyAttributesFrom(const THandleStream& source)
 {
+    // Data goes out first: a write after the attributes are set would clear the set-user-ID and
+    // set-group-ID bits and the file capabilities again.
+    WriteOut();
     struct stat wanted;
     if (fstat(source.FHandle, &wanted) != 0)
         throw EInOutError("Cannot read the mode of file " + source.FFileName + ": " + SysErrorMessage(errno));

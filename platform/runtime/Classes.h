@@ -73,7 +73,8 @@ public:
     // Gives this stream's file the owner, group, permission bits, access control list and extended
     // attributes of `source`'s file. Where the file system has no such attribute and the source has
     // nothing of it to carry, the file keeps what the file system gives it. Raises EInOutError when one
-    // cannot be kept: the caller is not to put this file in the source's place then.
+    // cannot be kept: the caller is not to put this file in the source's place then. What is buffered is
+    // written out first; write nothing more afterwards, since a write clears set-ID bits and capabilities.
     void CopyAttributesFrom(const THandleStream& source);
     // True when the handle refers to a regular file (not a directory, device or pipe).
     bool IsRegularFile() const;

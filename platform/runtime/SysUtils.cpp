@@ -123,18 +123,19 @@ bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName)
 
 bool SyncDirectory(const AnsiString& directory)
 {
-    if (const int fault = FileFault(TFileOperation::SyncDirectory, directory)) {
-        errno = fault;
-        return false;
+    int error = FileFault(TFileOperation::SyncDirectory, directory);
+    if (error == 0) {
+        const int handle =
+            open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (handle < 0)
+            return false;
+        error = fsync(handle) == 0 ? 0 : errno;
+        close(handle);
     }
-    const int handle = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0)
-        return false;
-    const bool synced = fsync(handle) == 0;
-    const int error = errno;
-    close(handle);
+    // EINVAL: the file system cannot commit a directory at all (some shared folders); there is nothing
+    // more to be done for it.
     errno = error;
-    return synced;
+    return error == 0 || error == EINVAL;
 }
 
 AnsiString SysErrorMessage(int errorCode)

@@ -30,7 +30,7 @@ bool HardLinksUnsupported(int errorCode);
 // (errno set, nothing changed) when it could not, EINVAL where the file system cannot swap names.
 bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName);
 // Commits a directory's entries (names just created, renamed or removed) to disk; false (errno set) on
-// failure.
+// failure. True where the file system cannot commit directories at all.
 bool SyncDirectory(const AnsiString& directory);
 
 // The system's text for an errno value.

@@ -10,11 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <random>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -154,6 +159,19 @@ class TConcurrentConversionTest : public testing::TestWithParam<TFileSystemCase>
 {
 };
 
+// After two conversions of shared.txt in opposite directions, `converted` of them done and the other
+// refused as a file held open: the original is under the file's name or its backup's.
+void ExpectTheOriginalSurvives(const TTempDir& dir, const std::string& original, int converted)
+{
+    ASSERT_GE(converted, 1);
+    // Either order of the two gives the original back (compared whole: a dump would be too long).
+    if (converted == 2)
+        EXPECT_TRUE(ReadFileBytes(dir.Path("shared.txt")) == original) << "the original is lost";
+    else
+        EXPECT_TRUE(ReadFileBytes(dir.Path("shared.~tx")) == original) << "the original is lost";
+    EXPECT_FALSE(ReadFileBytes(dir.Path("shared.TMP")));
+}
+
 TEST_P(TConcurrentConversionTest, TwoProcessesConvertingOneFileNeverLoseTheOriginal)
 {
     const bool hardLinks = GetParam().HardLinks;
@@ -205,19 +223,50 @@ TEST_P(TConcurrentConversionTest, TwoProcessesConvertingOneFileNeverLoseTheOrigi
             ASSERT_LE(WEXITSTATUS(status), 1) << "a conversion failed otherwise than as a file held open";
             converted += WEXITSTATUS(status) == 0;
         }
-        ASSERT_GE(converted, 1);
-        if (converted == 2) {
-            ++bothConverted;
-            // Either order of the two gives the original back (compared whole: a dump would be too long).
-            EXPECT_TRUE(ReadFileBytes(file) == original) << "the original is lost";
-        } else {
-            ++oneRefused;
-            EXPECT_TRUE(ReadFileBytes(backup) == original) << "the original is lost";
-        }
-        EXPECT_FALSE(ReadFileBytes(dir.Path("shared.TMP")));
+        ExpectTheOriginalSurvives(dir, original, converted);
+        ++(converted == 2 ? bothConverted : oneRefused);
     }
     RecordProperty("BothConverted", bothConverted);
     RecordProperty("OneRefused", oneRefused);
+}
+
+// The same with two threads of one process, as the window's conversion beside a second one.
+TEST_P(TConcurrentConversionTest, TwoThreadsConvertingOneFileNeverLoseTheOriginal)
+{
+    const bool hardLinks = GetParam().HardLinks;
+    const std::string original = RoundTripText();
+    TTempDir dir;
+    const std::string file = dir.Path("shared.txt");
+    SetFileFaultHook([&](TFileOperation operation, const AnsiString&) {
+        thread_local std::minstd_rand random(
+            static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
+        usleep(static_cast<useconds_t>(random() % 400));
+        return !hardLinks && operation == TFileOperation::Link ? EPERM : 0;
+    });
+    const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        WriteFileBytes(file, original);
+        unlink(dir.Path("shared.~tx").c_str());
+        std::atomic<int> converted{0};
+        std::atomic<int> failedOtherwise{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back([&, i] {
+                try {
+                    ConvertFileInPlace(file, i == 0, Russian());
+                    ++converted;
+                } catch (const EFOpenError& e) {
+                    failedOtherwise += e.Message() != "Cannot open file " + file;
+                } catch (...) {
+                    ++failedOtherwise;
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_EQ(failedOtherwise, 0) << "a conversion failed otherwise than as a file held open";
+        ExpectTheOriginalSurvives(dir, original, converted);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, TConcurrentConversionTest, kFileSystems, FileSystemName);

@@ -112,6 +112,7 @@ struct TOwnerCase
     const char* Name;
     uid_t Owner;
     gid_t Group;
+    mode_t Mode;
     bool Converts;
 };
 
@@ -125,7 +126,8 @@ class TConversionOwnerTest : public testing::TestWithParam<TOwnerCase>
 };
 
 // Run as an unprivileged user (nobody), who may write the directory and the file: a file of another
-// owner cannot keep its owner, so it is left as it was; the user's own file converts and keeps its owner.
+// owner cannot keep its owner, so it is left as it was; the user's own file converts and keeps its owner
+// and mode, set-user-ID and set-group-ID bits included (which a write by such a user clears).
 TEST_P(TConversionOwnerTest, KeepsTheOwnerOrChangesNothing)
 {
     if (geteuid() != 0)
@@ -137,7 +139,7 @@ TEST_P(TConversionOwnerTest, KeepsTheOwnerOrChangesNothing)
     const std::string backup = dir.Path("owned.~tx");
     WriteFileBytes(file, kOriginal);
     ASSERT_EQ(chown(file.c_str(), c.Owner, c.Group), 0);
-    ASSERT_EQ(chmod(file.c_str(), 0664), 0);
+    ASSERT_EQ(chmod(file.c_str(), c.Mode), 0);
     WriteFileBytes(backup, kEarlier);
     ASSERT_EQ(chown(backup.c_str(), kNobody, kNogroup), 0);
 
@@ -145,7 +147,7 @@ TEST_P(TConversionOwnerTest, KeepsTheOwnerOrChangesNothing)
     const struct stat status = StatusOf(file);
     EXPECT_EQ(status.st_uid, c.Owner);
     EXPECT_EQ(status.st_gid, c.Group);
-    EXPECT_EQ(status.st_mode & 07777, 0664u);
+    EXPECT_EQ(status.st_mode & 07777, c.Mode);
     if (c.Converts) {
         EXPECT_EQ(said, "");
         EXPECT_EQ(ReadFileBytes(file), kConverted);
@@ -160,9 +162,10 @@ TEST_P(TConversionOwnerTest, KeepsTheOwnerOrChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, TConversionOwnerTest,
-                         testing::Values(TOwnerCase{"AnotherUsersFile", 1234, kNogroup, false},
-                                         TOwnerCase{"AnotherGroupsFile", kNobody, 2345, false},
-                                         TOwnerCase{"TheUsersOwnFile", kNobody, kNogroup, true}),
+                         testing::Values(TOwnerCase{"AnotherUsersFile", 1234, kNogroup, 0664, false},
+                                         TOwnerCase{"AnotherGroupsFile", kNobody, 2345, 0664, false},
+                                         TOwnerCase{"TheUsersOwnFile", kNobody, kNogroup, 0664, true},
+                                         TOwnerCase{"TheUsersOwnSetIdFile", kNobody, kNogroup, 06775, true}),
                          [](const testing::TestParamInfo<TOwnerCase>& info) { return info.param.Name; });
 
 std::string AclText(const std::string& file)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -371,6 +372,13 @@ const TFailureCase kFailureCases[] = {
          return THeld();
      },
      typeid(EFCreateError), TemporaryTaken, kOriginal, std::nullopt, kForeign},
+    // A conversion of table.csv writing table.TMP while table.css is converted: not a file to delete.
+    {"TemporaryNameHeldByAnotherConversion", "busy.txt", false,
+     [](const TNames& n) {
+         WriteFileBytes(n.Temporary, kForeign);
+         return THeld(std::make_shared<TFileStream>(n.Temporary, fmOpenRead));
+     },
+     typeid(EFCreateError), CannotCreate, kOriginal, std::nullopt, kForeign},
     {"TemporaryNameIsASymlink", "link.txt", false,
      [](const TNames& n) {
          WriteFileBytes(n.File + ".elsewhere", kForeign);
@@ -488,6 +496,22 @@ TEST(ConvertFileInPlaceTest, ADirectoryInTheBackupsPlaceIsLeftAlone)
     EXPECT_EQ(ReadFileBytes(dir.Path("a.~tx/inside")), kForeign);
 }
 
+// Some file systems (shared folders of virtual machines among them) cannot commit a directory at all:
+// the file is in place, and reporting a failure would only have it converted a second time.
+TEST(ConvertFileInPlaceTest, AFileSystemWithoutDirectoryCommitIsNoFailure)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("share.txt");
+    WriteFileBytes(name, kOriginal);
+    SetFileFaultHook([](TFileOperation operation, const AnsiString&) {
+        return operation == TFileOperation::SyncDirectory ? EINVAL : 0;
+    });
+    const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
+    EXPECT_NO_THROW(ConvertFileInPlace(name, true, Russian()));
+    EXPECT_EQ(ReadFileBytes(name), kConverted);
+    EXPECT_EQ(ReadFileBytes(dir.Path("share.~tx")), kOriginal);
+}
+
 } // namespace
 
 namespace {
@@ -542,6 +566,50 @@ TEST(ConversionMonitorTest, CancelLeavesEverythingAsItWas)
     EXPECT_FALSE(ReadFileBytes(dir.Path("cancel.TMP")));
 }
 
+// Another program that does not take the lock changes the file while it is copied: the conversion
+// stops rather than put a converted copy of part of the file in its place.
+TEST(ConversionMonitorTest, AFileChangedWhileCopiedIsLeftAsItIs)
+{
+    struct TChange
+    {
+        const char* Name;
+        std::function<void(const std::string& file)> Change;
+        const char* Reason;
+    };
+    const TChange changes[] = {
+        {"Grows",
+         [](const std::string& file) { std::ofstream(file, std::ios::binary | std::ios::app) << "tail"; },
+         "the file grew while it was read"},
+        {"Shrinks", [](const std::string& file) { ASSERT_EQ(truncate(file.c_str(), 1000), 0); },
+         "nothing could be read before the end of the file"},
+    };
+    for (const TChange& c : changes) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string name = dir.Path("changing.txt");
+        std::string content;
+        while (content.size() < 3 * 1024 * 1024 / 2)
+            content += kAnsiWord + "\r\n";
+        WriteFileBytes(name, content);
+        bool changed = false;
+        TConversionMonitor monitor;
+        monitor.Progress = [&](std::int64_t, std::int64_t) {
+            if (!std::exchange(changed, true))
+                c.Change(name);
+        };
+        try {
+            ConvertFileInPlace(name, true, Russian(), monitor);
+            ADD_FAILURE() << "no exception";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), "Stream read error in file " + name + ": " + c.Reason);
+        }
+        EXPECT_TRUE(changed);
+        // No backup: nothing took the file's place.
+        EXPECT_FALSE(ReadFileBytes(dir.Path("changing.~tx")));
+        EXPECT_FALSE(ReadFileBytes(dir.Path("changing.TMP")));
+    }
+}
+
 TEST(ConversionBatchTest, RefusesAFileWhoseBackupTheBatchMade)
 {
     TTempDir dir;
@@ -567,6 +635,24 @@ TEST(ConversionBatchTest, RefusesAFileWhoseBackupTheBatchMade)
     EXPECT_THROW(batch.ConvertFile(dir.Dir() + "/./table.css", true, Russian()), EConversionError);
     TConversionBatch().ConvertFile(csv, true, Russian());
     EXPECT_EQ(ReadFileBytes(dir.Path("table.~cs")), "csv " + kAnsiWord);
+}
+
+// FAT and exFAT give a file read in again a new inode number: the backup is known by its name as well.
+TEST(ConversionBatchTest, KnowsItsBackupAlsoUnderANewInodeNumber)
+{
+    TTempDir dir;
+    const std::string css = dir.Path("table.css");
+    const std::string csv = dir.Path("table.csv");
+    const std::string backup = dir.Path("table.~cs");
+    WriteFileBytes(css, "css " + kAnsiWord);
+    WriteFileBytes(csv, "csv " + kAnsiWord);
+    TConversionBatch batch;
+    batch.ConvertFile(css, true, Russian());
+    WriteFileBytes(dir.Path("copy"), *ReadFileBytes(backup));
+    ASSERT_EQ(rename(dir.Path("copy").c_str(), backup.c_str()), 0);
+    EXPECT_THROW(batch.ConvertFile(csv, true, Russian()), EConversionError);
+    EXPECT_EQ(ReadFileBytes(backup), "css " + kAnsiWord);
+    EXPECT_EQ(ReadFileBytes(csv), "csv " + kAnsiWord);
 }
 
 } // namespace
@@ -644,5 +730,61 @@ INSTANTIATE_TEST_SUITE_P(
                        return text;
                    }}),
     [](const testing::TestParamInfo<TPieceCase>& info) { return info.param.Name; });
+
+} // namespace
+
+namespace {
+
+// Each file operation of a conversion failing in turn, with an error of each kind: a plain fault, one
+// that a file system without links gives, one of an attribute the file system lacks. Whatever fails,
+// the files hold the old content, or the new one with the old as backup, or the split the message
+// reports; a temporary file stays only where the message names it.
+TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
+{
+    for (const int error : {EIO, EPERM, ENOTSUP}) {
+        bool passedTheLast = false;
+        for (int step = 1; !passedTheLast; ++step) {
+            SCOPED_TRACE(SysErrorMessage(error) + " at file operation " + std::to_string(step));
+            ASSERT_LT(step, 100) << "the conversion never finished";
+            TTempDir dir;
+            const TNames names = {dir.Path("doc.txt"), dir.Path("doc.TMP"), dir.Path("doc.~tx")};
+            WriteFileBytes(names.File, kOriginal);
+            WriteFileBytes(names.Backup, kEarlier);
+            int count = 0;
+            SetFileFaultHook([&](TFileOperation, const AnsiString&) { return ++count == step ? error : 0; });
+            std::optional<std::string> message;
+            try {
+                ConvertFileInPlace(names.File, true, Russian());
+            } catch (const Exception& e) {
+                message = e.Message();
+            }
+            SetFileFaultHook(nullptr);
+            passedTheLast = count < step;
+
+            const auto file = ReadFileBytes(names.File);
+            const auto backup = ReadFileBytes(names.Backup);
+            const auto temporary = ReadFileBytes(names.Temporary);
+            if (!message) {
+                EXPECT_EQ(file, kConverted);
+                EXPECT_EQ(backup, kOriginal);
+            } else if (file == kConverted) {
+                EXPECT_EQ(backup, kOriginal);
+                EXPECT_EQ(message->rfind("Cannot commit directory", 0), 0u) << *message;
+            } else if (file) {
+                EXPECT_EQ(file, kOriginal);
+                EXPECT_TRUE(backup == kEarlier || backup == kOriginal || !backup);
+            } else {
+                EXPECT_EQ(backup, kOriginal);
+                EXPECT_EQ(temporary, kConverted);
+                EXPECT_NE(message->find("The previous content is in " + names.Backup +
+                                        ", the converted content in " + names.Temporary),
+                          std::string::npos)
+                    << *message;
+                continue;
+            }
+            EXPECT_FALSE(temporary);
+        }
+    }
+}
 
 } // namespace

@@ -6,13 +6,13 @@ language, each catalogue's messages (msgunfmt) form one sample, in UTF-8 as inst
 iconv into the language's ANSI and OEM code pages. Each library is asked for the encoding of each sample,
 whole (up to 64 KiB) and of its first 1 KiB, through its C interface (libuchardet, libenca).
 
-Per encoding and sample size: "exact", the share of samples named with their true encoding; "refused",
-the share that a guard taking every answer at its word would wrongly refuse to convert as the source of
-a conversion (taken for UTF-8 or for the other code page of the pair); "guard", the same for the
-converter's guard, which believes an answer of UTF-8 only for well-formed UTF-8 and an answer of the
-other code page only where uchardet can name the sample's own code page too; and "caught", the share the converter's guard refuses when the sample is
-the target of the conversion (already converted). A sample in a code page with two partners (1252 with
-437 and with 850) counts once per pair.
+Per encoding and sample size: "exact", the share of samples named with their true encoding; "refused", the
+share that a guard taking every answer at its word would wrongly refuse to convert as the source of a
+conversion (taken for UTF-8 or for the other code page of the pair); "guard", the same for the converter's
+guard, which lets ASCII through, takes other well-formed UTF-8 for UTF-8 whatever the answer, and believes an
+answer of the other code page only where uchardet can name the sample's own code page too; and "caught", the
+share the converter's guard refuses when the sample is the target of the conversion (already converted). A
+sample in a code page with two partners (1252 with 437 and with 850) counts once per pair.
 
 Usage: bash scripts/install-deps.sh gettext libenca0 && bench/measure_detection.py [LOCALE_DIR]
 """
@@ -154,7 +154,8 @@ def main():
                             as_other = guess in NAMES[other]
                             entry = guards[key]
                             entry[0] += utf8 or as_other
-                            guard_utf8 = utf8 and well_formed_utf8(data[:size], len(data) > size)
+                            sample = data[:size]
+                            guard_utf8 = not sample.isascii() and well_formed_utf8(sample, len(data) > size)
                             entry[1] += guard_utf8 or (as_other and encoding in RECOGNISED)
                             entry[2] += exact and other in RECOGNISED
                             entry[3] += 1

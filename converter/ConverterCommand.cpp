@@ -117,8 +117,14 @@ TOptions ParseOptions(int argc, char** argv)
             break;
         case ':':
             throw EUsageError("option " + argument + " needs a value");
-        default:
-            throw EUsageError("unknown option " + (optopt != 0 ? AnsiString("-") + char(optopt) : argument));
+        default: {
+            // For a long option, optopt is 0 when the name is unknown, and the option's own value when it
+            // was given a value it does not take.
+            const bool longOption = argument.compare(0, 2, "--") == 0;
+            if (longOption && optopt != 0)
+                throw EUsageError("option " + argument.substr(0, argument.find('=')) + " takes no value");
+            throw EUsageError("unknown option " + (longOption ? argument : AnsiString("-") + char(optopt)));
+        }
         }
     }
     options.Files.assign(argv + optind, argv + argc);

@@ -83,13 +83,25 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
     if (!file.IsRegularFile())
         throw EFOpenError(fileName);
     std::vector<char> sample(kSampleSize);
-    sample.resize(file.Read(sample.data(), sample.size()));
+    std::size_t count = file.Read(sample.data(), sample.size());
+    const auto notAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    auto first = std::find_if(sample.begin(), sample.begin() + count, notAscii);
+    if (first == sample.begin() + count && count == kSampleSize) {
+        // ASCII at first, but a long file may hold other text further on: the sample then starts at its
+        // first byte outside ASCII.
+        do {
+            count = file.Read(sample.data(), sample.size());
+            first = std::find_if(sample.begin(), sample.begin() + count, notAscii);
+        } while (first == sample.begin() + count && count == kSampleSize);
+        const auto skipped = static_cast<std::size_t>(first - sample.begin());
+        std::copy(first, sample.begin() + count, sample.begin());
+        count -= skipped;
+        count += file.Read(sample.data() + count, skipped);
+    }
+    sample.resize(count);
 
     TEncodingGuess guess;
-    bool ascii = true;
-    for (const char c : sample)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
+    if (std::none_of(sample.begin(), sample.end(), notAscii)) {
         guess.Kind = TEncodingKind::Ascii;
         guess.Name = "ASCII";
         return guess;
@@ -104,7 +116,9 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
     const unsigned source = ansiToOem ? pair.Ansi : pair.Oem;
     const unsigned target = ansiToOem ? pair.Oem : pair.Ansi;
     const unsigned codePage = CodePageOfName(name);
-    if (name == "UTF-8" && WellFormedUtf8(sample, sample.size() == kSampleSize)) {
+    // Text outside ASCII in another encoding is hardly ever well-formed UTF-8, while the detector may miss
+    // UTF-8 in a text with only a few such characters.
+    if (WellFormedUtf8(sample, sample.size() == kSampleSize)) {
         guess.Kind = TEncodingKind::Utf8;
         guess.Name = "UTF-8";
     } else if (codePage != 0 && (codePage == source || codePage == target)) {

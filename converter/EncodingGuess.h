@@ -20,6 +20,8 @@ struct TEncodingGuess
     AnsiString Name;
 };
 
-// Guesses from the first 64 KiB of the regular file `fileName` (uchardet), with the source and
-// target code pages of the conversion in direction `ansiToOem` of `pair`. Raises EFOpenError or EReadError.
+// Guesses from 64 KiB of the regular file `fileName`, from its start or, where that is ASCII only, from its
+// first byte outside ASCII: well-formed UTF-8 is UTF-8, otherwise uchardet names the encoding, with the
+// source and target code pages of the conversion in direction `ansiToOem` of `pair`. Raises EFOpenError
+// or EReadError.
 TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair);

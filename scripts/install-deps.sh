@@ -8,11 +8,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libacl1-dev libattr1-dev
   dosfstools fusefat exfatprogs exfat-fuse
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   libuchardet-dev
   fonts-dejavu-core fontconfig
   fonts-wine fonts-liberation
-  python3
+  python3 time
   desktop-file-utils appstream file man-db dpkg-dev
   "$@"
 )
@@ -29,6 +29,6 @@ done
 echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Passed through env: sudo does not hand on the caller's environment.
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,5 +1,7 @@
 #include "converter/EncodingGuess.h"
 
+#include "tests/support/FileFixture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +57,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "Windows-1252"},
         TGuessCase{"OtherPair", "ru-1251.txt", "1252/437", true, TEncodingKind::Other, "WINDOWS-1251"}),
     [](const testing::TestParamInfo<TGuessCase>& info) { return info.param.Name; });
+
+// Text the detector has too little of to name, or that it never sees in its sample, is still taken for
+// UTF-8 when it is that: such a file is refused rather than garbled.
+struct TUtf8Case
+{
+    const char* Name;
+    std::string Text;
+};
+
+void PrintTo(const TUtf8Case& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TUtf8GuessTest : public testing::TestWithParam<TUtf8Case>
+{
+};
+
+TEST_P(TUtf8GuessTest, TakesTheTextForUtf8)
+{
+    TTempDir dir;
+    WriteFileBytes(dir.Path("a.txt"), GetParam().Text);
+    const TEncodingGuess guess = GuessEncoding(dir.Path("a.txt"), true, ParseCodePagePair("1251/866"));
+    EXPECT_EQ(guess.Kind, TEncodingKind::Utf8);
+    EXPECT_EQ(guess.Name, "UTF-8");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TUtf8GuessTest,
+                         testing::Values(TUtf8Case{"OneLatinLetter", "caf\xC3\xA9\r\n"},
+                                         TUtf8Case{"OneCyrillicLetter", "\xD0\xAF\n"},
+                                         TUtf8Case{"AfterLongAscii", std::string(100 * 1024, 'a') +
+                                                                         "\xD0\x9F\xD1\x80\xD0\xB8\r\n"}),
+                         [](const testing::TestParamInfo<TUtf8Case>& info) { return info.param.Name; });
 
 TEST(EncodingGuessTest, AMissingFileCannotBeOpened)
 {

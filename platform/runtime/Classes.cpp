@@ -285,6 +285,19 @@ void THandleStream::CopyAttributesFrom(const THandleStream& source)
                           FFileName + ": " + SysErrorMessage(error));
 }
 
+void THandleStream::CopyTimesFrom(const THandleStream& source)
+{
+    WriteOut();
+    struct stat wanted;
+    if (fstat(source.FHandle, &wanted) != 0)
+        throw EInOutError("Cannot read the times of file " + source.FFileName + ": " +
+                          SysErrorMessage(errno));
+    const struct timespec times[2] = {wanted.st_atim, wanted.st_mtim};
+    if (const int error = SetAttribute(TFileOperation::Times, [&] { return futimens(FHandle, times); });
+        error != 0 && !NotSupported(error))
+        throw EInOutError("Cannot set the times of file " + FFileName + ": " + SysErrorMessage(error));
+}
+
 template <class Call> int THandleStream::SetAttribute(TFileOperation operation, Call call) const
 {
     if (const int fault = FileFault(operation, FFileName))

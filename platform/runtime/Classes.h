@@ -76,6 +76,10 @@ public:
     // cannot be kept: the caller is not to put this file in the source's place then. What is buffered is
     // written out first; write nothing more afterwards, since a write clears set-ID bits and capabilities.
     void CopyAttributesFrom(const THandleStream& source);
+    // Gives this stream's file the access and modification times of `source`'s file, as far as the file
+    // system keeps them. What is buffered is written out first; write nothing more afterwards, since a
+    // write sets the modification time. Raises EInOutError when they cannot be set.
+    void CopyTimesFrom(const THandleStream& source);
     // True when the handle refers to a regular file (not a directory, device or pipe).
     bool IsRegularFile() const;
     // True when `fileName` names this stream's file (same device and inode), and not another one that

@@ -124,6 +124,9 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
             const bool partOfTheOriginal = kept && original.compare(0, kept->size(), *kept) == 0;
             EXPECT_TRUE(kept == earlier || !kept ||
                         (partOfTheOriginal && (kept == original || !c.HardLinks)));
+            if (kept && kept != earlier && kept != original) {
+                EXPECT_EQ(ReadFileBytes(temporary), converted);
+            }
         } else {
             ASSERT_FALSE(now) << "a half-written or empty file under the file's name";
             EXPECT_FALSE(c.ReplacingRename) << "no file under the file's name";

@@ -149,28 +149,6 @@ void WriteConvertedCopy(TZQVFileStream& source, const AnsiString& temporaryName,
                       whereContentIs);
 }
 
-// Where the file system has no hard links (FAT, exFAT): the backup is a copy of the original with its
-// attributes and times, on disk before the file is replaced. A copy that fails is removed again.
-void CopyBackup(TZQVFileStream& source, const AnsiString& backupName)
-{
-    std::unique_ptr<TFileStream> backup =
-        std::make_unique<TFileStream>(backupName, fmCreate, kTemporaryRights);
-    try {
-        const std::unique_ptr<char[]> piece(new char[kPieceSize]);
-        source.Seek(0, soFromBeginning);
-        while (const std::size_t count = source.Read(piece.get(), kPieceSize))
-            backup->Write(piece.get(), count);
-        backup->CopyAttributesFrom(source);
-        backup->CopyTimesFrom(source);
-        backup->FlushBuffers();
-        backup.reset();
-    } catch (...) {
-        backup.reset();
-        DeleteFile(backupName);
-        throw;
-    }
-}
-
 // The errno values with which a file system refuses to rename a file over an existing one.
 bool ReplacingRenameUnsupported(int errorCode)
 {
@@ -210,7 +188,7 @@ void ReplaceKeepingBackup(TZQVFileStream& source, const AnsiString& fileName, co
         try {
             if (!HardLinksUnsupported(error))
                 RaiseRenameError(fileName, backupName, error);
-            CopyBackup(source, backupName);
+            CopyToNewFile(source, backupName);
         } catch (...) {
             DeleteFile(temporaryName);
             throw;

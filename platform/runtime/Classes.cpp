@@ -420,3 +420,23 @@ TFileStream::~TFileStream()
     ShareRegistry().Remove(Handle());
     close(Handle());
 }
+
+void CopyToNewFile(THandleStream& source, const AnsiString& newName)
+{
+    constexpr std::size_t kPieceSize = 1024 * 1024;
+    std::unique_ptr<TFileStream> copy = std::make_unique<TFileStream>(newName, fmCreate, 0600);
+    try {
+        const std::unique_ptr<char[]> piece(new char[kPieceSize]);
+        source.Seek(0, soFromBeginning);
+        while (const std::size_t count = source.Read(piece.get(), kPieceSize))
+            copy->Write(piece.get(), count);
+        copy->CopyAttributesFrom(source);
+        copy->CopyTimesFrom(source);
+        copy->FlushBuffers();
+        copy.reset();
+    } catch (...) {
+        copy.reset();
+        DeleteFile(newName);
+        throw;
+    }
+}

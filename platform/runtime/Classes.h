@@ -186,3 +186,10 @@ public:
 
     using THandleStream::FileName;
 };
+
+// Creates `newName` exclusively as a copy of `source`'s file, read from its start, with its owner, group,
+// permission bits, access control list, extended attributes and times (CopyAttributesFrom,
+// CopyTimesFrom), committed to disk: for a file system without hard links, where a second name of a file
+// has to be a copy. Moves `source`'s position. Raises as TFileStream and those calls do; a copy that fails
+// is removed again.
+void CopyToNewFile(THandleStream& source, const AnsiString& newName);

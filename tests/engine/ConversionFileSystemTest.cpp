@@ -1,9 +1,10 @@
 // Conversions under real conditions: a file of another user, an access control list and extended
-// attributes, a FAT file system mounted through FUSE, and tmpfs. Conditions the machine cannot offer
-// are skipped with the reason.
+// attributes, a FAT file system mounted through FUSE (restoring a backup there too), and tmpfs. Conditions
+// the machine cannot offer are skipped with the reason.
 
 #include "engine/FileConversion.h"
 
+#include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/FileFixture.h"
@@ -251,9 +252,9 @@ void ExpectConversionsWork(const std::string& directory, const std::string& name
     EXPECT_FALSE(ReadFileBytes(directory + "/" + ChangeFileExt(name, ".TMP")));
 }
 
-// Converts FILE, looking under its name at every file operation of the conversion: it always holds the
-// whole old or the whole new content. Without hard links the backup is a copy that keeps the original's
-// modification time (an even second, as FAT keeps it).
+// Converts FILE and restores its backup, looking under its name at every file operation: it always holds
+// the whole old or the whole new content. Without hard links the backup is a copy that keeps the
+// original's modification time (an even second, as FAT keeps it).
 void ExpectTheNameAlwaysHoldsAWholeFile(const std::string& file, const std::string& backup)
 {
     WriteFileBytes(file, kOriginal);
@@ -269,11 +270,14 @@ void ExpectTheNameAlwaysHoldsAWholeFile(const std::string& file, const std::stri
     });
     const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
     ASSERT_NO_THROW(ConvertFileInPlace(file, true, Russian()));
-    EXPECT_GT(operations, 0);
-    EXPECT_EQ(whole, operations);
     EXPECT_EQ(StatusOf(backup).st_mtim.tv_sec, times[1].tv_sec);
     EXPECT_EQ(ReadFileBytes(file), kConverted);
     EXPECT_EQ(ReadFileBytes(backup), kOriginal);
+    ASSERT_NO_THROW(RestoreBackup(file));
+    EXPECT_EQ(ReadFileBytes(file), kOriginal);
+    EXPECT_EQ(ReadFileBytes(backup), kConverted);
+    EXPECT_GT(operations, 0);
+    EXPECT_EQ(whole, operations);
 }
 
 // The first line that a program prints, or "" when it fails.

@@ -15,19 +15,18 @@ namespace {
                       whereContentIs);
 }
 
-// For a file system that cannot swap two names in one step (FAT): the file moves to its temporary name,
-// the backup to the file's name, and the file's content on to the backup's name. Renames never replace
-// a file; a failure puts back what it can and says where each content is.
-void SwapByRenames(const AnsiString& fileName, const AnsiString& backupName)
+// For a file system that cannot swap two names in one step (FAT): the file's content is copied to its
+// temporary name, the backup is renamed over the file, which replaces it in one step, and the copy then
+// takes the backup's name, never replacing a file. The file's name holds a whole file at every instant; a
+// failure puts back what it can and says where each content is.
+void SwapByCopy(TFileStream& held, const AnsiString& fileName, const AnsiString& backupName)
 {
     const AnsiString temporaryName = TemporaryFileName(fileName);
-    if (!RenameFile(fileName, temporaryName))
-        RaiseRenameError(fileName, temporaryName, errno, ". Nothing was changed");
-    if (!RenameFile(backupName, fileName)) {
+    CopyToNewFile(held, temporaryName);
+    if (!ReplaceFile(backupName, fileName)) {
         const int error = errno;
-        RaiseRenameError(backupName, fileName, error,
-                         RenameFile(temporaryName, fileName) ? AnsiString(". Nothing was changed")
-                                                             : ". The file's content is in " + temporaryName);
+        DeleteFile(temporaryName);
+        RaiseRenameError(backupName, fileName, error, ". Nothing was changed");
     }
     if (!RenameFile(temporaryName, backupName))
         RaiseRenameError(temporaryName, backupName, errno,
@@ -56,7 +55,7 @@ void RestoreBackup(const AnsiString& fileName)
             if (error != EINVAL && error != ENOSYS)
                 throw EInOutError("Cannot restore file " + fileName + " from " + backupName + ": " +
                                   SysErrorMessage(error) + ". Nothing was changed");
-            SwapByRenames(fileName, backupName);
+            SwapByCopy(*held, fileName, backupName);
         }
     } else if (!RenameFile(backupName, fileName)) {
         RaiseRenameError(backupName, fileName, errno, ". Nothing was changed");

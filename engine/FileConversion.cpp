@@ -149,26 +149,18 @@ void WriteConvertedCopy(TZQVFileStream& source, const AnsiString& temporaryName,
                       whereContentIs);
 }
 
-// Puts the complete temporary file in the file's place, the old content staying under the backup name.
-// The backup is made a second name of the file, and the temporary file then replaces the file in one
-// step: the file's name holds the whole old or the whole new content at every instant. Without hard
-// links the file is renamed to its backup name first, and only a crash between the two renames leaves
-// its name empty.
-void ReplaceKeepingBackup(const AnsiString& fileName, const AnsiString& temporaryName,
-                          const AnsiString& backupName)
+// The errno values with which a file system refuses to rename a file over an existing one.
+bool ReplacingRenameUnsupported(int errorCode)
 {
-    // A backup that cannot be deleted makes the next step fail, which is reported.
-    if (FileExists(backupName))
-        DeleteFile(backupName);
-    if (CreateHardLink(fileName, backupName)) {
-        if (!ReplaceFile(temporaryName, fileName)) {
-            const int error = errno;
-            DeleteFile(temporaryName);
-            RaiseRenameError(temporaryName, fileName, error);
-        }
-        return;
-    }
-    if (!HardLinksUnsupported(errno) || !RenameFile(fileName, backupName)) {
+    return errorCode == EEXIST || errorCode == EOPNOTSUPP || errorCode == ENOTSUP;
+}
+
+// The last resort, where a file system can neither link nor rename over a file: the file takes its backup
+// name and the temporary file then the file's name, neither rename replacing a file.
+void RenameInTwoSteps(const AnsiString& fileName, const AnsiString& temporaryName,
+                      const AnsiString& backupName)
+{
+    if (!RenameFile(fileName, backupName)) {
         const int error = errno;
         DeleteFile(temporaryName);
         RaiseRenameError(fileName, backupName, error);
@@ -177,6 +169,40 @@ void ReplaceKeepingBackup(const AnsiString& fileName, const AnsiString& temporar
         RaiseRenameError(temporaryName, fileName, errno,
                          ". The previous content is in " + backupName + ", the converted content in " +
                              temporaryName);
+}
+
+// Puts the complete temporary file in the file's place, the old content staying under the backup name.
+// The backup is made a second name of the file, or a copy of it where the file system has no hard links,
+// and the temporary file then replaces the file in one step: the file's name holds the whole old or the
+// whole new content at every instant. Only where a file system cannot rename over a file either is the
+// file renamed to its backup name first, and a crash between the two renames then leaves its name empty.
+void ReplaceKeepingBackup(TZQVFileStream& source, const AnsiString& fileName, const AnsiString& temporaryName,
+                          const AnsiString& backupName)
+{
+    // A backup that cannot be deleted makes the next step fail, which is reported.
+    if (FileExists(backupName))
+        DeleteFile(backupName);
+    const bool linked = CreateHardLink(fileName, backupName);
+    if (!linked) {
+        const int error = errno;
+        try {
+            if (!HardLinksUnsupported(error))
+                RaiseRenameError(fileName, backupName, error);
+            CopyToNewFile(source, backupName);
+        } catch (...) {
+            DeleteFile(temporaryName);
+            throw;
+        }
+    }
+    if (ReplaceFile(temporaryName, fileName))
+        return;
+    const int error = errno;
+    if (!linked && ReplacingRenameUnsupported(error) && DeleteFile(backupName)) {
+        RenameInTwoSteps(fileName, temporaryName, backupName);
+        return;
+    }
+    DeleteFile(temporaryName);
+    RaiseRenameError(temporaryName, fileName, error);
 }
 
 } // namespace
@@ -226,7 +252,7 @@ void TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem, c
                                    ", converted before in this batch");
     }
     WriteConvertedCopy(*source, temporaryName, ansiToOem, pair, monitor);
-    ReplaceKeepingBackup(fileName, temporaryName, backupName);
+    ReplaceKeepingBackup(*source, fileName, temporaryName, backupName);
     if (const auto backup = Identity(backupName))
         FBackups[*backup] = fileName;
     FBackupNames[backupName] = fileName;

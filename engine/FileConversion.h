@@ -41,11 +41,12 @@ AnsiString BackupFileName(const AnsiString& fileName);
 // without sharing throughout, so a second conversion of it fails as for a file held open. The converted
 // file keeps the owner, group, permission bits, access control list and extended attributes of the
 // original, or the conversion stops before any rename; it then replaces the file in one step, the
-// original staying under the backup name (an earlier backup is replaced). Every failure leaves either the
-// old content under `fileName` or, when the file system has no hard links and only the last rename
-// failed, the old content under the backup name and the new under the temporary name, as the message
-// says. Raises EFOpenError, EFCreateError, EReadError, EWriteError, EInOutError, EConversionError, or
-// EAbort when cancelled.
+// original staying under the backup name (an earlier backup is replaced), as a second name of the file or,
+// where the file system has no hard links, as a copy with its attributes and times. Every failure leaves
+// either the old content under `fileName` or, when the file system can neither link nor rename over a
+// file and only the last of two renames failed, the old content under the backup name and the new under
+// the temporary name, as the message says. Raises EFOpenError, EFCreateError, EReadError, EWriteError,
+// EInOutError, EConversionError, or EAbort when cancelled.
 void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem,
                         const TCodePagePair& pair = SystemCodePagePair(),
                         const TConversionMonitor& monitor = {});

@@ -285,6 +285,19 @@ void THandleStream::CopyAttributesFrom(const THandleStream& source)
                           FFileName + ": " + SysErrorMessage(error));
 }
 
+void THandleStream::CopyTimesFrom(const THandleStream& source)
+{
+    WriteOut();
+    struct stat wanted;
+    if (fstat(source.FHandle, &wanted) != 0)
+        throw EInOutError("Cannot read the times of file " + source.FFileName + ": " +
+                          SysErrorMessage(errno));
+    const struct timespec times[2] = {wanted.st_atim, wanted.st_mtim};
+    if (const int error = SetAttribute(TFileOperation::Times, [&] { return futimens(FHandle, times); });
+        error != 0 && !NotSupported(error))
+        throw EInOutError("Cannot set the times of file " + FFileName + ": " + SysErrorMessage(error));
+}
+
 template <class Call> int THandleStream::SetAttribute(TFileOperation operation, Call call) const
 {
     if (const int fault = FileFault(operation, FFileName))
@@ -406,4 +419,24 @@ TFileStream::~TFileStream()
     FlushQuietly();
     ShareRegistry().Remove(Handle());
     close(Handle());
+}
+
+void CopyToNewFile(THandleStream& source, const AnsiString& newName)
+{
+    constexpr std::size_t kPieceSize = 1024 * 1024;
+    std::unique_ptr<TFileStream> copy = std::make_unique<TFileStream>(newName, fmCreate, 0600);
+    try {
+        const std::unique_ptr<char[]> piece(new char[kPieceSize]);
+        source.Seek(0, soFromBeginning);
+        while (const std::size_t count = source.Read(piece.get(), kPieceSize))
+            copy->Write(piece.get(), count);
+        copy->CopyAttributesFrom(source);
+        copy->CopyTimesFrom(source);
+        copy->FlushBuffers();
+        copy.reset();
+    } catch (...) {
+        copy.reset();
+        DeleteFile(newName);
+        throw;
+    }
 }

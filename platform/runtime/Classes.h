@@ -76,6 +76,10 @@ public:
     // cannot be kept: the caller is not to put this file in the source's place then. What is buffered is
     // written out first; write nothing more afterwards, since a write clears set-ID bits and capabilities.
     void CopyAttributesFrom(const THandleStream& source);
+    // Gives this stream's file the access and modification times of `source`'s file, as far as the file
+    // system keeps them. What is buffered is written out first; write nothing more afterwards, since a
+    // write sets the modification time. Raises EInOutError when they cannot be set.
+    void CopyTimesFrom(const THandleStream& source);
     // True when the handle refers to a regular file (not a directory, device or pipe).
     bool IsRegularFile() const;
     // True when `fileName` names this stream's file (same device and inode), and not another one that
@@ -182,3 +186,10 @@ public:
 
     using THandleStream::FileName;
 };
+
+// Creates `newName` exclusively as a copy of `source`'s file, read from its start, with its owner, group,
+// permission bits, access control list, extended attributes and times (CopyAttributesFrom,
+// CopyTimesFrom), committed to disk: for a file system without hard links, where a second name of a file
+// has to be a copy. Moves `source`'s position. Raises as TFileStream and those calls do; a copy that fails
+// is removed again.
+void CopyToNewFile(THandleStream& source, const AnsiString& newName);

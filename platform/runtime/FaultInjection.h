@@ -18,6 +18,7 @@ enum class TFileOperation {
     Mode,               // setting a file's permission bits
     AccessControl,      // copying the access control list onto a file
     ExtendedAttributes, // copying the extended attributes onto a file
+    Times,              // setting a file's access and modification times
     Delete,             // DeleteFile
     Link,               // CreateHardLink
     Rename,             // RenameFile

@@ -71,35 +71,37 @@ TEST_F(BackupRestoreTest, AFileHeldByAConversionIsLeftAlone)
     EXPECT_EQ(ReadFileBytes(FBackup), kOriginal);
 }
 
-// The file system refuses to swap two names (FAT): three renames do it, or put back what they moved.
-struct TRenameCase
+// The file system refuses to swap two names (FAT): the file is copied to its temporary name, the backup
+// renamed over it and the copy to the backup's name; a failing step puts back what it can.
+struct TSwapCase
 {
     const char* Name;
-    const char* FailingRename; // the old name of the rename that fails, or ""
-    const char* Message;       // what follows the error text in the message
-    const char* File;          // what then stands under each name: the original, the converted content
-    const char* Backup;        // or nothing
+    TFileOperation Failing;  // the operation that fails
+    const char* FailingName; // on this file, or "" when none fails
+    const char* Message;     // the message, '@' standing for the directory of the files
+    const char* File;        // what then stands under each name: the original, the converted content
+    const char* Backup;      // or nothing
     const char* Temporary;
 };
 
-void PrintTo(const TRenameCase& c, std::ostream* out)
+void PrintTo(const TSwapCase& c, std::ostream* out)
 {
     *out << c.Name;
 }
 
-class TRestoreByRenamesTest : public BackupRestoreTest, public testing::WithParamInterface<TRenameCase>
+class TRestoreByCopyTest : public BackupRestoreTest, public testing::WithParamInterface<TSwapCase>
 {
 };
 
-TEST_P(TRestoreByRenamesTest, LeaveEveryContentUnderAName)
+TEST_P(TRestoreByCopyTest, LeavesEveryContentUnderAName)
 {
-    const TRenameCase& c = GetParam();
+    const TSwapCase& c = GetParam();
     const std::string temporary = FDir.Path("readme.TMP");
-    const std::string failing = *c.FailingRename == 0 ? "" : FDir.Path(c.FailingRename);
-    SetFileFaultHook([&failing](TFileOperation operation, const AnsiString& name) {
+    const std::string failing = *c.FailingName == 0 ? "" : FDir.Path(c.FailingName);
+    SetFileFaultHook([&](TFileOperation operation, const AnsiString& name) {
         if (operation == TFileOperation::Exchange)
             return EINVAL;
-        return operation == TFileOperation::Rename && name == failing ? EIO : 0;
+        return operation == c.Failing && name == failing ? EIO : 0;
     });
     auto content = [](const char* which) -> std::optional<std::string> {
         if (*which == 0)
@@ -112,8 +114,11 @@ TEST_P(TRestoreByRenamesTest, LeaveEveryContentUnderAName)
         try {
             RestoreBackup(FFile);
             FAIL() << "no exception";
-        } catch (const EInOutError& e) {
-            EXPECT_NE(e.Message().find(SysErrorMessage(EIO) + c.Message), std::string::npos) << e.Message();
+        } catch (const Exception& e) {
+            std::string expected = c.Message;
+            for (std::size_t at; (at = expected.find('@')) != std::string::npos;)
+                expected.replace(at, 1, FDir.Dir());
+            EXPECT_EQ(e.Message(), expected);
         }
     }
     EXPECT_EQ(ReadFileBytes(FFile), content(c.File));
@@ -121,15 +126,23 @@ TEST_P(TRestoreByRenamesTest, LeaveEveryContentUnderAName)
     EXPECT_EQ(ReadFileBytes(temporary), content(c.Temporary));
 }
 
-INSTANTIATE_TEST_SUITE_P(Renames, TRestoreByRenamesTest,
-                         testing::Values(TRenameCase{"AllSucceed", "", "", "original", "converted", ""},
-                                         TRenameCase{"FileToTemporary", "readme.txt", ". Nothing was changed",
-                                                     "converted", "original", ""},
-                                         TRenameCase{"BackupToFile", "readme.~tx", ". Nothing was changed",
-                                                     "converted", "original", ""},
-                                         TRenameCase{"TemporaryToBackup", "readme.TMP",
-                                                     ". The backup's content is in ", "original", "",
-                                                     "converted"}),
-                         [](const testing::TestParamInfo<TRenameCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TRestoreByCopyTest,
+    testing::Values(
+        TSwapCase{"AllSucceed", TFileOperation::Rename, "", "", "original", "converted", ""},
+        TSwapCase{"CopyCannotBeCreated", TFileOperation::Create, "readme.TMP",
+                  "Cannot create file @/readme.TMP", "converted", "original", ""},
+        TSwapCase{"CopyCannotBeWritten", TFileOperation::Write, "readme.TMP",
+                  "Stream write error in file @/readme.TMP: Input/output error", "converted", "original", ""},
+        TSwapCase{"CopyCannotBeFlushed", TFileOperation::Flush, "readme.TMP",
+                  "Stream write error in file @/readme.TMP: Input/output error", "converted", "original", ""},
+        TSwapCase{"BackupToFile", TFileOperation::Replace, "readme.~tx",
+                  "Cannot rename file @/readme.~tx to @/readme.txt: Input/output error. Nothing was changed",
+                  "converted", "original", ""},
+        TSwapCase{"TemporaryToBackup", TFileOperation::Rename, "readme.TMP",
+                  "Cannot rename file @/readme.TMP to @/readme.~tx: Input/output error. The backup's content "
+                  "is in @/readme.txt, the file's content in @/readme.TMP",
+                  "original", "", "converted"}),
+    [](const testing::TestParamInfo<TSwapCase>& info) { return info.param.Name; });
 
 } // namespace

@@ -1,6 +1,7 @@
 // A conversion killed at every step, and two processes converting one file at the same time: what stays
 // on disk must always hold the original content somewhere, and the file's name the whole old or the whole
-// new content (save between the two renames where the file system has no hard links).
+// new content (save between the two renames where the file system can neither link nor rename over a
+// file).
 
 #include "engine/FileConversion.h"
 
@@ -45,6 +46,7 @@ struct TFileSystemCase
 {
     const char* Name;
     bool HardLinks;
+    bool ReplacingRename;
 };
 
 void PrintTo(const TFileSystemCase& c, std::ostream* out)
@@ -52,8 +54,19 @@ void PrintTo(const TFileSystemCase& c, std::ostream* out)
     *out << c.Name;
 }
 
-const auto kFileSystems =
-    testing::Values(TFileSystemCase{"WithHardLinks", true}, TFileSystemCase{"WithoutHardLinks", false});
+const auto kFileSystems = testing::Values(TFileSystemCase{"WithHardLinks", true, true},
+                                          TFileSystemCase{"WithoutHardLinks", false, true},
+                                          TFileSystemCase{"WithoutReplacingRename", false, false});
+
+// The errno value with which the file system of the case refuses an operation, or 0.
+int Refusal(const TFileSystemCase& c, TFileOperation operation)
+{
+    if (!c.HardLinks && operation == TFileOperation::Link)
+        return EPERM;
+    if (!c.ReplacingRename && operation == TFileOperation::Replace)
+        return EEXIST;
+    return 0;
+}
 
 std::string FileSystemName(const testing::TestParamInfo<TFileSystemCase>& info)
 {
@@ -66,7 +79,7 @@ class TConversionKilledTest : public testing::TestWithParam<TFileSystemCase>
 
 TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
 {
-    const bool hardLinks = GetParam().HardLinks;
+    const TFileSystemCase& c = GetParam();
     const std::string original = "\xCF\xF0\xE8\xE2\xE5\xF2\r\n" + std::string(300000, '\xE0') + "\r\nend";
     const std::string converted = AnsiToOemStr(original, Russian()) + "\r\n";
     const std::string earlier = "earlier backup";
@@ -86,7 +99,7 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
             SetFileFaultHook([&](TFileOperation operation, const AnsiString&) {
                 if (++count == step)
                     raise(SIGKILL);
-                return !hardLinks && operation == TFileOperation::Link ? EPERM : 0;
+                return Refusal(c, operation);
             });
             try {
                 ConvertFileInPlace(file, true, Russian());
@@ -106,10 +119,17 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
         if (now == converted) {
             EXPECT_EQ(kept, original);
         } else if (now == original) {
-            EXPECT_TRUE(kept == earlier || kept == original || !kept);
+            // Without hard links a kill while the backup is copied leaves part of it, beside the complete
+            // temporary file that the next conversion names.
+            const bool partOfTheOriginal = kept && original.compare(0, kept->size(), *kept) == 0;
+            EXPECT_TRUE(kept == earlier || !kept ||
+                        (partOfTheOriginal && (kept == original || !c.HardLinks)));
+            if (kept && kept != earlier && kept != original) {
+                EXPECT_EQ(ReadFileBytes(temporary), converted);
+            }
         } else {
-            ASSERT_FALSE(now) << "a half-written file under the file's name";
-            EXPECT_FALSE(hardLinks) << "no file under the file's name";
+            ASSERT_FALSE(now) << "a half-written or empty file under the file's name";
+            EXPECT_FALSE(c.ReplacingRename) << "no file under the file's name";
             ++nameMissing;
             EXPECT_EQ(kept, original);
             EXPECT_EQ(ReadFileBytes(temporary), converted);
@@ -136,8 +156,8 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
             EXPECT_EQ(ReadFileBytes(file), now);
         }
     }
-    // Without hard links the kill between the two renames was met.
-    EXPECT_EQ(nameMissing > 0, !hardLinks);
+    // Only with two renames was the name ever missing, and then the kill between them was met.
+    EXPECT_EQ(nameMissing > 0, !c.ReplacingRename);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionKilledTest, kFileSystems, FileSystemName);
@@ -174,7 +194,7 @@ void ExpectTheOriginalSurvives(const TTempDir& dir, const std::string& original,
 
 TEST_P(TConcurrentConversionTest, TwoProcessesConvertingOneFileNeverLoseTheOriginal)
 {
-    const bool hardLinks = GetParam().HardLinks;
+    const TFileSystemCase& c = GetParam();
     const std::string original = RoundTripText();
     ASSERT_EQ(OemToAnsiStr(AnsiToOemStr(original, Russian()), Russian()), original);
     ASSERT_EQ(AnsiToOemStr(OemToAnsiStr(original, Russian()), Russian()), original);
@@ -202,7 +222,7 @@ TEST_P(TConcurrentConversionTest, TwoProcessesConvertingOneFileNeverLoseTheOrigi
             std::minstd_rand random(static_cast<unsigned>(round * 2 + i));
             SetFileFaultHook([&](TFileOperation operation, const AnsiString&) {
                 usleep(static_cast<useconds_t>(random() % 400));
-                return !hardLinks && operation == TFileOperation::Link ? EPERM : 0;
+                return Refusal(c, operation);
             });
             try {
                 ConvertFileInPlace(file, i == 0, Russian());
@@ -233,7 +253,7 @@ TEST_P(TConcurrentConversionTest, TwoProcessesConvertingOneFileNeverLoseTheOrigi
 // The same with two threads of one process, as the window's conversion beside a second one.
 TEST_P(TConcurrentConversionTest, TwoThreadsConvertingOneFileNeverLoseTheOriginal)
 {
-    const bool hardLinks = GetParam().HardLinks;
+    const TFileSystemCase& c = GetParam();
     const std::string original = RoundTripText();
     TTempDir dir;
     const std::string file = dir.Path("shared.txt");
@@ -241,7 +261,7 @@ TEST_P(TConcurrentConversionTest, TwoThreadsConvertingOneFileNeverLoseTheOrigina
         thread_local std::minstd_rand random(
             static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
         usleep(static_cast<useconds_t>(random() % 400));
-        return !hardLinks && operation == TFileOperation::Link ? EPERM : 0;
+        return Refusal(c, operation);
     });
     const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
     for (int round = 0; round < 100; ++round) {

@@ -1,10 +1,12 @@
 // Conversions under real conditions: a file of another user, an access control list and extended
-// attributes, a FAT file system mounted through FUSE, and tmpfs. Conditions the machine cannot offer
-// are skipped with the reason.
+// attributes, a FAT file system mounted through FUSE (restoring a backup there too), and tmpfs. Conditions
+// the machine cannot offer are skipped with the reason.
 
 #include "engine/FileConversion.h"
 
+#include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
+#include "platform/runtime/FaultInjection.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +252,34 @@ void ExpectConversionsWork(const std::string& directory, const std::string& name
     EXPECT_FALSE(ReadFileBytes(directory + "/" + ChangeFileExt(name, ".TMP")));
 }
 
+// Converts FILE and restores its backup, looking under its name at every file operation: it always holds
+// the whole old or the whole new content. Without hard links the backup is a copy that keeps the
+// original's modification time (an even second, as FAT keeps it).
+void ExpectTheNameAlwaysHoldsAWholeFile(const std::string& file, const std::string& backup)
+{
+    WriteFileBytes(file, kOriginal);
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    int operations = 0;
+    int whole = 0;
+    SetFileFaultHook([&](TFileOperation, const AnsiString&) {
+        const auto now = ReadFileBytes(file);
+        ++operations;
+        whole += now == kOriginal || now == kConverted;
+        return 0;
+    });
+    const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
+    ASSERT_NO_THROW(ConvertFileInPlace(file, true, Russian()));
+    EXPECT_EQ(StatusOf(backup).st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(ReadFileBytes(file), kConverted);
+    EXPECT_EQ(ReadFileBytes(backup), kOriginal);
+    ASSERT_NO_THROW(RestoreBackup(file));
+    EXPECT_EQ(ReadFileBytes(file), kOriginal);
+    EXPECT_EQ(ReadFileBytes(backup), kConverted);
+    EXPECT_GT(operations, 0);
+    EXPECT_EQ(whole, operations);
+}
+
 // The first line that a program prints, or "" when it fails.
 std::string OutputOf(std::vector<std::string> arguments, const std::string& outputFile)
 {
@@ -279,7 +309,7 @@ class TConversionFuseTest : public testing::TestWithParam<TFuseCase>
 };
 
 // FAT and exFAT, where many DOS files live (USB sticks, memory cards), mounted through FUSE: no owners,
-// no modes or fixed ones, no hard links, and no rename that refuses to replace.
+// no modes or fixed ones, no hard links and no no-replace rename, but a plain rename that replaces a file.
 TEST_P(TConversionFuseTest, ConvertsAndNeverReplacesAFile)
 {
     const TFuseCase& c = GetParam();
@@ -310,6 +340,7 @@ TEST_P(TConversionFuseTest, ConvertsAndNeverReplacesAFile)
         GTEST_SKIP() << c.Mount << " cannot mount here";
     const std::shared_ptr<void> mounted(nullptr, [&](void*) { RunProgram({"umount", mountPoint}); });
     ExpectConversionsWork(mountPoint, "DOC.TXT", "DOC.~TX");
+    ExpectTheNameAlwaysHoldsAWholeFile(mountPoint + "/WHOLE.TXT", mountPoint + "/WHOLE.~TX");
 
     WriteFileBytes(mountPoint + "/A.TXT", "A");
     WriteFileBytes(mountPoint + "/B.TXT", "B");
@@ -319,6 +350,9 @@ TEST_P(TConversionFuseTest, ConvertsAndNeverReplacesAFile)
     EXPECT_TRUE(RenameFile(mountPoint + "/A.TXT", mountPoint + "/C.TXT"));
     EXPECT_EQ(ReadFileBytes(mountPoint + "/C.TXT"), "A");
     EXPECT_FALSE(ReadFileBytes(mountPoint + "/A.TXT"));
+    EXPECT_TRUE(ReplaceFile(mountPoint + "/C.TXT", mountPoint + "/B.TXT"));
+    EXPECT_EQ(ReadFileBytes(mountPoint + "/B.TXT"), "A");
+    EXPECT_FALSE(ReadFileBytes(mountPoint + "/C.TXT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionFuseTest,

@@ -295,6 +295,8 @@ std::string DirectoryOf(const TNames& names)
 
 // A file system without hard links, as FAT.
 const TFault kNoHardLinks = {TFileOperation::Link, FileOf, EPERM};
+// One that cannot rename a file over another either.
+const TFault kNoReplacingRename = {TFileOperation::Replace, TemporaryOf, EEXIST};
 
 std::string CannotOpen(const TNames& names)
 {
@@ -465,15 +467,47 @@ const TFailureCase kFailureCases[] = {
          return "Cannot commit directory " + ExtractFileDir(n.File) + " to disk: Input/output error";
      },
      kConverted, kOriginal, std::nullopt},
-    // Without hard links the file takes its backup name first, and the temporary file then its name.
-    {"WithoutHardLinksBackupRenameFails", "first.txt", true,
-     InjectFaults({kNoHardLinks, {TFileOperation::Rename, FileOf, EIO}}), typeid(EInOutError),
+    // Without hard links the backup is a copy of the file; one that cannot be made is removed again.
+    {"WithoutHardLinksBackupCannotBeCreated", "copy.txt", true,
+     InjectFaults({kNoHardLinks, {TFileOperation::Create, BackupOf, EACCES}}), typeid(EFCreateError),
+     [](const TNames& n) { return "Cannot create file " + n.Backup; }, kOriginal, std::nullopt, std::nullopt},
+    {"WithoutHardLinksBackupWriteFails", "copywrite.txt", true,
+     InjectFaults({kNoHardLinks, {TFileOperation::Write, BackupOf, EIO}}), typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Backup + ": Input/output error"; },
+     kOriginal, std::nullopt, std::nullopt},
+    {"WithoutHardLinksBackupOwnerCannotBeKept", "copyowner.txt", true,
+     InjectFaults({kNoHardLinks, {TFileOperation::Owner, BackupOf, EPERM}}), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot give file " + n.Backup + " the owner and group of " + n.File +
+                ": Operation not permitted";
+     },
+     kOriginal, std::nullopt, std::nullopt},
+    {"WithoutHardLinksBackupTimesCannotBeSet", "copytimes.txt", true,
+     InjectFaults({kNoHardLinks, {TFileOperation::Times, BackupOf, EIO}}), typeid(EInOutError),
+     [](const TNames& n) { return "Cannot set the times of file " + n.Backup + ": Input/output error"; },
+     kOriginal, std::nullopt, std::nullopt},
+    {"WithoutHardLinksBackupFlushFails", "copyflush.txt", true,
+     InjectFaults({kNoHardLinks, {TFileOperation::Flush, BackupOf, EIO}}), typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Backup + ": Input/output error"; },
+     kOriginal, std::nullopt, std::nullopt},
+    {"WithoutHardLinksReplaceFails", "copyreplace.txt", true,
+     InjectFaults({kNoHardLinks, {TFileOperation::Replace, TemporaryOf, EIO}}), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.Temporary + " to " + n.File + ": Input/output error";
+     },
+     kOriginal, kOriginal, std::nullopt},
+    // Where a file system can neither link nor rename over a file, the file takes its backup name first,
+    // and the temporary file then its name.
+    {"WithoutReplacingRenameBackupRenameFails", "first.txt", true,
+     InjectFaults({kNoHardLinks, kNoReplacingRename, {TFileOperation::Rename, FileOf, EIO}}),
+     typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
      },
      kOriginal, std::nullopt, std::nullopt},
-    {"WithoutHardLinksFinalRenameFails", "last.txt", true,
-     InjectFaults({kNoHardLinks, {TFileOperation::Rename, TemporaryOf, EIO}}), typeid(EInOutError),
+    {"WithoutReplacingRenameFinalRenameFails", "last.txt", true,
+     InjectFaults({kNoHardLinks, kNoReplacingRename, {TFileOperation::Rename, TemporaryOf, EIO}}),
+     typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File +
                 ": Input/output error. The previous content is in " + n.Backup +
@@ -511,6 +545,53 @@ TEST(ConvertFileInPlaceTest, AFileSystemWithoutDirectoryCommitIsNoFailure)
     EXPECT_EQ(ReadFileBytes(name), kConverted);
     EXPECT_EQ(ReadFileBytes(dir.Path("share.~tx")), kOriginal);
 }
+
+struct TLinklessCase
+{
+    const char* Name;
+    std::vector<TFault> Faults;
+};
+
+void PrintTo(const TLinklessCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConversionWithoutHardLinksTest : public testing::TestWithParam<TLinklessCase>
+{
+};
+
+// Without hard links the backup is a copy that looks as the original did: same data, permission bits
+// and times. Where the temporary file cannot be renamed over the file either, the file itself becomes
+// the backup.
+TEST_P(TConversionWithoutHardLinksTest, TheBackupLooksAsTheOriginalDid)
+{
+    TTempDir dir;
+    const TNames names = {dir.Path("doc.txt"), dir.Path("doc.TMP"), dir.Path("doc.~tx")};
+    WriteFileBytes(names.File, kOriginal);
+    WriteFileBytes(names.Backup, kEarlier);
+    ASSERT_EQ(chmod(names.File.c_str(), 0604), 0);
+    const struct timespec times[2] = {{1000000000, 123456789}, {900000000, 987654321}};
+    ASSERT_EQ(utimensat(AT_FDCWD, names.File.c_str(), times, 0), 0);
+    const THeld unhook = InjectFaults(GetParam().Faults)(names);
+    ConvertFileInPlace(names.File, true, Russian());
+    struct stat backup;
+    ASSERT_EQ(stat(names.Backup.c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_mode & 07777, 0604u);
+    EXPECT_EQ(backup.st_nlink, 1u);
+    // The access time is the one the conversion's own reading gave the original.
+    EXPECT_EQ(backup.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(backup.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(ReadFileBytes(names.File), kConverted);
+    EXPECT_EQ(ReadFileBytes(names.Backup), kOriginal);
+    EXPECT_FALSE(ReadFileBytes(names.Temporary));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionWithoutHardLinksTest,
+                         testing::Values(TLinklessCase{"WithoutHardLinks", {kNoHardLinks}},
+                                         TLinklessCase{"WithoutReplacingRename",
+                                                       {kNoHardLinks, kNoReplacingRename}}),
+                         [](const testing::TestParamInfo<TLinklessCase>& info) { return info.param.Name; });
 
 } // namespace
 
@@ -736,55 +817,62 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // Each file operation of a conversion failing in turn, with an error of each kind: a plain fault, one
-// that a file system without links gives, one of an attribute the file system lacks. Whatever fails,
-// the files hold the old content, or the new one with the old as backup, or the split the message
-// reports; a temporary file stays only where the message names it.
+// that a file system without links gives, one of an attribute the file system lacks; on a file system
+// with hard links and on one without. Whatever fails, the files hold the old content, or the new one with
+// the old as backup, or the split the message reports; a temporary file stays only where the message
+// names it.
 TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
 {
-    for (const int error : {EIO, EPERM, ENOTSUP}) {
-        bool passedTheLast = false;
-        for (int step = 1; !passedTheLast; ++step) {
-            SCOPED_TRACE(SysErrorMessage(error) + " at file operation " + std::to_string(step));
-            ASSERT_LT(step, 100) << "the conversion never finished";
-            TTempDir dir;
-            const TNames names = {dir.Path("doc.txt"), dir.Path("doc.TMP"), dir.Path("doc.~tx")};
-            WriteFileBytes(names.File, kOriginal);
-            WriteFileBytes(names.Backup, kEarlier);
-            int count = 0;
-            SetFileFaultHook([&](TFileOperation, const AnsiString&) { return ++count == step ? error : 0; });
-            std::optional<std::string> message;
-            try {
-                ConvertFileInPlace(names.File, true, Russian());
-            } catch (const Exception& e) {
-                message = e.Message();
-            }
-            SetFileFaultHook(nullptr);
-            passedTheLast = count < step;
+    for (const bool hardLinks : {true, false})
+        for (const int error : {EIO, EPERM, ENOTSUP}) {
+            bool passedTheLast = false;
+            for (int step = 1; !passedTheLast; ++step) {
+                SCOPED_TRACE(SysErrorMessage(error) + " at file operation " + std::to_string(step) +
+                             (hardLinks ? "" : " without hard links"));
+                ASSERT_LT(step, 100) << "the conversion never finished";
+                TTempDir dir;
+                const TNames names = {dir.Path("doc.txt"), dir.Path("doc.TMP"), dir.Path("doc.~tx")};
+                WriteFileBytes(names.File, kOriginal);
+                WriteFileBytes(names.Backup, kEarlier);
+                int count = 0;
+                SetFileFaultHook([&](TFileOperation operation, const AnsiString&) {
+                    if (++count == step)
+                        return error;
+                    return !hardLinks && operation == TFileOperation::Link ? EPERM : 0;
+                });
+                std::optional<std::string> message;
+                try {
+                    ConvertFileInPlace(names.File, true, Russian());
+                } catch (const Exception& e) {
+                    message = e.Message();
+                }
+                SetFileFaultHook(nullptr);
+                passedTheLast = count < step;
 
-            const auto file = ReadFileBytes(names.File);
-            const auto backup = ReadFileBytes(names.Backup);
-            const auto temporary = ReadFileBytes(names.Temporary);
-            if (!message) {
-                EXPECT_EQ(file, kConverted);
-                EXPECT_EQ(backup, kOriginal);
-            } else if (file == kConverted) {
-                EXPECT_EQ(backup, kOriginal);
-                EXPECT_EQ(message->rfind("Cannot commit directory", 0), 0u) << *message;
-            } else if (file) {
-                EXPECT_EQ(file, kOriginal);
-                EXPECT_TRUE(backup == kEarlier || backup == kOriginal || !backup);
-            } else {
-                EXPECT_EQ(backup, kOriginal);
-                EXPECT_EQ(temporary, kConverted);
-                EXPECT_NE(message->find("The previous content is in " + names.Backup +
-                                        ", the converted content in " + names.Temporary),
-                          std::string::npos)
-                    << *message;
-                continue;
+                const auto file = ReadFileBytes(names.File);
+                const auto backup = ReadFileBytes(names.Backup);
+                const auto temporary = ReadFileBytes(names.Temporary);
+                if (!message) {
+                    EXPECT_EQ(file, kConverted);
+                    EXPECT_EQ(backup, kOriginal);
+                } else if (file == kConverted) {
+                    EXPECT_EQ(backup, kOriginal);
+                    EXPECT_EQ(message->rfind("Cannot commit directory", 0), 0u) << *message;
+                } else if (file) {
+                    EXPECT_EQ(file, kOriginal);
+                    EXPECT_TRUE(backup == kEarlier || backup == kOriginal || !backup);
+                } else {
+                    EXPECT_EQ(backup, kOriginal);
+                    EXPECT_EQ(temporary, kConverted);
+                    EXPECT_NE(message->find("The previous content is in " + names.Backup +
+                                            ", the converted content in " + names.Temporary),
+                              std::string::npos)
+                        << *message;
+                    continue;
+                }
+                EXPECT_FALSE(temporary);
             }
-            EXPECT_FALSE(temporary);
         }
-    }
 }
 
 } // namespace

@@ -94,11 +94,16 @@ bool TBatchProgress::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TBatchProgress::Run(const AnsiString& fileName, int number,
-                         const std::function<void(const TConversionMonitor&)>& convert)
+void TBatchProgress::CheckCancel() const
 {
     if (FCancel)
         throw EAbort();
+}
+
+void TBatchProgress::Run(const AnsiString& fileName, int number,
+                         const std::function<void(const TConversionMonitor&)>& convert)
+{
+    CheckCancel();
     if (!FClock.isValid()) {
         FClock.start();
         FTicker.start();

@@ -28,6 +28,9 @@ public:
     TBatchProgress(QWidget& window, int fileCount);
     ~TBatchProgress() override;
 
+    // Raises EAbort once Cancel has been chosen; the batch asks before each file, ahead of its question.
+    void CheckCancel() const;
+
     // Runs `convert` for the `number`-th file of the batch (from 1) on a worker thread and returns once it
     // has ended, rethrowing what it raised. Raises EAbort at once once Cancel has been chosen.
     void Run(const AnsiString& fileName, int number,

@@ -166,6 +166,8 @@ void TFrmMain::BtnConvertClick(TObject*)
             if (!LbxFiles->Selected(i))
                 continue;
             ++number;
+            // A file that finished despite Cancel ends the batch here, before another question.
+            progress.CheckCancel();
             const AnsiString fileName = prefix + LbxFiles->FileNameBytes(i);
             if (!ConfirmConversion(fileName))
                 continue;

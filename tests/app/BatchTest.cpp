@@ -487,6 +487,29 @@ TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Cancel that comes once a file is past turning back: that file finishes, and under "For Each" the next
+// file is not asked about; it stays untouched and selected.
+TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQuestion)
+{
+    Form().OptForEach->SetChecked(true);
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        WaitFor([cancel = monitor.Cancel] { return cancel->load(); });
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair());
+    });
+    Select({"A.TXT", "B.TXT"});
+    TMessageBoxes boxes({QMessageBox::Yes, QMessageBox::Yes});
+    ConvertWhile([] {
+        if (QDialog* window = ProgressWindow())
+            QTest::keyClick(window, Qt::Key_Escape);
+    });
+
+    EXPECT_EQ(boxes.Questions().size(), 1);
+    EXPECT_TRUE(IsConverted("A.TXT"));
+    EXPECT_TRUE(IsUntouched("B.TXT"));
+    EXPECT_EQ(Selection(), QStringList({"B.TXT"}));
+}
+
 struct CancelRow
 {
     const char* name;

@@ -132,6 +132,7 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
             } catch (...) {
                 failure = std::current_exception();
             }
+            FFileEnded.release();
             // Posted to this object, which outlives the file, and delivered once the loop runs, however
             // soon the file is done.
             QMetaObject::invokeMethod(
@@ -141,12 +142,14 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
                         FLoop->quit();
                 },
                 Qt::QueuedConnection);
-            FFileEnded.release();
         });
         loop.exec();
-        // Also when the loop was ended from elsewhere (the application quitting): the worker uses this
-        // frame's objects until the file has ended.
-        FFileEnded.acquire();
+        // The loop ended before the file did: the application is quitting, and the batch stops as on
+        // Cancel. The worker uses this frame's objects until the file has ended.
+        if (!FFileEnded.tryAcquire()) {
+            FCancel = true;
+            FFileEnded.acquire();
+        }
         FConverting = false;
     }
     FLoop = nullptr;

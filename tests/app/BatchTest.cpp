@@ -510,6 +510,36 @@ TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQue
     EXPECT_EQ(Selection(), QStringList({"B.TXT"}));
 }
 
+// The application's loop ended while a file converts (quit() waits for the windows to close, and the main
+// window refuses while it is busy; exit() does not ask): that file is left as it was and the batch stops
+// there, as on Cancel.
+TEST_F(ProgressTest, EndingTheApplicationLoopStopsTheBatchAsCancelDoes)
+{
+    std::atomic<bool> quitting{false};
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        WaitFor([&] { return quitting.load(); });
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+    });
+    Select({"A.TXT", "B.TXT", "C.TXT"});
+    TMessageBoxes boxes;
+    // In the application's own loop, as in the program; leaving it also ends every loop within.
+    QTimer::singleShot(0, [&] {
+        ConvertWhile([&] {
+            if (!quitting.exchange(true))
+                QCoreApplication::exit(0);
+        });
+    });
+    QApplication::exec();
+
+    EXPECT_TRUE(quitting);
+    EXPECT_THAT(boxes.Shown, IsEmpty());
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+        EXPECT_TRUE(IsUntouched(name));
+    EXPECT_FALSE(fs::exists(Path("A.TMP")));
+    EXPECT_EQ(Selection(), QStringList({"A.TXT", "B.TXT", "C.TXT"}));
+}
+
 struct CancelRow
 {
     const char* name;

@@ -19,6 +19,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 namespace {
 
@@ -185,6 +186,24 @@ protected:
         return boxes.Shown;
     }
 };
+
+// Linux names are bytes: a name that is not UTF-8 (a Latin-1 one here) reaches the program unchanged, and
+// its file is the one selected.
+TEST_F(OpenFilesTest, ANameThatIsNotUtf8IsTakenByItsBytes)
+{
+    const std::string name = "caf\xE9.txt";
+    WriteFileBytes(Path(name), "x");
+    Form().LbxFiles->Update();
+    const TCommandLine commandLine = ParseCommandLine({"ZQVBrantel", Path(name), Path("A.TXT")});
+    EXPECT_THAT(commandLine.Paths, ElementsAre(Path(name), Path("A.TXT")));
+
+    EXPECT_THAT(Open(commandLine.Paths), IsEmpty());
+    std::vector<std::string> selected;
+    for (int i = 0; i < Form().LbxFiles->count(); ++i)
+        if (Form().LbxFiles->Selected(i))
+            selected.push_back(Form().LbxFiles->FileNameBytes(i));
+    EXPECT_THAT(selected, UnorderedElementsAre(name, "A.TXT"));
+}
 
 struct OpenRow
 {

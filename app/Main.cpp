@@ -34,13 +34,15 @@ void ConvertWithBatch(TConversionBatch& batch, const AnsiString& fileName, bool 
     batch.ConvertFile(fileName, ansiToOem, SystemCodePagePair(), monitor);
 }
 
-// The local files among what is dragged, as bytes.
+// The local files among what is dragged, as bytes. A name that is not UTF-8 comes percent-encoded byte
+// by byte, which decoding the URL to text would turn into replacement characters.
 std::vector<std::string> DroppedFiles(const QMimeData& data)
 {
     std::vector<std::string> paths;
     for (const QUrl& url : data.urls())
         if (url.isLocalFile())
-            paths.push_back(EncodeFileName(url.toLocalFile()));
+            paths.push_back(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     return paths;
 }
 

@@ -185,6 +185,15 @@ protected:
         CallFromQt([&] { Form().OpenFiles(paths); });
         return boxes.Shown;
     }
+    // The names of the selected files, as bytes.
+    std::vector<std::string> SelectedBytes() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < Form().LbxFiles->count(); ++i)
+            if (Form().LbxFiles->Selected(i))
+                names.push_back(Form().LbxFiles->FileNameBytes(i));
+        return names;
+    }
 };
 
 // Linux names are bytes: a name that is not UTF-8 (a Latin-1 one here) reaches the program unchanged, and
@@ -198,11 +207,7 @@ TEST_F(OpenFilesTest, ANameThatIsNotUtf8IsTakenByItsBytes)
     EXPECT_THAT(commandLine.Paths, ElementsAre(Path(name), Path("A.TXT")));
 
     EXPECT_THAT(Open(commandLine.Paths), IsEmpty());
-    std::vector<std::string> selected;
-    for (int i = 0; i < Form().LbxFiles->count(); ++i)
-        if (Form().LbxFiles->Selected(i))
-            selected.push_back(Form().LbxFiles->FileNameBytes(i));
-    EXPECT_THAT(selected, UnorderedElementsAre(name, "A.TXT"));
+    EXPECT_THAT(SelectedBytes(), UnorderedElementsAre(name, "A.TXT"));
 }
 
 struct OpenRow
@@ -316,6 +321,26 @@ TEST_F(OpenFilesTest, DroppedFilesAreSelectedLikeNamedOnes)
     EXPECT_EQ(Selection(), QStringList({"A.TXT", "C.TXT"}));
     EXPECT_EQ(Form().FileNameEdit->Text(), "\"A.TXT\" \"C.TXT\" ");
     EXPECT_THAT(boxes.Shown, IsEmpty());
+}
+
+// A file manager sends a name that is not UTF-8 percent-encoded byte by byte.
+TEST_F(OpenFilesTest, ADroppedNameThatIsNotUtf8IsTakenByItsBytes)
+{
+    const std::string name = "caf\xE9.txt";
+    WriteFileBytes(Path(name), "x");
+    QMimeData data;
+    data.setUrls(
+        {QUrl::fromEncoded("file://" + QByteArray::fromStdString(Path(name)).toPercentEncoding("/"))});
+    const QPoint point = Form().rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Form(), &enter);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    TMessageBoxes boxes;
+    QApplication::sendEvent(&Form(), &drop);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Form().LbxFiles->SelCount() > 0 || !boxes.Shown.isEmpty(); }, 2000));
+    EXPECT_THAT(boxes.Shown, IsEmpty());
+    EXPECT_THAT(SelectedBytes(), ElementsAre(name));
 }
 
 TEST_F(OpenFilesTest, ADragOfNoLocalFileIsRefused)

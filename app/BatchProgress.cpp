@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -111,7 +112,10 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
     FFileName = DecodeFileName(fileName);
     FNumber = number;
     FDone = 0;
-    FTotal = 0;
+    // Shown until the worker's first report, which comes only after the first piece of the file.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+    FTotal = error ? 0 : static_cast<std::int64_t>(size);
 
     TConversionMonitor monitor;
     monitor.Progress = [this](std::int64_t done, std::int64_t total) {

@@ -431,6 +431,28 @@ TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
     EXPECT_EQ(Form().LbxFiles->SelCount(), 0);
 }
 
+// Before a file has reported any progress its size already shows, never "0 of 0 bytes".
+TEST_F(ProgressTest, AFileNotYetReadShowsItsSize)
+{
+    std::atomic<bool> seen{false};
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        if (name == Path("B.TXT"))
+            WaitFor([&] { return seen.load(); });
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+    });
+    Select({"A.TXT", "B.TXT"});
+    QString bytes;
+    ConvertWhile([&] {
+        const QDialog* window = ProgressWindow();
+        if (window && !seen) {
+            bytes = View(*window).Bytes;
+            seen = true;
+        }
+    });
+    EXPECT_EQ(bytes, QStringLiteral("0 of %1 bytes").arg(Original.size()));
+}
+
 TEST_F(ProgressTest, AShortBatchLooksAsBeforeWithoutAProgressWindow)
 {
     Select({"A.TXT", "B.TXT", "C.TXT", "D.TXT"});

@@ -32,7 +32,8 @@ public:
     void CheckCancel() const;
 
     // Runs `convert` for the `number`-th file of the batch (from 1) on a worker thread and returns once it
-    // has ended, rethrowing what it raised. Raises EAbort at once once Cancel has been chosen.
+    // has ended, rethrowing what it raised. Raises EAbort at once once Cancel has been chosen; the
+    // application's loop ending meanwhile counts as Cancel.
     void Run(const AnsiString& fileName, int number,
              const std::function<void(const TConversionMonitor&)>& convert);
 

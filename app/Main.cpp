@@ -39,10 +39,14 @@ void ConvertWithBatch(TConversionBatch& batch, const AnsiString& fileName, bool 
 std::vector<std::string> DroppedFiles(const QMimeData& data)
 {
     std::vector<std::string> paths;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile())
-            paths.push_back(
-                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // A named host stays in front of the path, as QUrl::toLocalFile puts it: no local file is meant.
+        const QString host = url.host(QUrl::FullyEncoded);
+        const QString path = (host.isEmpty() ? QString() : "//" + host) + url.path(QUrl::FullyEncoded);
+        paths.push_back(QByteArray::fromPercentEncoding(path.toLatin1()).toStdString());
+    }
     return paths;
 }
 

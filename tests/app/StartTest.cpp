@@ -343,6 +343,23 @@ TEST_F(OpenFilesTest, ADroppedNameThatIsNotUtf8IsTakenByItsBytes)
     EXPECT_THAT(SelectedBytes(), ElementsAre(name));
 }
 
+// A file URL that names another host does not stand for the local file of the same path.
+TEST_F(OpenFilesTest, ADroppedFileOfAnotherHostIsNotTheLocalOne)
+{
+    QMimeData data;
+    data.setUrls({QUrl("file://elsewhere" + QString::fromStdString(Path("A.TXT")))});
+    const QPoint point = Form().rect().center();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Form(), &enter);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    TMessageBoxes boxes;
+    QApplication::sendEvent(&Form(), &drop);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown.isEmpty(); }, 2000));
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_THAT(boxes.Shown[0].Text.toStdString(), HasSubstr("/elsewhere/"));
+    EXPECT_THAT(SelectedBytes(), IsEmpty());
+}
+
 TEST_F(OpenFilesTest, ADragOfNoLocalFileIsRefused)
 {
     QMimeData data;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int ShowAfterMs = 1000; // a batch that ends sooner shows no progress window
+constexpr int ShowAfterMs = 1000; // a batch that converts for less shows no progress window
 constexpr int TickMs = 100;
 constexpr int BarSteps = 1000;
 constexpr int TextWidth = 320;
@@ -105,10 +105,8 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
                          const std::function<void(const TConversionMonitor&)>& convert)
 {
     CheckCancel();
-    if (!FClock.isValid()) {
-        FClock.start();
+    if (!FTicker.isActive())
         FTicker.start();
-    }
     FFileName = DecodeFileName(fileName);
     FNumber = number;
     FDone = 0;
@@ -129,6 +127,7 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
     {
         const TBusyCursor busy;
         FConverting = true;
+        FClock.start();
         ShowProgress();
         FWorker.start([this, &convert, &monitor, &failure] {
             try {
@@ -155,6 +154,7 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
             FFileEnded.acquire();
         }
         FConverting = false;
+        FConvertedMs += FClock.elapsed();
     }
     FLoop = nullptr;
     ShowProgress();
@@ -164,7 +164,7 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
 
 void TBatchProgress::Tick()
 {
-    if (!FWindow && FConverting && FClock.elapsed() >= ShowAfterMs)
+    if (!FWindow && FConverting && FConvertedMs + FClock.elapsed() >= ShowAfterMs)
         ShowWindow();
     ShowProgress();
 }

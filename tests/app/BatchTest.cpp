@@ -466,6 +466,39 @@ TEST_F(ProgressTest, AShortBatchLooksAsBeforeWithoutAProgressWindow)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The second counts the work, not the time the user takes over a question: a batch whose files convert
+// quickly shows no progress window, however long the questions stay open.
+TEST_F(ProgressTest, TheTimeAQuestionStaysOpenDoesNotCount)
+{
+    Form().OptForEach->SetChecked(true);
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        // Long enough for the progress window's clock to look at the file.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+    });
+    Select({"A.TXT", "B.TXT"});
+    TShownWindows shown;
+    int questions = 0;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&questions] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        // The user reads the second question for a while.
+        if (++questions == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        box->button(QMessageBox::Yes)->click();
+    });
+    answerer.start(10);
+    Convert();
+
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(shown.Count, 0);
+    EXPECT_TRUE(IsConverted("A.TXT"));
+    EXPECT_TRUE(IsConverted("B.TXT"));
+}
+
 // While a file converts the window repaints and shows the busy cursor, and takes no input: Close does
 // nothing. The conversion waits until the window has been seen so.
 TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)

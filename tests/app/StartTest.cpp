@@ -185,6 +185,22 @@ protected:
         CallFromQt([&] { Form().OpenFiles(paths); });
         return boxes.Shown;
     }
+    // Drags `url` from a file manager onto the window and drops it; the boxes shown once it is taken up.
+    QList<TShownBox> Drop(const QUrl& url)
+    {
+        QMimeData data;
+        data.setUrls({url});
+        const QPoint point = Form().rect().center();
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Form(), &enter);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        TMessageBoxes boxes;
+        QApplication::sendEvent(&Form(), &drop);
+        // The window takes the files up after the drop has ended.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return Form().LbxFiles->SelCount() > 0 || !boxes.Shown.isEmpty(); }, 2000));
+        return boxes.Shown;
+    }
     // The names of the selected files, as bytes.
     std::vector<std::string> SelectedBytes() const
     {
@@ -328,35 +344,18 @@ TEST_F(OpenFilesTest, ADroppedNameThatIsNotUtf8IsTakenByItsBytes)
 {
     const std::string name = "caf\xE9.txt";
     WriteFileBytes(Path(name), "x");
-    QMimeData data;
-    data.setUrls(
-        {QUrl::fromEncoded("file://" + QByteArray::fromStdString(Path(name)).toPercentEncoding("/"))});
-    const QPoint point = Form().rect().center();
-    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&Form(), &enter);
-    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    TMessageBoxes boxes;
-    QApplication::sendEvent(&Form(), &drop);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return Form().LbxFiles->SelCount() > 0 || !boxes.Shown.isEmpty(); }, 2000));
-    EXPECT_THAT(boxes.Shown, IsEmpty());
+    EXPECT_THAT(
+        Drop(QUrl::fromEncoded("file://" + QByteArray::fromStdString(Path(name)).toPercentEncoding("/"))),
+        IsEmpty());
     EXPECT_THAT(SelectedBytes(), ElementsAre(name));
 }
 
 // A file URL that names another host does not stand for the local file of the same path.
 TEST_F(OpenFilesTest, ADroppedFileOfAnotherHostIsNotTheLocalOne)
 {
-    QMimeData data;
-    data.setUrls({QUrl("file://elsewhere" + QString::fromStdString(Path("A.TXT")))});
-    const QPoint point = Form().rect().center();
-    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&Form(), &enter);
-    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    TMessageBoxes boxes;
-    QApplication::sendEvent(&Form(), &drop);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown.isEmpty(); }, 2000));
-    ASSERT_EQ(boxes.Shown.size(), 1);
-    EXPECT_THAT(boxes.Shown[0].Text.toStdString(), HasSubstr("/elsewhere/"));
+    const QList<TShownBox> shown = Drop(QUrl("file://elsewhere" + QString::fromStdString(Path("A.TXT"))));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_THAT(shown[0].Text.toStdString(), HasSubstr("/elsewhere/"));
     EXPECT_THAT(SelectedBytes(), IsEmpty());
 }
 

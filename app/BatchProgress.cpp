@@ -13,10 +13,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
-constexpr int ShowAfterMs = 1000; // a batch that ends sooner shows no progress window
+constexpr int ShowAfterMs = 1000; // a batch that converts for less shows no progress window
 constexpr int TickMs = 100;
 constexpr int BarSteps = 1000;
 constexpr int TextWidth = 320;
@@ -94,19 +95,25 @@ bool TBatchProgress::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TBatchProgress::Run(const AnsiString& fileName, int number,
-                         const std::function<void(const TConversionMonitor&)>& convert)
+void TBatchProgress::CheckCancel() const
 {
     if (FCancel)
         throw EAbort();
-    if (!FClock.isValid()) {
-        FClock.start();
+}
+
+void TBatchProgress::Run(const AnsiString& fileName, int number,
+                         const std::function<void(const TConversionMonitor&)>& convert)
+{
+    CheckCancel();
+    if (!FTicker.isActive())
         FTicker.start();
-    }
     FFileName = DecodeFileName(fileName);
     FNumber = number;
     FDone = 0;
-    FTotal = 0;
+    // Shown until the worker's first report, which comes only after the first piece of the file.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+    FTotal = error ? 0 : static_cast<std::int64_t>(size);
 
     TConversionMonitor monitor;
     monitor.Progress = [this](std::int64_t done, std::int64_t total) {
@@ -120,6 +127,7 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
     {
         const TBusyCursor busy;
         FConverting = true;
+        FClock.start();
         ShowProgress();
         FWorker.start([this, &convert, &monitor, &failure] {
             try {
@@ -127,6 +135,7 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
             } catch (...) {
                 failure = std::current_exception();
             }
+            FFileEnded.release();
             // Posted to this object, which outlives the file, and delivered once the loop runs, however
             // soon the file is done.
             QMetaObject::invokeMethod(
@@ -136,13 +145,16 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
                         FLoop->quit();
                 },
                 Qt::QueuedConnection);
-            FFileEnded.release();
         });
         loop.exec();
-        // Also when the loop was ended from elsewhere (the application quitting): the worker uses this
-        // frame's objects until the file has ended.
-        FFileEnded.acquire();
+        // The loop ended before the file did: the application is quitting, and the batch stops as on
+        // Cancel. The worker uses this frame's objects until the file has ended.
+        if (!FFileEnded.tryAcquire()) {
+            FCancel = true;
+            FFileEnded.acquire();
+        }
         FConverting = false;
+        FConvertedMs += FClock.elapsed();
     }
     FLoop = nullptr;
     ShowProgress();
@@ -152,7 +164,7 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
 
 void TBatchProgress::Tick()
 {
-    if (!FWindow && FConverting && FClock.elapsed() >= ShowAfterMs)
+    if (!FWindow && FConverting && FConvertedMs + FClock.elapsed() >= ShowAfterMs)
         ShowWindow();
     ShowProgress();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A batch of conversions as the user sees it while it runs: each file converts on a worker thread while
 // the window keeps repainting, the busy cursor shows, the main window takes no input, and once the batch
-// has run for about a second a small modal window shows the file, "n of N", the bytes done and Cancel.
+// has spent about a second converting (questions aside) a small modal window shows the file, "n of N", the
+// bytes done and Cancel.
 
 #include "engine/FileConversion.h"
 
@@ -28,8 +29,12 @@ public:
     TBatchProgress(QWidget& window, int fileCount);
     ~TBatchProgress() override;
 
+    // Raises EAbort once Cancel has been chosen; the batch asks before each file, ahead of its question.
+    void CheckCancel() const;
+
     // Runs `convert` for the `number`-th file of the batch (from 1) on a worker thread and returns once it
-    // has ended, rethrowing what it raised. Raises EAbort at once once Cancel has been chosen.
+    // has ended, rethrowing what it raised. Raises EAbort at once once Cancel has been chosen; the
+    // application's loop ending meanwhile counts as Cancel.
     void Run(const AnsiString& fileName, int number,
              const std::function<void(const TConversionMonitor&)>& convert);
 
@@ -49,7 +54,9 @@ private:
     QString FFileName;
     int FNumber = 0;
     bool FConverting = false;
-    QElapsedTimer FClock; // from the first file on
+    // The time spent converting, without the questions in between.
+    QElapsedTimer FClock;    // the file being converted
+    qint64 FConvertedMs = 0; // the files before it
     QTimer FTicker;
     // Written by the worker, read by the GUI thread.
     std::atomic<std::int64_t> FDone{0};

@@ -1,15 +1,18 @@
 #include "CommandLine.h"
 
 #include "platform/gui/Application.h"
-#include "platform/gui/FileNames.h"
 #include "platform/runtime/CodePages.h"
 #include "zqv_version.h"
 
 #include <QCommandLineParser>
 #include <iostream>
 
-TCommandLine ParseCommandLine(const QStringList& arguments)
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
+    // Latin-1 maps each byte to one character and back, so a name that is not UTF-8 keeps its bytes.
+    QStringList texts;
+    for (const std::string& argument : arguments)
+        texts << QString::fromLatin1(argument);
     QCoreApplication::setApplicationVersion(QString::fromLatin1(ZQVVersion::ProductVersion));
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -26,12 +29,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         QStringLiteral("FILE|FOLDER"),
         QStringLiteral("Starts in the folder of the first one with the files named there selected."),
         QStringLiteral("[FILE|FOLDER...]"));
-    parser.process(arguments);
+    parser.process(texts);
 
     TCommandLine commandLine;
-    commandLine.CodePages = parser.value(codePages).toStdString();
+    commandLine.CodePages = parser.value(codePages).toLatin1().toStdString();
     for (const QString& path : parser.positionalArguments())
-        commandLine.Paths.push_back(EncodeFileName(path));
+        commandLine.Paths.push_back(path.toLatin1().toStdString());
     return commandLine;
 }
 

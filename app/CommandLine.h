@@ -3,7 +3,6 @@
 
 #include "platform/runtime/SysUtils.h"
 
-#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,9 @@ struct TCommandLine
     std::vector<std::string> Paths; // the files and folders named, as bytes
 };
 
-// Reads the arguments (the program's name first). --help and --version answer and end the program, and
-// so does an unknown option, with a message, as Qt's parser does.
-TCommandLine ParseCommandLine(const QStringList& arguments);
+// Reads the arguments as bytes, as the program received them (the program's name first). --help and
+// --version answer and end the program, and so does an unknown option, with a message, as Qt's parser does.
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Makes the pair that the option, else ZQV_CODE_PAGES, else the locale chooses the pair of this run. A
 // refused choice is shown in a message box and on stderr, and false is returned: nothing may be

@@ -34,13 +34,19 @@ void ConvertWithBatch(TConversionBatch& batch, const AnsiString& fileName, bool 
     batch.ConvertFile(fileName, ansiToOem, SystemCodePagePair(), monitor);
 }
 
-// The local files among what is dragged, as bytes.
+// The local files among what is dragged, as bytes. A name that is not UTF-8 comes percent-encoded byte
+// by byte, which decoding the URL to text would turn into replacement characters.
 std::vector<std::string> DroppedFiles(const QMimeData& data)
 {
     std::vector<std::string> paths;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile())
-            paths.push_back(EncodeFileName(url.toLocalFile()));
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // A named host stays in front of the path, as QUrl::toLocalFile puts it: no local file is meant.
+        const QString host = url.host(QUrl::FullyEncoded);
+        const QString path = (host.isEmpty() ? QString() : "//" + host) + url.path(QUrl::FullyEncoded);
+        paths.push_back(QByteArray::fromPercentEncoding(path.toLatin1()).toStdString());
+    }
     return paths;
 }
 
@@ -166,6 +172,8 @@ void TFrmMain::BtnConvertClick(TObject*)
             if (!LbxFiles->Selected(i))
                 continue;
             ++number;
+            // A file that finished despite Cancel ends the batch here, before another question.
+            progress.CheckCancel();
             const AnsiString fileName = prefix + LbxFiles->FileNameBytes(i);
             if (!ConfirmConversion(fileName))
                 continue;

@@ -13,7 +13,8 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     InitializeUnits();
     Application().SetTitle(QStringLiteral("ZQV Brantel 1.1"));
-    const TCommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
+    // The bytes themselves, Qt's own options taken out by the application object.
+    const TCommandLine commandLine = ParseCommandLine({argv, argv + argc});
     // Exit status 2: the start was refused, nothing was converted.
     if (!ApplyCodePages(commandLine))
         return 2;

@@ -431,6 +431,28 @@ TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
     EXPECT_EQ(Form().LbxFiles->SelCount(), 0);
 }
 
+// Before a file has reported any progress its size already shows, never "0 of 0 bytes".
+TEST_F(ProgressTest, AFileNotYetReadShowsItsSize)
+{
+    std::atomic<bool> seen{false};
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        if (name == Path("B.TXT"))
+            WaitFor([&] { return seen.load(); });
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+    });
+    Select({"A.TXT", "B.TXT"});
+    QString bytes;
+    ConvertWhile([&] {
+        const QDialog* window = ProgressWindow();
+        if (window && !seen) {
+            bytes = View(*window).Bytes;
+            seen = true;
+        }
+    });
+    EXPECT_EQ(bytes, QStringLiteral("0 of %1 bytes").arg(Original.size()));
+}
+
 TEST_F(ProgressTest, AShortBatchLooksAsBeforeWithoutAProgressWindow)
 {
     Select({"A.TXT", "B.TXT", "C.TXT", "D.TXT"});
@@ -442,6 +464,39 @@ TEST_F(ProgressTest, AShortBatchLooksAsBeforeWithoutAProgressWindow)
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
         EXPECT_TRUE(IsConverted(name));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The second counts the work, not the time the user takes over a question: a batch whose files convert
+// quickly shows no progress window, however long the questions stay open.
+TEST_F(ProgressTest, TheTimeAQuestionStaysOpenDoesNotCount)
+{
+    Form().OptForEach->SetChecked(true);
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        // Long enough for the progress window's clock to look at the file.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+    });
+    Select({"A.TXT", "B.TXT"});
+    TShownWindows shown;
+    int questions = 0;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&questions] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        // The user reads the second question for a while.
+        if (++questions == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        box->button(QMessageBox::Yes)->click();
+    });
+    answerer.start(10);
+    Convert();
+
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(shown.Count, 0);
+    EXPECT_TRUE(IsConverted("A.TXT"));
+    EXPECT_TRUE(IsConverted("B.TXT"));
 }
 
 // While a file converts the window repaints and shows the busy cursor, and takes no input: Close does
@@ -485,6 +540,59 @@ TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)
     EXPECT_TRUE(IsConverted("B.TXT"));
     EXPECT_TRUE(Form().isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Cancel that comes once a file is past turning back: that file finishes, and under "For Each" the next
+// file is not asked about; it stays untouched and selected.
+TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQuestion)
+{
+    Form().OptForEach->SetChecked(true);
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        WaitFor([cancel = monitor.Cancel] { return cancel->load(); });
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair());
+    });
+    Select({"A.TXT", "B.TXT"});
+    TMessageBoxes boxes({QMessageBox::Yes, QMessageBox::Yes});
+    ConvertWhile([] {
+        if (QDialog* window = ProgressWindow())
+            QTest::keyClick(window, Qt::Key_Escape);
+    });
+
+    EXPECT_EQ(boxes.Questions().size(), 1);
+    EXPECT_TRUE(IsConverted("A.TXT"));
+    EXPECT_TRUE(IsUntouched("B.TXT"));
+    EXPECT_EQ(Selection(), QStringList({"B.TXT"}));
+}
+
+// The application's loop ended while a file converts (quit() waits for the windows to close, and the main
+// window refuses while it is busy; exit() does not ask): that file is left as it was and the batch stops
+// there, as on Cancel.
+TEST_F(ProgressTest, EndingTheApplicationLoopStopsTheBatchAsCancelDoes)
+{
+    std::atomic<bool> quitting{false};
+    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
+                                const TConversionMonitor& monitor) {
+        WaitFor([&] { return quitting.load(); });
+        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+    });
+    Select({"A.TXT", "B.TXT", "C.TXT"});
+    TMessageBoxes boxes;
+    // In the application's own loop, as in the program; leaving it also ends every loop within.
+    QTimer::singleShot(0, [&] {
+        ConvertWhile([&] {
+            if (!quitting.exchange(true))
+                QCoreApplication::exit(0);
+        });
+    });
+    QApplication::exec();
+
+    EXPECT_TRUE(quitting);
+    EXPECT_THAT(boxes.Shown, IsEmpty());
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+        EXPECT_TRUE(IsUntouched(name));
+    EXPECT_FALSE(fs::exists(Path("A.TMP")));
+    EXPECT_EQ(Selection(), QStringList({"A.TXT", "B.TXT", "C.TXT"}));
 }
 
 struct CancelRow

@@ -19,6 +19,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 namespace {
 
@@ -184,7 +185,46 @@ protected:
         CallFromQt([&] { Form().OpenFiles(paths); });
         return boxes.Shown;
     }
+    // Drags `url` from a file manager onto the window and drops it; the boxes shown once it is taken up.
+    QList<TShownBox> Drop(const QUrl& url)
+    {
+        QMimeData data;
+        data.setUrls({url});
+        const QPoint point = Form().rect().center();
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Form(), &enter);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        TMessageBoxes boxes;
+        QApplication::sendEvent(&Form(), &drop);
+        // The window takes the files up after the drop has ended.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return Form().LbxFiles->SelCount() > 0 || !boxes.Shown.isEmpty(); }, 2000));
+        return boxes.Shown;
+    }
+    // The names of the selected files, as bytes.
+    std::vector<std::string> SelectedBytes() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < Form().LbxFiles->count(); ++i)
+            if (Form().LbxFiles->Selected(i))
+                names.push_back(Form().LbxFiles->FileNameBytes(i));
+        return names;
+    }
 };
+
+// Linux names are bytes: a name that is not UTF-8 (a Latin-1 one here) reaches the program unchanged, and
+// its file is the one selected.
+TEST_F(OpenFilesTest, ANameThatIsNotUtf8IsTakenByItsBytes)
+{
+    const std::string name = "caf\xE9.txt";
+    WriteFileBytes(Path(name), "x");
+    Form().LbxFiles->Update();
+    const TCommandLine commandLine = ParseCommandLine({"ZQVBrantel", Path(name), Path("A.TXT")});
+    EXPECT_THAT(commandLine.Paths, ElementsAre(Path(name), Path("A.TXT")));
+
+    EXPECT_THAT(Open(commandLine.Paths), IsEmpty());
+    EXPECT_THAT(SelectedBytes(), UnorderedElementsAre(name, "A.TXT"));
+}
 
 struct OpenRow
 {
@@ -297,6 +337,26 @@ TEST_F(OpenFilesTest, DroppedFilesAreSelectedLikeNamedOnes)
     EXPECT_EQ(Selection(), QStringList({"A.TXT", "C.TXT"}));
     EXPECT_EQ(Form().FileNameEdit->Text(), "\"A.TXT\" \"C.TXT\" ");
     EXPECT_THAT(boxes.Shown, IsEmpty());
+}
+
+// A file manager sends a name that is not UTF-8 percent-encoded byte by byte.
+TEST_F(OpenFilesTest, ADroppedNameThatIsNotUtf8IsTakenByItsBytes)
+{
+    const std::string name = "caf\xE9.txt";
+    WriteFileBytes(Path(name), "x");
+    EXPECT_THAT(
+        Drop(QUrl::fromEncoded("file://" + QByteArray::fromStdString(Path(name)).toPercentEncoding("/"))),
+        IsEmpty());
+    EXPECT_THAT(SelectedBytes(), ElementsAre(name));
+}
+
+// A file URL that names another host does not stand for the local file of the same path.
+TEST_F(OpenFilesTest, ADroppedFileOfAnotherHostIsNotTheLocalOne)
+{
+    const QList<TShownBox> shown = Drop(QUrl("file://elsewhere" + QString::fromStdString(Path("A.TXT"))));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_THAT(shown[0].Text.toStdString(), HasSubstr("/elsewhere/"));
+    EXPECT_THAT(SelectedBytes(), IsEmpty());
 }
 
 TEST_F(OpenFilesTest, ADragOfNoLocalFileIsRefused)

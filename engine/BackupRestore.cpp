@@ -1,19 +1,13 @@
 #include "engine/BackupRestore.h"
 
 #include "engine/FileConversion.h"
+#include "engine/FileSteps.h"
 #include "platform/runtime/Classes.h"
 
 #include <cerrno>
 #include <memory>
 
 namespace {
-
-[[noreturn]] void RaiseRenameError(const AnsiString& oldName, const AnsiString& newName, int error,
-                                   const AnsiString& whereContentIs)
-{
-    throw EInOutError("Cannot rename file " + oldName + " to " + newName + ": " + SysErrorMessage(error) +
-                      whereContentIs);
-}
 
 // For a file system that cannot swap two names in one step (FAT): the file's content is copied to its
 // temporary name, the backup is renamed over the file, which replaces it in one step, and the copy then
@@ -48,8 +42,7 @@ void RestoreBackup(const AnsiString& fileName)
     std::unique_ptr<TFileStream> held;
     if (FileExists(fileName)) {
         held = std::make_unique<TFileStream>(fileName, fmOpenRead);
-        if (!held->IsRegularFile() || !held->IsFileNamed(fileName))
-            throw EFOpenError(fileName);
+        RequireHeldUnderName(*held, fileName);
         if (!ExchangeFiles(backupName, fileName)) {
             const int error = errno;
             if (error != EINVAL && error != ENOSYS)
@@ -61,9 +54,5 @@ void RestoreBackup(const AnsiString& fileName)
         RaiseRenameError(backupName, fileName, errno, ". Nothing was changed");
     }
     held.reset();
-    AnsiString directory = ExtractFileDir(fileName);
-    if (directory.empty())
-        directory = ".";
-    if (!SyncDirectory(directory))
-        throw EInOutError("Cannot commit directory " + directory + " to disk: " + SysErrorMessage(errno));
+    CommitDirectoryOf(fileName);
 }

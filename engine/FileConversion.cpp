@@ -1,5 +1,6 @@
 #include "engine/FileConversion.h"
 
+#include "engine/FileSteps.h"
 #include "engine/ZQVFileStream.h"
 
 #include <algorithm>
@@ -62,8 +63,7 @@ std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const Ans
                                             " exists (a conversion may have been interrupted)");
         throw;
     }
-    if (!source->IsRegularFile() || !source->IsFileNamed(fileName))
-        throw EFOpenError(fileName);
+    RequireHeldUnderName(*source, fileName);
     return source;
 }
 
@@ -140,13 +140,6 @@ void WriteConvertedCopy(TZQVFileStream& source, const AnsiString& temporaryName,
         DeleteFile(temporaryName);
         throw;
     }
-}
-
-[[noreturn]] void RaiseRenameError(const AnsiString& oldName, const AnsiString& newName, int error,
-                                   const AnsiString& whereContentIs = AnsiString())
-{
-    throw EInOutError("Cannot rename file " + oldName + " to " + newName + ": " + SysErrorMessage(error) +
-                      whereContentIs);
 }
 
 // The errno values with which a file system refuses to rename a file over an existing one.
@@ -256,10 +249,5 @@ void TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem, c
     if (const auto backup = Identity(backupName))
         FBackups[*backup] = fileName;
     FBackupNames[backupName] = fileName;
-
-    AnsiString directory = ExtractFileDir(fileName);
-    if (directory.empty())
-        directory = ".";
-    if (!SyncDirectory(directory))
-        throw EInOutError("Cannot commit directory " + directory + " to disk: " + SysErrorMessage(errno));
+    CommitDirectoryOf(fileName);
 }

@@ -17,6 +17,15 @@ std::size_t ExtensionStart(const AnsiString& fileName)
     return found != AnsiString::npos && fileName[found] == '.' ? found : fileName.size();
 }
 
+// True, with errno set to the fault, when the fault seam fails this operation.
+bool Faulted(TFileOperation operation, const AnsiString& fileName)
+{
+    const int fault = FileFault(operation, fileName);
+    if (fault != 0)
+        errno = fault;
+    return fault != 0;
+}
+
 } // namespace
 
 AnsiString ExtractFileExt(const AnsiString& fileName)
@@ -45,19 +54,15 @@ bool FileExists(const AnsiString& fileName)
 
 bool DeleteFile(const AnsiString& fileName)
 {
-    if (const int fault = FileFault(TFileOperation::Delete, fileName)) {
-        errno = fault;
+    if (Faulted(TFileOperation::Delete, fileName))
         return false;
-    }
     return unlink(fileName.c_str()) == 0;
 }
 
 bool RenameFile(const AnsiString& oldName, const AnsiString& newName)
 {
-    if (const int fault = FileFault(TFileOperation::Rename, oldName)) {
-        errno = fault;
+    if (Faulted(TFileOperation::Rename, oldName))
         return false;
-    }
     if (renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
@@ -90,19 +95,15 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName)
 
 bool ReplaceFile(const AnsiString& oldName, const AnsiString& newName)
 {
-    if (const int fault = FileFault(TFileOperation::Replace, oldName)) {
-        errno = fault;
+    if (Faulted(TFileOperation::Replace, oldName))
         return false;
-    }
     return rename(oldName.c_str(), newName.c_str()) == 0;
 }
 
 bool CreateHardLink(const AnsiString& existingName, const AnsiString& newName)
 {
-    if (const int fault = FileFault(TFileOperation::Link, existingName)) {
-        errno = fault;
+    if (Faulted(TFileOperation::Link, existingName))
         return false;
-    }
     return link(existingName.c_str(), newName.c_str()) == 0;
 }
 
@@ -114,10 +115,8 @@ bool HardLinksUnsupported(int errorCode)
 
 bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName)
 {
-    if (const int fault = FileFault(TFileOperation::Exchange, oneName)) {
-        errno = fault;
+    if (Faulted(TFileOperation::Exchange, oneName))
         return false;
-    }
     return renameat2(AT_FDCWD, oneName.c_str(), AT_FDCWD, otherName.c_str(), RENAME_EXCHANGE) == 0;
 }
 

@@ -177,11 +177,6 @@ void TBatchProgress::ShowWindow()
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
-    dialog->OnCancel = [this] {
-        FCancel = true;
-        if (auto* cancel = FWindow->findChild<QPushButton*>())
-            cancel->setEnabled(false);
-    };
 
     FFileLabel = new QLabel(dialog);
     FFileLabel->setFixedWidth(TextWidth);
@@ -192,7 +187,12 @@ void TBatchProgress::ShowWindow()
     FBar->setFixedHeight(16);
     FBytesLabel = new QLabel(dialog);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setText(QStringLiteral("Cancel"));
+    dialog->OnCancel = [this, cancel] {
+        FCancel = true;
+        cancel->setEnabled(false);
+    };
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(dialog);

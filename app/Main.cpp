@@ -75,8 +75,7 @@ void TFrmMain::OpenFiles(const std::vector<std::string>& paths)
         return;
     const std::string first = NormalizeDirectory(paths.front());
     std::error_code error;
-    const std::string folder =
-        fs::is_directory(first, error) ? first : fs::path(first).parent_path().native();
+    const std::string folder = fs::is_directory(first, error) ? first : ExtractFileDir(first);
     LbxDirectories->SetDirectoryBytes(folder);
     // Read afresh, for files made since the list was read; nothing is selected afterwards.
     LbxFiles->Update();

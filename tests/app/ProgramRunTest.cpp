@@ -37,17 +37,24 @@ TSeen Seen;
 constexpr int WantedSelection = 2;
 
 // Run by the application object's constructor: once the loop runs and the named files are selected (or
-// after ten seconds), notes what the program shows and closes the main window, which ends the loop.
+// after ten seconds), notes what the program shows and closes the main window, which ends the loop. A run
+// that shows no main window by then has its message box closed, so that it ends all the same.
 void WatchTheLoop()
 {
     static QElapsedTimer waited;
     waited.start();
     auto* watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, [watch] {
-        if (!FrmMain || !FrmMain->isVisible() ||
-            (FrmMain->LbxFiles->SelCount() < WantedSelection && waited.elapsed() < 10000))
+        const bool ready =
+            FrmMain && FrmMain->isVisible() && FrmMain->LbxFiles->SelCount() >= WantedSelection;
+        if (!ready && waited.elapsed() < 10000)
             return;
         watch->stop();
+        if (!FrmMain) {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+            return;
+        }
         Seen.LoopRan = true;
         Seen.Title = Application().Title();
         Seen.Units = InitializedUnits();

@@ -54,9 +54,8 @@ protected:
 TEST_P(ZQVCursor, IsTheResourcePictureUnderItsNumber)
 {
     const TCursorCase& c = GetParam();
-    ASSERT_TRUE(Screen().HasCursor(c.number));
     const QCursor cursor = Screen().Cursor(c.number);
-    EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+    ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
     EXPECT_EQ(cursor.hotSpot(), c.hotSpot);
 
     const QImage bitmap = cursor.bitmap().toImage().convertToFormat(QImage::Format_Mono);
@@ -102,8 +101,9 @@ TEST(ZQVCursorTable, FivePicturesAllDifferent)
         for (TCursor b = a + 1; b <= crZQVDragHand; ++b)
             EXPECT_NE(Screen().Cursor(a).bitmap().toImage(), Screen().Cursor(b).bitmap().toImage())
                 << a << " " << b;
-    EXPECT_FALSE(Screen().HasCursor(crZQVHandPoint - 1));
-    EXPECT_FALSE(Screen().HasCursor(crZQVDragHand + 1));
+    // The numbers around them are free: the screen's default arrow.
+    EXPECT_EQ(Screen().Cursor(crZQVHandPoint - 1).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Screen().Cursor(crZQVDragHand + 1).shape(), Qt::ArrowCursor);
 }
 
 TEST(ZQVCursorTable, OtherNamesAreNoCursors)

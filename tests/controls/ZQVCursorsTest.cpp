@@ -10,6 +10,7 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 class TCursorForm : public TForm
@@ -112,6 +113,37 @@ TEST(ZQVCursorTable, OtherNamesAreNoCursors)
     RegisterClass<TZQVLabel>();
     for (const char* name : {"crzqvhandpoint", "crZQVHand", "ZQV_HANDPOINT"})
         EXPECT_THROW(TCursorForm{LabelWithCursor(QLatin1String(name))}, EReadError) << name;
+}
+
+// A control shows the cursor registered under its number when it shows, and at once when the number is
+// registered while it is shown, so a number registered after the control was made still takes effect.
+TEST(ControlCursor, ANumberRegisteredAfterTheControlTakesEffect)
+{
+    const TCursor shownNumber = 15100, hiddenNumber = 15101;
+    const QCursor grab = LoadCursorResource(CursorResourcePath(QStringLiteral("ZQV_GRABHAND")));
+    const QCursor drag = LoadCursorResource(CursorResourcePath(QStringLiteral("ZQV_DRAGHAND")));
+    const auto shows = [](const QWidget& control, const QCursor& cursor) {
+        return control.cursor().shape() == Qt::BitmapCursor &&
+               control.cursor().bitmap().toImage() == cursor.bitmap().toImage();
+    };
+
+    QWidget window;
+    auto* shown = new TZQVLabel(&window);
+    shown->SetCursor(shownNumber);
+    auto* hidden = new TZQVLabel(&window);
+    hidden->SetCursor(hiddenNumber);
+    hidden->SetVisible(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(shown->cursor().shape(), Qt::ArrowCursor) << "nothing registered yet";
+
+    Screen().SetCursor(shownNumber, grab);
+    EXPECT_TRUE(shows(*shown, grab));
+
+    Screen().SetCursor(hiddenNumber, drag);
+    hidden->SetVisible(true);
+    EXPECT_TRUE(shows(*hidden, drag));
+    EXPECT_TRUE(shows(*shown, grab)) << "another number leaves it alone";
 }
 
 } // namespace

@@ -61,6 +61,15 @@ std::unique_ptr<TZQVLabel> MakeLabel(int width = 70, int height = 44)
     return label;
 }
 
+// A label of fixed size at its place in a parent.
+TZQVLabel* AddLabel(QWidget& parent, const QRect& bounds)
+{
+    auto* label = new TZQVLabel(&parent);
+    label->SetAutoSize(false);
+    label->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    return label;
+}
+
 // The plain text of a label made by MakeLabel, in WindowText.
 QImage Reference()
 {
@@ -707,9 +716,7 @@ TEST(LabelMouse, ReportsThePointerEnteringAndLeaving)
 {
     QWidget window;
     window.resize(200, 100);
-    auto* label = new TZQVLabel(&window);
-    label->SetAutoSize(false);
-    label->SetBounds(50, 30, 60, 20);
+    auto* label = AddLabel(window, {50, 30, 60, 20});
     std::vector<std::pair<std::string, QObject*>> events;
     label->SetOnMouseEnter([&](TObject* sender) { events.emplace_back("enter", sender); });
     label->SetOnMouseLeave([&](TObject* sender) { events.emplace_back("leave", sender); });
@@ -871,9 +878,7 @@ TEST_P(LabelAlign, PlacesTheLabelInItsParentAndFollowsItsResizes)
     const TAlignCase& c = GetParam();
     TGroupBox parent;
     parent.SetBounds(0, 0, 200, 100);
-    auto* label = new TZQVLabel(&parent);
-    label->SetAutoSize(false);
-    label->SetBounds(10, 10, 30, 20);
+    auto* label = AddLabel(parent, {10, 10, 30, 20});
     label->SetAlign(c.align);
     EXPECT_EQ(label->geometry(), c.placed);
     parent.SetBounds(0, 0, 300, 150);
@@ -895,9 +900,7 @@ TEST(LabelPlace, AlignedLabelsShareTheClientArea)
     TGroupBox parent;
     parent.SetBounds(0, 0, 200, 100);
     const auto make = [&](TAlign align, int width, int height) {
-        auto* label = new TZQVLabel(&parent);
-        label->SetAutoSize(false);
-        label->SetBounds(0, 0, width, height);
+        auto* label = AddLabel(parent, {0, 0, width, height});
         label->SetAlign(align);
         return label;
     };
@@ -936,9 +939,7 @@ TEST_P(LabelAnchors, KeepTheChosenEdgesDistancesOnAParentResize)
     window.resize(400, 300);
     auto* parent = new TGroupBox(&window);
     parent->SetBounds(0, 0, 200, 100);
-    auto* label = new TZQVLabel(parent);
-    label->SetAutoSize(false);
-    label->SetBounds(10, 20, 30, 40);
+    auto* label = AddLabel(*parent, {10, 20, 30, 40});
     label->SetAnchors(c.anchors);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -1109,9 +1110,7 @@ TEST(LabelMouse, DownMoveAndUpCarryButtonShiftAndClientPoint)
 {
     QWidget window;
     window.resize(200, 100);
-    auto* label = new TZQVLabel(&window);
-    label->SetAutoSize(false);
-    label->SetBounds(50, 30, 60, 20);
+    auto* label = AddLabel(window, {50, 30, 60, 20});
     std::vector<std::string> events;
     label->SetOnMouseDown([&](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
         EXPECT_EQ(sender, label);
@@ -1148,12 +1147,8 @@ TEST(LabelMouse, RightClickShowsThePopupMenu)
     window.resize(200, 100);
     auto* menu = new TPopupMenu(&window);
     menu->addAction(QStringLiteral("Copy"));
-    auto* label = new TZQVLabel(&window);
-    label->SetAutoSize(false);
-    label->SetBounds(50, 30, 60, 20);
-    auto* plain = new TZQVLabel(&window);
-    plain->SetAutoSize(false);
-    plain->SetBounds(50, 60, 60, 20);
+    auto* label = AddLabel(window, {50, 30, 60, 20});
+    auto* plain = AddLabel(window, {50, 60, 60, 20});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 

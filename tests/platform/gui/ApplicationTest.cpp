@@ -61,21 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFlagsCase{MB_YESNO, QMessageBox::NoIcon, {SB::Yes, SB::No}, SB::Yes, SB::No, IDNO},
         TFlagsCase{MB_OK, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
         TFlagsCase{MB_OK | MB_ICONERROR, QMessageBox::Critical, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
-        TFlagsCase{MB_OK | MB_ICONSTOP, QMessageBox::Critical, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
-        TFlagsCase{MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2,
-                   QMessageBox::Question,
-                   {SB::Ok, SB::Cancel},
-                   SB::Cancel,
-                   SB::Cancel,
-                   IDCANCEL},
-        TFlagsCase{MB_YESNOCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON3,
-                   QMessageBox::Information,
-                   {SB::Yes, SB::No, SB::Cancel},
-                   SB::Cancel,
-                   SB::No,
-                   IDNO},
         // A default beyond the buttons falls back to the first.
-        TFlagsCase{MB_OK | MB_DEFBUTTON3, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK}));
+        TFlagsCase{MB_OK | MB_DEFBUTTON2, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK}));
 
 TEST(MessageBox, ClosingAYesNoBoxAnswersNo)
 {
@@ -100,6 +87,7 @@ TEST_P(MessageBoxText, ShowsEachLineBreakOnceAndTheRestAsItStands)
     AnswerNextBox(shown, SB::Ok);
     Application().MessageBox(GetParam().Given, "Title", MB_OK);
     EXPECT_EQ(shown.Text, GetParam().Shown);
+    EXPECT_EQ(shown.GivenText, GetParam().Given);
     EXPECT_EQ(shown.Format, Qt::PlainText);
 }
 

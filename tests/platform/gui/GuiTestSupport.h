@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the GUI tests: acting on modal windows and printing Qt strings in failures.
 
+#include "platform/gui/Application.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +27,7 @@ struct TShownBox
 {
     QString Caption;
     QString Text;
+    QString GivenText; // as the program handed it over, before the box made its line breaks Qt's
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> Buttons; // in ascending order of their values
     QMessageBox::StandardButton Default = QMessageBox::NoButton;
@@ -37,6 +40,8 @@ inline TShownBox ShownBox(const QMessageBox& box)
     TShownBox shown;
     shown.Caption = box.windowTitle();
     shown.Text = box.text();
+    if (const auto* own = qobject_cast<const TMessageBox*>(&box))
+        shown.GivenText = own->GivenText();
     shown.Icon = box.icon();
     for (QAbstractButton* button : box.buttons())
         shown.Buttons.append(box.standardButton(button));

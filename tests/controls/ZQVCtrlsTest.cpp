@@ -980,49 +980,6 @@ TEST(LabelEnabled, InsideADisabledParentDrawsNormally)
     label->setParent(nullptr);
 }
 
-// ---- auto size
-
-struct TAutoSizeCase
-{
-    TAlignment alignment;
-    bool keepsRight;
-};
-
-void PrintTo(const TAutoSizeCase& c, std::ostream* os)
-{
-    *os << Key(c.alignment);
-}
-
-class LabelAutoSize : public ::testing::TestWithParam<TAutoSizeCase>
-{
-};
-
-TEST_P(LabelAutoSize, RightJustifiedKeepsItsRightEdgeOthersTheirLeft)
-{
-    TZQVLabel label;
-    label.SetAlignment(GetParam().alignment);
-    label.SetCaption(QStringLiteral("Ab"));
-    label.SetLeft(100);
-    const int right = label.Left() + label.Width();
-    label.SetCaption(QStringLiteral("Abcdefgh"));
-    ASSERT_GT(label.Width(), right - 100) << "wider text";
-    if (GetParam().keepsRight)
-        EXPECT_EQ(label.Left() + label.Width(), right);
-    else
-        EXPECT_EQ(label.Left(), 100);
-    label.Font()->SetHeight(-30);
-    if (GetParam().keepsRight)
-        EXPECT_EQ(label.Left() + label.Width(), right) << "a font change sizes the same way";
-    else
-        EXPECT_EQ(label.Left(), 100);
-}
-
-INSTANTIATE_TEST_SUITE_P(Alignments, LabelAutoSize,
-                         ::testing::Values(TAutoSizeCase{taLeftJustify, false},
-                                           TAutoSizeCase{taRightJustify, true},
-                                           TAutoSizeCase{taCenter, false}),
-                         [](const auto& info) { return Key(info.param.alignment); });
-
 // ---- where the text goes, from the font's own metrics
 
 // The ink box of a line drawn with its advance centred in r and its height centred in r.

@@ -140,23 +140,59 @@ private:
     TNotifyEvent FOnMouseLeave;
 };
 
-// The 3-D label of form descriptions.
+// The 3-D label of form descriptions; it publishes the classic label's list with the effects among it.
 class TZQVLabel : public TZQVCustomLabel
 {
     Q_OBJECT
-    ZQV_LABEL_PROPERTIES
+    ZQV_CONTROL_BASE_PROPERTIES
+    Q_PROPERTY(Controls::TAlign Align READ Align WRITE SetAlign)
+    Q_PROPERTY(TCustomLabel::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor)
+    Q_PROPERTY(Controls::TDragMode DragMode READ DragMode WRITE SetDragMode)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(QWidget* FocusControl READ FocusControl WRITE SetFocusControl)
+    Q_PROPERTY(TFont* Font READ Font WRITE SetFont)
     Q_PROPERTY(ZQVCtrls::TDirection HighlightDirection READ HighlightDirection WRITE SetHighlightDirection)
     Q_PROPERTY(qint32 HighlightDepth READ HighlightDepth WRITE SetHighlightDepth)
     Q_PROPERTY(int HighlightColor READ HighlightColor WRITE SetHighlightColor)
     Q_PROPERTY(ZQVCtrls::TLabelStyle LabelStyle READ LabelStyle WRITE SetLabelStyle)
+    Q_PROPERTY(TCustomLabel::TTextLayout Layout READ Layout WRITE SetLayout)
     Q_PROPERTY(qint32 OffsetX READ OffsetX WRITE SetOffsetX)
     Q_PROPERTY(qint32 OffsetY READ OffsetY WRITE SetOffsetY)
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
+    Q_PROPERTY(TPopupMenu* PopupMenu READ PopupMenu WRITE SetPopupMenu)
     Q_PROPERTY(ZQVCtrls::TDirection ShadowDirection READ ShadowDirection WRITE SetShadowDirection)
     Q_PROPERTY(qint32 ShadowDepth READ ShadowDepth WRITE SetShadowDepth)
     Q_PROPERTY(quint32 ShadowSize READ ShadowSize WRITE SetShadowSize)
     Q_PROPERTY(int ShadowColor READ ShadowColor WRITE SetShadowColor)
+    Q_PROPERTY(bool ShowAccelChar READ ShowAccelChar WRITE SetShowAccelChar)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)
+    Q_PROPERTY(TNotifyEvent OnDblClick READ OnDblClick WRITE SetOnDblClick)
+    Q_PROPERTY(TDragDropEvent OnDragDrop READ OnDragDrop WRITE SetOnDragDrop)
+    Q_PROPERTY(TDragOverEvent OnDragOver READ OnDragOver WRITE SetOnDragOver)
+    Q_PROPERTY(TEndDragEvent OnEndDrag READ OnEndDrag WRITE SetOnEndDrag)
+    Q_PROPERTY(TMouseEvent OnMouseDown READ OnMouseDown WRITE SetOnMouseDown)
     Q_PROPERTY(TNotifyEvent OnMouseEnter READ OnMouseEnter WRITE SetOnMouseEnter)
     Q_PROPERTY(TNotifyEvent OnMouseLeave READ OnMouseLeave WRITE SetOnMouseLeave)
+    Q_PROPERTY(TMouseMoveEvent OnMouseMove READ OnMouseMove WRITE SetOnMouseMove)
+    Q_PROPERTY(TMouseEvent OnMouseUp READ OnMouseUp WRITE SetOnMouseUp)
+    Q_PROPERTY(TStartDragEvent OnStartDrag READ OnStartDrag WRITE SetOnStartDrag)
+    Q_PROPERTY(Controls::TAnchors Anchors READ Anchors WRITE SetAnchors)
+    Q_PROPERTY(Controls::TBiDiMode BiDiMode READ BiDiMode WRITE SetBiDiMode)
+    Q_PROPERTY(TSizeConstraints* Constraints READ Constraints)
+    Q_PROPERTY(Controls::TDragKind DragKind READ DragKind WRITE SetDragKind)
+    Q_PROPERTY(bool ParentBiDiMode READ ParentBiDiMode WRITE SetParentBiDiMode)
+    Q_PROPERTY(TEndDragEvent OnEndDock READ OnEndDock WRITE SetOnEndDock)
+    Q_PROPERTY(TStartDragEvent OnStartDock READ OnStartDock WRITE SetOnStartDock)
 
 public:
     explicit TZQVLabel(QWidget* parent = nullptr) : TZQVCustomLabel(parent) {}

@@ -4,8 +4,11 @@
 #include "Canvas.h"
 #include "Screen.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QMouseEvent>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -21,6 +24,22 @@ TMouseButton ToMouseButton(Qt::MouseButton button)
     }
 }
 
+// One direction of the anchors for a parent extent that changed from oldExtent to newExtent: the near edge
+// keeps its place, the far edge its distance, both stretch the control, and with neither the control's
+// centre keeps its place in proportion.
+void FollowAnchors(int& position, int& extent, bool nearEdge, bool farEdge, int oldExtent, int newExtent)
+{
+    const int delta = newExtent - oldExtent;
+    if (nearEdge && farEdge)
+        extent += delta;
+    else if (farEdge)
+        position += delta;
+    else if (!nearEdge)
+        position = (oldExtent > 0 ? qint64(position + extent / 2) * newExtent / oldExtent
+                                  : position + extent / 2 + delta / 2) -
+                   extent / 2;
+}
+
 } // namespace
 
 bool CallFromQt(const std::function<void()>& code)
@@ -34,7 +53,8 @@ bool CallFromQt(const std::function<void()>& code)
     }
 }
 
-TControl::TControl(QWidget& widget) : FWidget(widget), FFont(std::make_unique<TFont>())
+TControl::TControl(QWidget& widget)
+    : FWidget(widget), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>())
 {
     FTabStop = (widget.focusPolicy() & Qt::TabFocus) != 0;
     if (TControl* parent = Parent()) {
@@ -43,6 +63,9 @@ TControl::TControl(QWidget& widget) : FWidget(widget), FFont(std::make_unique<TF
     }
     ApplyFont();
     QObject::connect(FFont.get(), &TFont::Changed, FFont.get(), [this] { FontObjectChanged(); });
+    QObject::connect(FConstraints.get(), &TSizeConstraints::Changed, FConstraints.get(),
+                     [this] { ApplyConstraints(); });
+    KeepParentSize();
 }
 
 TControl::~TControl() = default;
@@ -82,6 +105,7 @@ int TControl::Left() const
 void TControl::SetLeft(int left)
 {
     FWidget.move(left, FWidget.y());
+    BoundsChanged();
 }
 int TControl::Top() const
 {
@@ -90,6 +114,7 @@ int TControl::Top() const
 void TControl::SetTop(int top)
 {
     FWidget.move(FWidget.x(), top);
+    BoundsChanged();
 }
 int TControl::Width() const
 {
@@ -98,6 +123,7 @@ int TControl::Width() const
 void TControl::SetWidth(int width)
 {
     FWidget.resize(width, FWidget.height());
+    BoundsChanged();
 }
 int TControl::Height() const
 {
@@ -106,11 +132,133 @@ int TControl::Height() const
 void TControl::SetHeight(int height)
 {
     FWidget.resize(FWidget.width(), height);
+    BoundsChanged();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     FWidget.setGeometry(left, top, width, height);
+    BoundsChanged();
+}
+
+void TControl::BoundsChanged()
+{
+    KeepParentSize();
+    if (FAlign != alNone)
+        RequestAlign();
+    // A hidden control gets its resize event only when it shows; its children follow at once.
+    PlaceChildren();
+}
+
+void TControl::SetAlign(TAlign align)
+{
+    if (FAlign == align)
+        return;
+    FAlign = align;
+    RequestAlign();
+}
+
+void TControl::SetAnchors(TAnchors anchors)
+{
+    FAnchors = anchors;
+    KeepParentSize();
+}
+
+void TControl::ApplyConstraints()
+{
+    const TSizeConstraints& c = *FConstraints;
+    FWidget.setMinimumSize(std::max(c.MinWidth(), 0), std::max(c.MinHeight(), 0));
+    FWidget.setMaximumSize(c.MaxWidth() > 0 ? c.MaxWidth() : QWIDGETSIZE_MAX,
+                           c.MaxHeight() > 0 ? c.MaxHeight() : QWIDGETSIZE_MAX);
+}
+
+void TControl::KeepParentSize()
+{
+    if (const QWidget* parent = FWidget.parentWidget(); parent && !FWidget.isWindow()) {
+        FParentSize = parent->size();
+        FAnchorBounds = FWidget.geometry();
+    }
+}
+
+void TControl::FollowParentSize()
+{
+    const QWidget* parent = FWidget.parentWidget();
+    // Controls at the classic anchors stay where they are, whoever placed them.
+    if (!parent || FWidget.isWindow() || FAlign != alNone || !FParentSize.isValid() ||
+        FAnchors == TAnchors(akLeft | akTop))
+        return;
+    // Always from the bounds last set, so that resizing back and forth gives the same place.
+    const QSize size = parent->size();
+    int left = FAnchorBounds.left(), top = FAnchorBounds.top();
+    int width = FAnchorBounds.width(), height = FAnchorBounds.height();
+    FollowAnchors(left, width, FAnchors & akLeft, FAnchors & akRight, FParentSize.width(), size.width());
+    FollowAnchors(top, height, FAnchors & akTop, FAnchors & akBottom, FParentSize.height(), size.height());
+    if (QRect(left, top, width, height) != FWidget.geometry())
+        FWidget.setGeometry(left, top, width, height);
+}
+
+void TControl::PlaceChildren()
+{
+    ForEachChild([](TControl& child) { child.FollowParentSize(); });
+    AlignControls();
+}
+
+void TControl::RequestAlign()
+{
+    if (TControl* parent = Parent())
+        parent->AlignControls();
+}
+
+void TControl::AlignControls()
+{
+    TRect client = ClientRect();
+    for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+        std::vector<TControl*> aligned;
+        ForEachChild([&](TControl& child) {
+            if (child.FAlign == align && child.FWidget.isVisibleTo(&FWidget))
+                aligned.push_back(&child);
+        });
+        // Controls aligned to the same side keep their order along it.
+        const auto key = [align](const TControl* c) {
+            switch (align) {
+            case alBottom:
+                return -(c->Top() + c->Height());
+            case alLeft:
+                return c->Left();
+            case alRight:
+                return -(c->Left() + c->Width());
+            default:
+                return c->Top();
+            }
+        };
+        std::stable_sort(aligned.begin(), aligned.end(),
+                         [&](const TControl* a, const TControl* b) { return key(a) < key(b); });
+        for (TControl* child : aligned) {
+            QWidget& w = child->FWidget;
+            switch (align) {
+            case alTop:
+                w.setGeometry(client.Left, client.Top, client.Width(), w.height());
+                client.Top += w.height();
+                break;
+            case alBottom:
+                w.setGeometry(client.Left, client.Bottom - w.height(), client.Width(), w.height());
+                client.Bottom -= w.height();
+                break;
+            case alLeft:
+                w.setGeometry(client.Left, client.Top, w.width(), client.Height());
+                client.Left += w.width();
+                break;
+            case alRight:
+                w.setGeometry(client.Right - w.width(), client.Top, w.width(), client.Height());
+                client.Right -= w.width();
+                break;
+            default:
+                w.setGeometry(client.ToQRect());
+                break;
+            }
+            child->KeepParentSize();
+        }
+    }
 }
 
 TPoint TControl::ClientToScreen(TPoint point) const
@@ -129,7 +277,7 @@ void TControl::SetCaption(const QString& caption)
 
 bool TControl::Enabled() const
 {
-    return FWidget.isEnabled();
+    return !FWidget.testAttribute(Qt::WA_ForceDisabled);
 }
 void TControl::SetEnabled(bool enabled)
 {
@@ -180,10 +328,46 @@ void TControl::ApplyHint()
 void TControl::SetCursor(TCursor cursor)
 {
     FCursor = cursor;
-    if (cursor == crDefault)
+    UpdateCursor();
+}
+
+void TControl::UpdateCursor()
+{
+    if (FCursor == crDefault)
         FWidget.unsetCursor();
     else
-        FWidget.setCursor(Screen().Cursor(cursor));
+        FWidget.setCursor(Screen().Cursor(FCursor));
+}
+
+TBiDiMode TControl::BiDiMode() const
+{
+    if (FParentBiDiMode)
+        if (const TControl* parent = Parent())
+            return parent->BiDiMode();
+    return FBiDiMode;
+}
+
+void TControl::SetBiDiMode(TBiDiMode mode)
+{
+    FBiDiMode = mode;
+    FParentBiDiMode = false;
+}
+
+void TControl::SetParentBiDiMode(bool parent)
+{
+    if (FParentBiDiMode == parent)
+        return;
+    // Turned off, the control keeps the mode it had from its parent.
+    if (!parent)
+        FBiDiMode = BiDiMode();
+    FParentBiDiMode = parent;
+}
+
+void TControl::SetOnMouseMove(const TMouseMoveEvent& handler)
+{
+    FOnMouseMove = handler;
+    if (handler)
+        FWidget.setMouseTracking(true);
 }
 
 void TControl::SetTabStop(bool stop)
@@ -317,6 +501,12 @@ void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         FOnMouseDown(&FWidget, button, shift, x, y);
 }
 
+void TControl::MouseMove(TShiftState shift, int x, int y)
+{
+    if (FOnMouseMove)
+        FOnMouseMove(&FWidget, shift, x, y);
+}
+
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (FOnMouseUp)
@@ -352,12 +542,27 @@ void TControl::AfterEvent(QEvent* event)
     case QEvent::EnabledChange:
         CMEnabledChanged();
         break;
+    case QEvent::Show:
+        UpdateCursor();
+        break;
+    case QEvent::Resize:
+        PlaceChildren();
+        break;
+    case QEvent::ContextMenu:
+        if (FPopupMenu) {
+            auto* e = static_cast<QContextMenuEvent*>(event);
+            FPopupMenu->popup(e->globalPos());
+            e->accept();
+        }
+        break;
     case QEvent::MouseMove: {
         // While a button is held the control keeps the mouse, and Qt holds enter and leave back;
         // the control still learns when the pointer crosses its edge.
         auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = e->position().toPoint();
         if (e->buttons() != Qt::NoButton)
-            SetMouseInside(FWidget.rect().contains(e->position().toPoint()));
+            SetMouseInside(FWidget.rect().contains(p));
+        MouseMove(e->modifiers(), p.x(), p.y());
         break;
     }
     case QEvent::MouseButtonPress:

@@ -3,14 +3,18 @@
 //
 // A control class derives from TWinControl<SomeQtWidget>, which joins the Qt widget with TControl and turns
 // Qt events into the control notifications (CMFontChanged, CMEnabledChanged, CMMouseEnter, CMMouseLeave,
-// MouseDown, MouseUp, Click, DblClick). Writing ZQV_CONTROL_PROPERTIES in the class body publishes the common
-// properties to form descriptions.
+// MouseDown, MouseMove, MouseUp, Click, DblClick). Writing ZQV_CONTROL_PROPERTIES in the class body publishes
+// the common properties to form descriptions.
 
 #include "Colors.h"
+#include "ControlTypes.h"
 #include "Font.h"
+#include "PopupMenu.h"
 #include "Types.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <type_traits>
 
 class QAbstractButton;
@@ -20,11 +24,6 @@ class QEvent;
 // exception that leaves it is handed to the application's display here, so that none unwinds through Qt's
 // signal or event delivery. Returns false when one did.
 bool CallFromQt(const std::function<void()>& code);
-
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-using TShiftState = Qt::KeyboardModifiers;
-using TMouseEvent =
-    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
 class TControl
 {
@@ -63,6 +62,7 @@ public:
     virtual QString Caption() const { return FCaption; }
     virtual void SetCaption(const QString& caption);
 
+    // The control's own flag: a control inside a disabled one is disabled too, but still Enabled.
     bool Enabled() const;
     void SetEnabled(bool enabled);
     bool Visible() const;
@@ -77,6 +77,35 @@ public:
 
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor cursor);
+    // Shows the cursor registered under Cursor() now; a control does so when it shows.
+    void UpdateCursor();
+
+    // Placed in the parent's client area: alTop, alBottom, alLeft and alRight take the whole of one side in
+    // turn, alClient the rest, and they follow the parent's resizes.
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign align);
+    // The edges whose distances to the same edges of the parent stay when the parent resizes; with both
+    // edges of a direction the control stretches, with neither it keeps its centre's place in proportion.
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors anchors);
+    TSizeConstraints* Constraints() const { return FConstraints.get(); }
+    // Shown at the pointer on a right click.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* menu) { FPopupMenu = menu; }
+
+    // This program never drags, docks or reads right to left: the drag and dock settings and events and the
+    // reading order are kept as a form description or the code sets them, and the events never fire.
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor cursor) { FDragCursor = cursor; }
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode mode) { FDragMode = mode; }
+    TDragKind DragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind kind) { FDragKind = kind; }
+    // With ParentBiDiMode the parent's mode; setting a mode turns ParentBiDiMode off.
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode mode);
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool parent);
 
     int TabOrder() const { return FTabOrder; }
     void SetTabOrder(int order) { FTabOrder = order; }
@@ -99,12 +128,25 @@ public:
 
     TNotifyEvent OnClick() const { return FOnClick; }
     void SetOnClick(const TNotifyEvent& handler) { FOnClick = handler; }
-    TNotifyEvent OnDblClick() const { return FOnDblClick; }
-    void SetOnDblClick(const TNotifyEvent& handler) { FOnDblClick = handler; }
     TMouseEvent OnMouseDown() const { return FOnMouseDown; }
     void SetOnMouseDown(const TMouseEvent& handler) { FOnMouseDown = handler; }
+    // Moves without a button held reach the control only while it has a handler.
+    TMouseMoveEvent OnMouseMove() const { return FOnMouseMove; }
+    void SetOnMouseMove(const TMouseMoveEvent& handler);
     TMouseEvent OnMouseUp() const { return FOnMouseUp; }
     void SetOnMouseUp(const TMouseEvent& handler) { FOnMouseUp = handler; }
+    TDragDropEvent OnDragDrop() const { return FOnDragDrop; }
+    void SetOnDragDrop(const TDragDropEvent& handler) { FOnDragDrop = handler; }
+    TDragOverEvent OnDragOver() const { return FOnDragOver; }
+    void SetOnDragOver(const TDragOverEvent& handler) { FOnDragOver = handler; }
+    TStartDragEvent OnStartDrag() const { return FOnStartDrag; }
+    void SetOnStartDrag(const TStartDragEvent& handler) { FOnStartDrag = handler; }
+    TEndDragEvent OnEndDrag() const { return FOnEndDrag; }
+    void SetOnEndDrag(const TEndDragEvent& handler) { FOnEndDrag = handler; }
+    TStartDragEvent OnStartDock() const { return FOnStartDock; }
+    void SetOnStartDock(const TStartDragEvent& handler) { FOnStartDock = handler; }
+    TEndDragEvent OnEndDock() const { return FOnEndDock; }
+    void SetOnEndDock(const TEndDragEvent& handler) { FOnEndDock = handler; }
 
     void Invalidate();
     // Repaints at once.
@@ -114,6 +156,11 @@ public:
     virtual void Click();
 
 protected:
+    // Published by the controls that take a double-click of their own (labels, list boxes); a button takes
+    // the second click of a double-click as a press.
+    TNotifyEvent OnDblClick() const { return FOnDblClick; }
+    void SetOnDblClick(const TNotifyEvent& handler) { FOnDblClick = handler; }
+
     // Notifications. An override calls the inherited one first.
     virtual void CMFontChanged();
     virtual void CMEnabledChanged();
@@ -122,11 +169,16 @@ protected:
     virtual void CMMouseEnter() {}
     virtual void CMMouseLeave() {}
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void DblClick();
 
     // Whether a left press and release inside raises Click (labels); buttons click through Qt.
     void SetClickEvents(bool on) { FClickEvents = on; }
+
+    // After the program set the bounds: the anchors measure from here, the parent aligns again if this
+    // control is aligned, and the children follow a new size.
+    void BoundsChanged();
 
     // Called by TWinControl after Qt has handled the event.
     void AfterEvent(QEvent* event);
@@ -138,6 +190,15 @@ private:
     void ApplyHint();
     bool EffectiveShowHint() const;
     void SetMouseInside(bool inside);
+    void ApplyConstraints();
+    // The bounds and the parent's size that the anchors measure from.
+    void KeepParentSize();
+    // Moves and sizes the control for its anchors after the parent has taken a new client size.
+    void FollowParentSize();
+    // Places the children that are aligned, and moves the anchored ones, for this control's client size.
+    void PlaceChildren();
+    void AlignControls();
+    void RequestAlign();
     template <class F> void ForEachChild(F f) const;
 
     QWidget& FWidget;
@@ -151,6 +212,17 @@ private:
     bool FShowHint = false;
     bool FParentShowHint = true;
     TCursor FCursor = crDefault;
+    TAlign FAlign = alNone;
+    TAnchors FAnchors = {akLeft, akTop};
+    QSize FParentSize;
+    QRect FAnchorBounds;
+    std::unique_ptr<TSizeConstraints> FConstraints;
+    QPointer<TPopupMenu> FPopupMenu;
+    TCursor FDragCursor = crDrag;
+    TDragMode FDragMode = dmManual;
+    TDragKind FDragKind = dkDrag;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
     int FTabOrder = -1;
     bool FTabStop = false;
     int FTag = 0;
@@ -160,7 +232,14 @@ private:
     TNotifyEvent FOnClick;
     TNotifyEvent FOnDblClick;
     TMouseEvent FOnMouseDown;
+    TMouseMoveEvent FOnMouseMove;
     TMouseEvent FOnMouseUp;
+    TDragDropEvent FOnDragDrop;
+    TDragOverEvent FOnDragOver;
+    TStartDragEvent FOnStartDrag;
+    TEndDragEvent FOnEndDrag;
+    TStartDragEvent FOnStartDock;
+    TEndDragEvent FOnEndDock;
 };
 
 template <class QtBase> class TWinControl : public QtBase, public TControl
@@ -178,27 +257,31 @@ protected:
     }
 };
 
-// The properties every control publishes to form descriptions.
-#define ZQV_CONTROL_PROPERTIES                                                                               \
+// What every control publishes ahead of its class's own list: its place, hint, cursor, tab order and tag.
+#define ZQV_CONTROL_BASE_PROPERTIES                                                                          \
     Q_PROPERTY(int Left READ Left WRITE SetLeft)                                                             \
     Q_PROPERTY(int Top READ Top WRITE SetTop)                                                                \
     Q_PROPERTY(int Width READ Width WRITE SetWidth)                                                          \
     Q_PROPERTY(int Height READ Height WRITE SetHeight)                                                       \
     Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)                                        \
     Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)                                     \
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)                                                \
-    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)                                                   \
-    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                                   \
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                                         \
-    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)                                                \
-    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)                              \
     Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)                                                       \
     Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                                 \
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)                                                   \
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+
+// The properties every control publishes to form descriptions, for the classes that publish them in no
+// order of their own.
+#define ZQV_CONTROL_PROPERTIES                                                                               \
+    ZQV_CONTROL_BASE_PROPERTIES                                                                              \
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)                                                \
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)                                                   \
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                                   \
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)                                                \
+    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)                              \
     Q_PROPERTY(TFont* Font READ Font WRITE SetFont)                                                          \
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)                                          \
     Q_PROPERTY(int Color READ Color WRITE SetColor)                                                          \
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)                                       \
-    Q_PROPERTY(int Tag READ Tag WRITE SetTag)                                                                \
-    Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)                                           \
-    Q_PROPERTY(TNotifyEvent OnDblClick READ OnDblClick WRITE SetOnDblClick)
+    Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)

@@ -23,9 +23,13 @@ class TCustomListBox : public TWinControl<QListWidget>
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+    Q_PROPERTY(TNotifyEvent OnDblClick READ OnDblClick WRITE SetOnDblClick)
 
 public:
     explicit TCustomListBox(QWidget* parent = nullptr);
+
+    using TControl::OnDblClick;
+    using TControl::SetOnDblClick;
 
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int height);

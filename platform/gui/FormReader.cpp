@@ -1,6 +1,7 @@
 #include "FormReader.h"
 
 #include "Colors.h"
+#include "ControlTypes.h"
 #include "Font.h"
 #include "Types.h"
 
@@ -25,9 +26,80 @@ QHash<QString, int>& Constants()
         {"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET},
         {"crDefault", crDefault},       {"crArrow", crArrow},
         {"crIBeam", crIBeam},           {"crHourGlass", crHourGlass},
-        {"crHandPoint", crHandPoint},
+        {"crHandPoint", crHandPoint},   {"crDrag", crDrag},
     };
     return constants;
+}
+
+// Qt keeps no type of a reference parameter, only its name; "TObject*" is the name of QObject* here.
+QMetaType ParameterType(const QMetaMethod& method, int index)
+{
+    if (const QMetaType type = method.parameterMetaType(index); type.isValid())
+        return type;
+    static const bool aliasKnown = [] {
+        QMetaType::registerNormalizedTypedef("TObject*", QMetaType::fromType<TObject*>());
+        return true;
+    }();
+    Q_UNUSED(aliasKnown);
+    QByteArray name = method.parameterTypeName(index);
+    if (!name.endsWith('&'))
+        return {};
+    name.chop(1);
+    return QMetaType::fromName(name);
+}
+
+// An event property of type std::function<void(Args...)> is bound to the form's slot of the handler's name
+// taking the same parameters; a reference parameter reaches the slot as the reference.
+template <class E> struct TEventBinding;
+template <class... Args> struct TEventBinding<std::function<void(Args...)>>
+{
+    static bool Takes(const QMetaMethod& method)
+    {
+        const QMetaType types[] = {QMetaType::fromType<std::remove_reference_t<Args>>()...};
+        if (method.parameterCount() != int(sizeof...(Args)))
+            return false;
+        for (int i = 0; i < method.parameterCount(); ++i)
+            if (ParameterType(method, i) != types[i])
+                return false;
+        return true;
+    }
+
+    static QVariant Bind(QObject& form, const QMetaMethod& method)
+    {
+        QPointer<QObject> target = &form;
+        const int index = method.methodIndex();
+        return QVariant::fromValue(std::function<void(Args...)>([target, index](Args... args) {
+            if (!target)
+                return;
+            void* argv[] = {nullptr, const_cast<void*>(static_cast<const void*>(std::addressof(args)))...};
+            QMetaObject::metacall(target, QMetaObject::InvokeMetaMethod, index, argv);
+        }));
+    }
+};
+
+struct TEventType
+{
+    QMetaType Type;
+    bool (*Takes)(const QMetaMethod&);
+    QVariant (*Bind)(QObject&, const QMetaMethod&);
+};
+
+template <class E> TEventType EventType()
+{
+    return {QMetaType::fromType<E>(), &TEventBinding<E>::Takes, &TEventBinding<E>::Bind};
+}
+
+// The event types that a description may bind, null when the property is no event.
+const TEventType* FindEventType(QMetaType type)
+{
+    static const TEventType types[] = {
+        EventType<TNotifyEvent>(),   EventType<TMouseEvent>(),    EventType<TMouseMoveEvent>(),
+        EventType<TDragDropEvent>(), EventType<TDragOverEvent>(), EventType<TStartDragEvent>(),
+    };
+    for (const TEventType& event : types)
+        if (event.Type == type)
+            return &event;
+    return nullptr;
 }
 
 QHash<QString, QString>& StringConstants()
@@ -67,9 +139,16 @@ QMetaEnum EnumerationOf(const QMetaProperty& property)
     const QMetaObject* scope = type.metaObject();
     if (!type.flags().testFlag(QMetaType::IsEnumeration) || !scope)
         return QMetaEnum();
-    const QByteArray name = QByteArray(type.name()).split(':').last();
-    const int index = scope->indexOfEnumerator(name);
-    return index < 0 ? QMetaEnum() : scope->enumerator(index);
+    // A set is named after its element type: QFlags<Scope::TAnchorKind> is the set TAnchors of TAnchorKind.
+    QByteArray name = QByteArray(type.name());
+    const bool isSet = name.startsWith("QFlags<");
+    name = name.split(':').last();
+    if (isSet)
+        name.chop(1);
+    for (int i = 0; i < scope->enumeratorCount(); ++i)
+        if (const QMetaEnum e = scope->enumerator(i); (isSet ? e.enumName() : e.name()) == name)
+            return e;
+    return QMetaEnum();
 }
 
 // Where a value was read, for messages.
@@ -383,9 +462,8 @@ private:
     void Assign(QObject& target, const QMetaProperty& property, const TValue& value, const TContext& context)
     {
         const QMetaType type = property.metaType();
-        if (type == QMetaType::fromType<TNotifyEvent>()) {
-            Write(target, property, QVariant::fromValue(Handler(Identifier(value, context), context)),
-                  context);
+        if (const TEventType* event = FindEventType(type)) {
+            Write(target, property, Handler(*event, Identifier(value, context), context), context);
         } else if (IsObjectPointer(type)) {
             Identifier(value, context);
             // Components may be named before they are read: resolved once the whole form is read.
@@ -479,24 +557,17 @@ private:
         return result;
     }
 
-    // An event is bound to the form's slot of that name taking the sender.
-    TNotifyEvent Handler(const QString& name, const TContext& context) const
+    // An event is bound to the form's slot of that name taking the event's parameters.
+    QVariant Handler(const TEventType& event, const QString& name, const TContext& context) const
     {
         const QMetaObject& meta = *FForm.metaObject();
         const QByteArray wanted = name.toUtf8();
         for (int i = 0; i < meta.methodCount(); ++i) {
             const QMetaMethod method = meta.method(i);
-            if (method.methodType() == QMetaMethod::Signal || method.name() != wanted ||
-                method.parameterCount() != 1 ||
-                method.parameterMetaType(0) != QMetaType::fromType<QObject*>())
-                continue;
-            QPointer<QObject> form = &FForm;
-            return [form, method](TObject* sender) {
-                if (form)
-                    method.invoke(form, Qt::DirectConnection, Q_ARG(QObject*, sender));
-            };
+            if (method.methodType() != QMetaMethod::Signal && method.name() == wanted && event.Takes(method))
+                return event.Bind(FForm, method);
         }
-        Fail(context, QStringLiteral("the form has no handler of that name taking (TObject* Sender)"));
+        Fail(context, QStringLiteral("the form has no handler of that name taking the event's parameters"));
     }
 
     // Qt converts a QObject* into the property's pointer type when the object is of that class (or derived

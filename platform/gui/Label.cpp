@@ -97,7 +97,10 @@ void TCustomLabel::AdjustBounds()
         return;
     TRect rect = ClientRect();
     DoDrawText(rect, DT_EXPANDTABS | DT_CALCRECT | WordWrapFlags[FWordWrap]);
+    if (FAlignment == taRightJustify)
+        move(Left() + Width() - rect.Right, Top());
     resize(rect.Right, rect.Bottom);
+    BoundsChanged();
 }
 
 void TCustomLabel::paintEvent(QPaintEvent*)

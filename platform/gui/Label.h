@@ -43,6 +43,9 @@ public:
     // The text that is drawn.
     virtual QString GetLabelText() const { return Caption(); }
 
+    using TControl::OnDblClick;
+    using TControl::SetOnDblClick;
+
 protected:
     // The text ready for DrawText: with the space that keeps an empty caption one line high when
     // measuring, and DT_NOPREFIX when "&" is an ordinary character.
@@ -56,7 +59,8 @@ protected:
     virtual void Paint();
     // Draws the label text into rect, or with DT_CALCRECT leaves in rect the rectangle the text needs.
     virtual void DoDrawText(TRect& rect, unsigned flags);
-    // Resizes the label to its plain text while AutoSize is on, keeping its top-left corner.
+    // Resizes the label to its plain text while AutoSize is on, keeping its top edge, and its right edge
+    // when right-justified, else its left edge.
     virtual void AdjustBounds();
 
     void CMFontChanged() override;
@@ -110,21 +114,18 @@ constexpr TTextLayout tlBottom = TCustomLabel::tlBottom;
 constexpr quint16 AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
 constexpr quint16 WordWrapFlags[] = {0, DT_WORDBREAK};
 
-// The properties every label class publishes to form descriptions.
-#define ZQV_LABEL_PROPERTIES                                                                                 \
-    ZQV_CONTROL_PROPERTIES                                                                                   \
-    Q_PROPERTY(TCustomLabel::TAlignment Alignment READ Alignment WRITE SetAlignment)                         \
-    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)                                                \
-    Q_PROPERTY(QWidget* FocusControl READ FocusControl WRITE SetFocusControl)                                \
-    Q_PROPERTY(TCustomLabel::TTextLayout Layout READ Layout WRITE SetLayout)                                 \
-    Q_PROPERTY(bool ShowAccelChar READ ShowAccelChar WRITE SetShowAccelChar)                                 \
-    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)                                       \
-    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
-
 class TLabel : public TCustomLabel
 {
     Q_OBJECT
-    ZQV_LABEL_PROPERTIES
+    ZQV_CONTROL_PROPERTIES
+    Q_PROPERTY(TCustomLabel::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_PROPERTY(QWidget* FocusControl READ FocusControl WRITE SetFocusControl)
+    Q_PROPERTY(TCustomLabel::TTextLayout Layout READ Layout WRITE SetLayout)
+    Q_PROPERTY(bool ShowAccelChar READ ShowAccelChar WRITE SetShowAccelChar)
+    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_PROPERTY(TNotifyEvent OnDblClick READ OnDblClick WRITE SetOnDblClick)
 
 public:
     explicit TLabel(QWidget* parent = nullptr) : TCustomLabel(parent) {}

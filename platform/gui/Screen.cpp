@@ -1,5 +1,8 @@
 #include "Screen.h"
 
+#include "Control.h"
+
+#include <QApplication>
 #include <QFontDatabase>
 
 QCursor TScreen::Cursor(TCursor number) const
@@ -22,6 +25,10 @@ QCursor TScreen::Cursor(TCursor number) const
 void TScreen::SetCursor(TCursor number, const QCursor& cursor)
 {
     FCursors.insert(number, cursor);
+    for (QWidget* widget : QApplication::allWidgets())
+        if (TControl* control = TControl::From(widget);
+            control && control->Cursor() == number && widget->isVisible())
+            control->UpdateCursor();
 }
 
 QStringList& TScreen::Fonts()

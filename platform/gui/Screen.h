@@ -13,8 +13,8 @@ public:
     // The cursor registered under a number; built-in numbers give Qt's shapes, an unknown
     // number the default arrow.
     QCursor Cursor(TCursor number) const;
+    // Registers a cursor; the controls on screen that are set to the number show it at once.
     void SetCursor(TCursor number, const QCursor& cursor);
-    bool HasCursor(TCursor number) const { return FCursors.contains(number); }
 
     // Installed font families, read once; the list may be changed like any string list.
     QStringList& Fonts();

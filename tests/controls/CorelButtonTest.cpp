@@ -1,8 +1,11 @@
 #include "controls/CorelButton.h"
 #include "platform/gui/DrawText.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/FormReader.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -296,6 +299,123 @@ TEST_F(CorelButtonTest, CaptionRectangleFollowsTheState)
     }
 }
 
+// Where the caption's ink must lie, from the font's own metrics: the advance of the text centred across
+// the rectangle, the line's height centred down it, and the glyphs' ink box about that origin.
+struct TCaptionPlace
+{
+    QRect ink;
+    int originX;
+    int baseline;
+};
+
+TCaptionPlace CentredCaption(const QFont& font, const QString& text, const QRect& r)
+{
+    const QFontMetrics metrics(font);
+    const int x = r.left() + (r.width() - metrics.horizontalAdvance(text)) / 2;
+    const int baseline = r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent();
+    return {metrics.tightBoundingRect(text).translated(x, baseline), x, baseline};
+}
+
+QRect Box(const TPixels& pixels)
+{
+    QRect box;
+    for (const auto& [x, y] : pixels)
+        box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Each edge within one pixel: the rasteriser rounds a centred origin either way.
+::testing::AssertionResult NearlySame(const QRect& actual, const QRect& expected)
+{
+    const int worst = std::max(
+        {std::abs(actual.left() - expected.left()), std::abs(actual.top() - expected.top()),
+         std::abs(actual.right() - expected.right()), std::abs(actual.bottom() - expected.bottom())});
+    if (worst <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "ink (" << actual.left() << ", " << actual.top() << ") - (" << actual.right() << ", "
+           << actual.bottom() << "), expected (" << expected.left() << ", " << expected.top() << ") - ("
+           << expected.right() << ", " << expected.bottom() << ")";
+}
+
+// Checked against the font's metrics rather than the text routine: the caption's ink is centred in the
+// rectangle of the state, and a caption wider than that rectangle leaves no ink outside it.
+TEST_F(CorelButtonTest, CaptionInkIsCentredInAndClippedToTheStateRectangle)
+{
+    struct Case
+    {
+        const char* name;
+        bool defaultStyle;
+        TButtonDrawState state;
+        QRect rect;
+    };
+    const Case cases[] = {
+        {"plain", false, {}, {0, 0, 75, 23}},
+        {"active and focused", true, {false, true, false}, QRect(QPoint(4, 4), QPoint(70, 18))},
+        {"pressed", false, {true, false, false}, {1, 1, 75, 23}},
+        {"active, focused and pressed", true, {true, true, false}, QRect(QPoint(5, 5), QPoint(71, 19))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestButton button;
+        button.SetButtonStyle(c.defaultStyle);
+        button.SetCaption(QStringLiteral("Close"));
+        const QFont font = button.Font()->ToQFont();
+        EXPECT_TRUE(NearlySame(Box(PixelsOf(Render(button, c.state), Text)),
+                               CentredCaption(font, QStringLiteral("Close"), c.rect).ink));
+
+        button.SetCaption(QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
+        ASSERT_GT(QFontMetrics(font).horizontalAdvance(button.Caption()), c.rect.width());
+        const QRect wide = Box(PixelsOf(Render(button, c.state), Text));
+        EXPECT_TRUE(c.rect.contains(wide));
+        EXPECT_LE(wide.left(), c.rect.left() + 1) << "the caption runs to both edges";
+        EXPECT_GE(wide.right(), c.rect.right() - 1);
+    }
+}
+
+// The underline lies below the baseline, under exactly the advance of the accelerated character.
+TEST_F(CorelButtonTest, AcceleratorUnderlinesTheAdvanceOfItsCharacter)
+{
+    TTestButton button;
+    button.SetCaption(QStringLiteral("Con&vert"));
+    const QFont font = button.Font()->ToQFont();
+    const QFontMetrics metrics(font);
+    const TCaptionPlace place = CentredCaption(font, QStringLiteral("Convert"), {0, 0, 75, 23});
+    const int start = place.originX + metrics.horizontalAdvance(QStringLiteral("Con"));
+    const int end = place.originX + metrics.horizontalAdvance(QStringLiteral("Conv"));
+    // "Convert" has no descender: what lies below the baseline is the underline.
+    const QRect underline =
+        Box(PixelsOf(Render(button, {}), Text, QRect(0, place.baseline + 1, 75, 23 - place.baseline - 1)));
+    ASSERT_FALSE(underline.isEmpty());
+    EXPECT_LE(std::abs(underline.left() - start), 1) << underline.left() << " for " << start;
+    EXPECT_LE(std::abs(underline.right() + 1 - end), 1) << underline.right() + 1 << " for " << end;
+    EXPECT_LE(underline.height(), std::max(1, metrics.lineWidth()));
+}
+
+// Enabled is the button's own flag: inside a disabled parent the request says disabled, but the caption
+// is not embossed.
+TEST_F(CorelButtonTest, ButtonInsideADisabledParentKeepsAPlainCaption)
+{
+    QWidget parent;
+    auto* button = new TTestButton(&parent);
+    button->SetCaption(QStringLiteral("Con&vert"));
+    parent.setEnabled(false);
+    ASSERT_FALSE(button->isEnabled());
+    EXPECT_TRUE(button->Enabled());
+    const QImage image = Render(*button, {false, false, true});
+    EXPECT_EQ(PixelsOf(image, Text), ExpectedCaption(*button, button->Caption(), {0, 0, 75, 23}));
+}
+
+TEST_F(CorelButtonTest, PublishesExactlyThePushButtonsProperties)
+{
+    const QMetaObject& meta = TCorelButton::staticMetaObject;
+    EXPECT_EQ(meta.propertyOffset(), meta.propertyCount()) << "no property of its own";
+    EXPECT_EQ(meta.superClass(), &TButton::staticMetaObject);
+    for (const char* name : {"Caption", "Default", "Cancel", "ModalResult", "Enabled", "Font", "OnClick"})
+        EXPECT_GE(meta.indexOfProperty(name), 0) << name;
+    EXPECT_LT(meta.indexOfProperty("OnDblClick"), 0);
+}
+
 TEST_F(CorelButtonTest, EmptyCaptionDrawsNoText)
 {
     TTestButton button;
@@ -560,3 +680,32 @@ TEST_F(ShownButtonTest, DoubleClickGivesTwoClicks)
 }
 
 } // namespace
+
+class TButtonForm : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TButtonForm(const QString& description) { ReadForm(QStringLiteral("TBUTTONFORM"), description); }
+
+public slots:
+    void BtnDblClick(TObject*) {}
+};
+
+namespace {
+
+// A description cannot give the button a double-click handler.
+TEST(CorelButtonForm, OnDblClickIsNoPropertyOfTheButton)
+{
+    RegisterClass<TCorelButton>();
+    const auto form = [](const char* line) {
+        return QStringLiteral("object F: TButtonForm\n  object Btn: TCorelButton\n    %1\n  end\nend")
+            .arg(QLatin1String(line));
+    };
+    EXPECT_NO_THROW(TButtonForm{form("Caption = 'OK'")});
+    EXPECT_THROW(TButtonForm{form("OnDblClick = BtnDblClick")}, EReadError);
+}
+
+} // namespace
+
+#include "CorelButtonTest.moc"

@@ -1,10 +1,14 @@
 // The 3-D label: the copies it paints for every style, custom effects, layout and offsets, the
 // disabled look, the measuring rule, the style transitions and the mouse enter and leave events.
 #include "controls/ZQVCtrls.h"
+#include "controls/ZQVUrl.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/FormReader.h"
+#include "platform/gui/GroupBox.h"
 #include "tests/support/Pictures.h"
 
+#include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMetaEnum>
 #include <QPainter>
 #include <QTest>
@@ -54,6 +58,15 @@ std::unique_ptr<TZQVLabel> MakeLabel(int width = 70, int height = 44)
     label->SetOffsetX(Margin);
     label->SetOffsetY(Margin);
     label->SetCaption(QStringLiteral("Ab"));
+    return label;
+}
+
+// A label of fixed size at its place in a parent.
+TZQVLabel* AddLabel(QWidget& parent, const QRect& bounds)
+{
+    auto* label = new TZQVLabel(&parent);
+    label->SetAutoSize(false);
+    label->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
     return label;
 }
 
@@ -703,9 +716,7 @@ TEST(LabelMouse, ReportsThePointerEnteringAndLeaving)
 {
     QWidget window;
     window.resize(200, 100);
-    auto* label = new TZQVLabel(&window);
-    label->SetAutoSize(false);
-    label->SetBounds(50, 30, 60, 20);
+    auto* label = AddLabel(window, {50, 30, 60, 20});
     std::vector<std::pair<std::string, QObject*>> events;
     label->SetOnMouseEnter([&](TObject* sender) { events.emplace_back("enter", sender); });
     label->SetOnMouseLeave([&](TObject* sender) { events.emplace_back("leave", sender); });
@@ -720,6 +731,581 @@ TEST(LabelMouse, ReportsThePointerEnteringAndLeaving)
     QTest::mouseMove(handle, QPoint(150, 80));
     EXPECT_EQ(events, (decltype(events){{"enter", label}, {"leave", label}}));
 }
+
+// ---- the published list
+
+QStringList OwnProperties(const QMetaObject& meta)
+{
+    QStringList names;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        names << QLatin1String(meta.property(i).name());
+    return names;
+}
+
+// After what every control publishes, the classic label's list in its order; the hyperlink label adds
+// its four after them.
+TEST(LabelProperties, PublishesTheLabelListInItsOrder)
+{
+    const QStringList base = {"Left", "Top",    "Width",    "Height",  "ClientWidth", "ClientHeight",
+                              "Hint", "Cursor", "TabOrder", "TabStop", "Tag"};
+    const QStringList list = {"Align",
+                              "Alignment",
+                              "AutoSize",
+                              "Caption",
+                              "Color",
+                              "DragCursor",
+                              "DragMode",
+                              "Enabled",
+                              "FocusControl",
+                              "Font",
+                              "HighlightDirection",
+                              "HighlightDepth",
+                              "HighlightColor",
+                              "LabelStyle",
+                              "Layout",
+                              "OffsetX",
+                              "OffsetY",
+                              "ParentColor",
+                              "ParentFont",
+                              "ParentShowHint",
+                              "PopupMenu",
+                              "ShadowDirection",
+                              "ShadowDepth",
+                              "ShadowSize",
+                              "ShadowColor",
+                              "ShowAccelChar",
+                              "ShowHint",
+                              "Transparent",
+                              "Visible",
+                              "WordWrap",
+                              "OnClick",
+                              "OnDblClick",
+                              "OnDragDrop",
+                              "OnDragOver",
+                              "OnEndDrag",
+                              "OnMouseDown",
+                              "OnMouseEnter",
+                              "OnMouseLeave",
+                              "OnMouseMove",
+                              "OnMouseUp",
+                              "OnStartDrag",
+                              "Anchors",
+                              "BiDiMode",
+                              "Constraints",
+                              "DragKind",
+                              "ParentBiDiMode",
+                              "OnEndDock",
+                              "OnStartDock"};
+    EXPECT_EQ(OwnProperties(TZQVLabel::staticMetaObject), base + list);
+    EXPECT_EQ(OwnProperties(TZQVUrlLabel::staticMetaObject),
+              (QStringList{"URL", "UnvisitedColor", "ActivatedColor", "VisitedColor"}));
+}
+
+TEST(LabelProperties, ControlPropertiesStartAtTheClassicDefaults)
+{
+    TZQVLabel label;
+    EXPECT_EQ(label.Align(), alNone);
+    EXPECT_EQ(label.Anchors(), TAnchors(akLeft | akTop));
+    EXPECT_EQ(label.DragCursor(), -12);
+    EXPECT_EQ(label.DragMode(), dmManual);
+    EXPECT_EQ(label.DragKind(), dkDrag);
+    EXPECT_EQ(label.BiDiMode(), bdLeftToRight);
+    EXPECT_TRUE(label.ParentBiDiMode());
+    EXPECT_EQ(label.PopupMenu(), nullptr);
+    const TSizeConstraints& c = *label.Constraints();
+    EXPECT_EQ((std::vector<int>{c.MinWidth(), c.MinHeight(), c.MaxWidth(), c.MaxHeight()}),
+              (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_FALSE(label.OnMouseDown() || label.OnMouseMove() || label.OnMouseUp() || label.OnDragDrop() ||
+                 label.OnDragOver() || label.OnEndDrag() || label.OnStartDrag() || label.OnEndDock() ||
+                 label.OnStartDock());
+}
+
+TEST(LabelProperties, BiDiModeFollowsTheParentUntilSet)
+{
+    TZQVLabel parent;
+    auto* label = new TZQVLabel(&parent);
+    parent.SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(label->BiDiMode(), bdRightToLeft);
+    label->SetParentBiDiMode(false);
+    parent.SetBiDiMode(bdLeftToRight);
+    EXPECT_EQ(label->BiDiMode(), bdRightToLeft) << "keeps the mode it had from its parent";
+    label->SetParentBiDiMode(true);
+    EXPECT_EQ(label->BiDiMode(), bdLeftToRight);
+    label->SetBiDiMode(bdRightToLeftNoAlign);
+    EXPECT_FALSE(label->ParentBiDiMode());
+    EXPECT_EQ(label->BiDiMode(), bdRightToLeftNoAlign);
+}
+
+// ---- place in the parent
+
+TEST(LabelPlace, ConstraintsLimitTheSize)
+{
+    TZQVLabel label;
+    label.SetAutoSize(false);
+    label.Constraints()->SetMaxWidth(50);
+    label.Constraints()->SetMinHeight(12);
+    label.SetBounds(0, 0, 80, 5);
+    EXPECT_EQ(QSize(label.Width(), label.Height()), QSize(50, 12));
+    label.Constraints()->SetMaxWidth(0);
+    label.SetWidth(80);
+    EXPECT_EQ(label.Width(), 80) << "0 is no limit";
+
+    label.Constraints()->SetMaxWidth(30);
+    EXPECT_EQ(label.Width(), 30) << "a new limit applies to the present size";
+    label.SetCaption(QStringLiteral("A caption far wider than thirty pixels"));
+    label.SetAutoSize(true);
+    EXPECT_EQ(label.Width(), 30) << "also to the size of AutoSize";
+}
+
+struct TAlignCase
+{
+    TAlign align;
+    QRect placed;   // in a parent of 200 x 100
+    QRect followed; // once the parent is 300 x 150
+};
+
+void PrintTo(const TAlignCase& c, std::ostream* os)
+{
+    *os << Key(c.align);
+}
+
+class LabelAlign : public ::testing::TestWithParam<TAlignCase>
+{
+};
+
+TEST_P(LabelAlign, PlacesTheLabelInItsParentAndFollowsItsResizes)
+{
+    const TAlignCase& c = GetParam();
+    TGroupBox parent;
+    parent.SetBounds(0, 0, 200, 100);
+    auto* label = AddLabel(parent, {10, 10, 30, 20});
+    label->SetAlign(c.align);
+    EXPECT_EQ(label->geometry(), c.placed);
+    parent.SetBounds(0, 0, 300, 150);
+    EXPECT_EQ(label->geometry(), c.followed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, LabelAlign,
+                         ::testing::Values(TAlignCase{alNone, {10, 10, 30, 20}, {10, 10, 30, 20}},
+                                           TAlignCase{alTop, {0, 0, 200, 20}, {0, 0, 300, 20}},
+                                           TAlignCase{alBottom, {0, 80, 200, 20}, {0, 130, 300, 20}},
+                                           TAlignCase{alLeft, {0, 0, 30, 100}, {0, 0, 30, 150}},
+                                           TAlignCase{alRight, {170, 0, 30, 100}, {270, 0, 30, 150}},
+                                           TAlignCase{alClient, {0, 0, 200, 100}, {0, 0, 300, 150}}),
+                         [](const auto& info) { return Key(info.param.align); });
+
+// The sides are taken in turn, top, bottom, left, right, and the client control gets what is left.
+TEST(LabelPlace, AlignedLabelsShareTheClientArea)
+{
+    TGroupBox parent;
+    parent.SetBounds(0, 0, 200, 100);
+    const auto make = [&](TAlign align, int width, int height) {
+        auto* label = AddLabel(parent, {0, 0, width, height});
+        label->SetAlign(align);
+        return label;
+    };
+    TZQVLabel* client = make(alClient, 5, 5);
+    TZQVLabel* right = make(alRight, 40, 5);
+    TZQVLabel* top = make(alTop, 5, 20);
+    TZQVLabel* bottom = make(alBottom, 5, 10);
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 200, 20));
+    EXPECT_EQ(bottom->geometry(), QRect(0, 90, 200, 10));
+    EXPECT_EQ(right->geometry(), QRect(160, 20, 40, 70));
+    EXPECT_EQ(client->geometry(), QRect(0, 20, 160, 70));
+    top->SetHeight(30);
+    EXPECT_EQ(client->geometry(), QRect(0, 30, 160, 60)) << "an aligned label's new size aligns again";
+}
+
+struct TAnchorCase
+{
+    const char* name;
+    TAnchors anchors;
+    QRect followed; // of a label at (10, 20, 30 x 40) once its parent goes from 200 x 100 to 260 x 130
+};
+
+void PrintTo(const TAnchorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LabelAnchors : public ::testing::TestWithParam<TAnchorCase>
+{
+};
+
+TEST_P(LabelAnchors, KeepTheChosenEdgesDistancesOnAParentResize)
+{
+    const TAnchorCase& c = GetParam();
+    QWidget window;
+    window.resize(400, 300);
+    auto* parent = new TGroupBox(&window);
+    parent->SetBounds(0, 0, 200, 100);
+    auto* label = AddLabel(*parent, {10, 20, 30, 40});
+    label->SetAnchors(c.anchors);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    parent->resize(260, 130);
+    EXPECT_EQ(label->geometry(), c.followed);
+    parent->resize(200, 100);
+    EXPECT_EQ(label->geometry(), QRect(10, 20, 30, 40)) << "and back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, LabelAnchors,
+    ::testing::Values(TAnchorCase{"LeftTop", akLeft | akTop, {10, 20, 30, 40}},
+                      TAnchorCase{"RightBottom", akRight | akBottom, {70, 50, 30, 40}},
+                      TAnchorCase{"TopRight", akTop | akRight, {70, 20, 30, 40}},
+                      TAnchorCase{"AllFour", akLeft | akTop | akRight | akBottom, {10, 20, 90, 70}},
+                      // The centre (25, 40) keeps its place in proportion: (32, 52).
+                      TAnchorCase{"None", {}, {17, 32, 30, 40}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- own Enabled
+
+// A label inside a disabled control is still Enabled and draws as an enabled label.
+TEST(LabelEnabled, InsideADisabledParentDrawsNormally)
+{
+    TDistinctColors colors;
+    TGroupBox box;
+    auto label = MakeLabel();
+    label->setParent(&box);
+    box.SetEnabled(false);
+    EXPECT_FALSE(label->isEnabled());
+    EXPECT_TRUE(label->Enabled());
+    EXPECT_TRUE(SameImage(Render(*label), Reference()));
+    label->SetEnabled(false);
+    box.SetEnabled(true);
+    EXPECT_FALSE(label->Enabled());
+    EXPECT_TRUE(
+        SameImage(Render(*label), Compose(Reference(), WindowText, {{1, 1, Highlight}, {0, 0, Shadow}})));
+    label->setParent(nullptr);
+}
+
+// ---- where the text goes, from the font's own metrics
+
+// The ink box of a line drawn with its advance centred in r and its height centred in r.
+QRect CentredInk(const QFont& font, const QString& text, const QRect& r)
+{
+    const QFontMetrics metrics(font);
+    const int x = r.left() + (r.width() - metrics.horizontalAdvance(text)) / 2;
+    const int baseline = r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent();
+    return metrics.tightBoundingRect(text).translated(x, baseline);
+}
+
+// Each edge within one pixel: the rasteriser rounds a centred origin either way.
+::testing::AssertionResult NearlySame(const QRect& actual, const QRect& expected)
+{
+    if (std::abs(actual.left() - expected.left()) <= 1 && std::abs(actual.top() - expected.top()) <= 1 &&
+        std::abs(actual.right() - expected.right()) <= 1 &&
+        std::abs(actual.bottom() - expected.bottom()) <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "ink (" << actual.left() << ", " << actual.top() << ") - (" << actual.right() << ", "
+           << actual.bottom() << "), expected (" << expected.left() << ", " << expected.top() << ") - ("
+           << expected.right() << ", " << expected.bottom() << ")";
+}
+
+TEST(LabelText, CentredTextHasItsInkCentred)
+{
+    TDistinctColors colors;
+    auto label = MakeLabel(120, 50);
+    label->SetOffsetX(0);
+    label->SetOffsetY(0);
+    label->SetAlignment(taCenter);
+    label->SetLayout(tlCenter);
+    const QImage image = Render(*label);
+    EXPECT_TRUE(NearlySame(BoundingBox(image, WindowText),
+                           CentredInk(label->Font()->ToQFont(), QStringLiteral("Ab"), QRect(0, 0, 120, 50))));
+}
+
+TEST(LabelText, TextWiderThanItsRectangleLeavesNoInkOutside)
+{
+    TDistinctColors colors;
+    auto label = MakeLabel(200, 60);
+    label->SetCaption(QStringLiteral("WWWWWWWWWWWW"));
+    QImage image(200, 60, QImage::Format_RGB32);
+    image.fill(Background);
+    QPainter painter(&image);
+    label->Canvas().SetHandle(&painter);
+    TRect rect{20, 10, 90, 50};
+    label->DrawLabelText(rect, DT_EXPANDTABS);
+    label->Canvas().SetHandle(nullptr);
+    painter.end();
+    const QRect ink = BoundingBox(image, WindowText);
+    EXPECT_TRUE(rect.ToQRect().contains(ink)) << ink.left() << ".." << ink.right();
+    EXPECT_EQ(ink.right(), rect.Right - 1) << "the text runs on to the clipping edge";
+}
+
+// The underline lies below the baseline, under exactly the advance of the accelerated character.
+TEST(LabelText, AcceleratorUnderlinesTheAdvanceOfItsCharacter)
+{
+    TDistinctColors colors;
+    auto label = MakeLabel(120, 50);
+    label->SetCaption(QStringLiteral("A&bc"));
+    const QImage image = Render(*label);
+    const QFontMetrics metrics(label->Font()->ToQFont());
+    const int start = Margin + metrics.horizontalAdvance(QStringLiteral("A"));
+    const int end = Margin + metrics.horizontalAdvance(QStringLiteral("Ab"));
+    const int baseline = Margin + metrics.ascent();
+    // "Abc" has no descender: what lies below the baseline is the underline.
+    const QImage below = image.copy(0, baseline + 1, image.width(), image.height() - baseline - 1);
+    const QRect underline = BoundingBox(below, WindowText);
+    ASSERT_FALSE(underline.isEmpty());
+    EXPECT_LE(std::abs(underline.left() - start), 1) << underline.left() << " for " << start;
+    EXPECT_LE(std::abs(underline.right() + 1 - end), 1) << underline.right() + 1 << " for " << end;
+    EXPECT_LE(underline.height(), std::max(1, metrics.lineWidth()));
+}
+
+// ---- mouse down, move and up
+
+std::string MouseText(const char* what, int button, TShiftState shift, int x, int y)
+{
+    return std::string(what) + " " + std::to_string(button) + " " + std::to_string(int(shift)) + " " +
+           std::to_string(x) + "," + std::to_string(y);
+}
+
+TEST(LabelMouse, DownMoveAndUpCarryButtonShiftAndClientPoint)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* label = AddLabel(window, {50, 30, 60, 20});
+    std::vector<std::string> events;
+    label->SetOnMouseDown([&](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        EXPECT_EQ(sender, label);
+        events.push_back(MouseText("down", button, shift, x, y));
+    });
+    label->SetOnMouseMove([&](TObject* sender, TShiftState shift, int x, int y) {
+        EXPECT_EQ(sender, label);
+        events.push_back(MouseText("move", -1, shift, x, y));
+    });
+    label->SetOnMouseUp([&](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        EXPECT_EQ(sender, label);
+        events.push_back(MouseText("up", button, shift, x, y));
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseMove(label, QPoint(5, 6));
+    QTest::mousePress(label, Qt::MiddleButton, Qt::ShiftModifier, QPoint(7, 8));
+    QTest::mouseRelease(label, Qt::MiddleButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(70, 9));
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(1, 2));
+    const int shift = Qt::ShiftModifier, shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          MouseText("move", -1, {}, 5, 6),
+                          MouseText("down", mbMiddle, TShiftState(shift), 7, 8),
+                          MouseText("up", mbMiddle, TShiftState(shiftCtrl), 70, 9),
+                          MouseText("down", mbLeft, {}, 1, 2),
+                          MouseText("up", mbLeft, {}, 1, 2),
+                      }));
+}
+
+TEST(LabelMouse, RightClickShowsThePopupMenu)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* menu = new TPopupMenu(&window);
+    menu->addAction(QStringLiteral("Copy"));
+    auto* label = AddLabel(window, {50, 30, 60, 20});
+    auto* plain = AddLabel(window, {50, 60, 60, 20});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    plain->SetPopupMenu(nullptr);
+    // What a right click gives the control under the pointer.
+    const auto rightClick = [](QWidget* control) {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(control, &request);
+    };
+    rightClick(plain);
+    EXPECT_FALSE(menu->isVisible()) << "a label without a menu shows none";
+
+    label->SetPopupMenu(menu);
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(menu->isVisible()) << "only the right button";
+    rightClick(label);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), label->mapToGlobal(QPoint(5, 5)));
+    menu->close();
+}
+
+} // namespace
+
+// A form whose handlers record what they were called with.
+class TLabelEventsForm : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TLabelEventsForm(const QString& description)
+    {
+        ReadForm(QStringLiteral("TLABELEVENTSFORM"), description);
+    }
+
+    QStringList Calls;
+    TObject* DragObject = nullptr;
+
+public slots:
+    void LabelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)
+    {
+        Calls << QStringLiteral("down %1 %2 %3 %4 %5")
+                     .arg(Sender->objectName())
+                     .arg(Button)
+                     .arg(Shift)
+                     .arg(X)
+                     .arg(Y);
+    }
+    void LabelMouseMove(TObject* Sender, TShiftState Shift, int X, int Y)
+    {
+        Calls << QStringLiteral("move %1 %2 %3 %4").arg(Sender->objectName()).arg(Shift).arg(X).arg(Y);
+    }
+    void LabelMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)
+    {
+        Calls << QStringLiteral("up %1 %2 %3 %4 %5")
+                     .arg(Sender->objectName())
+                     .arg(Button)
+                     .arg(Shift)
+                     .arg(X)
+                     .arg(Y);
+    }
+    void LabelDragDrop(TObject* Sender, TObject* Source, int X, int Y)
+    {
+        Calls << QStringLiteral("drop %1 %2 %3 %4")
+                     .arg(Sender->objectName(), Source->objectName())
+                     .arg(X)
+                     .arg(Y);
+    }
+    void LabelDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)
+    {
+        Calls << QStringLiteral("over %1 %2 %3 %4 %5")
+                     .arg(Sender->objectName(), Source->objectName())
+                     .arg(X)
+                     .arg(Y)
+                     .arg(State);
+        Accept = true;
+    }
+    void LabelEndDrag(TObject* Sender, TObject* Target, int X, int Y)
+    {
+        Calls << QStringLiteral("end %1 %2 %3 %4")
+                     .arg(Sender->objectName(), Target->objectName())
+                     .arg(X)
+                     .arg(Y);
+    }
+    void LabelStartDrag(TObject* Sender, TObject*& DragObject)
+    {
+        Calls << QStringLiteral("start %1").arg(Sender->objectName());
+        DragObject = this;
+    }
+};
+
+namespace {
+
+class LabelDescription : public ::testing::TestWithParam<const char*>
+{
+protected:
+    static void SetUpTestSuite() { RegisterClasses<TZQVLabel, TZQVUrlLabel, TPopupMenu>(); }
+};
+
+// Every control property of the label's list that a description may set, read back; the events reach
+// the form's handlers with their arguments.
+TEST_P(LabelDescription, SetsEveryControlPropertyOfTheList)
+{
+    TLabelEventsForm form(QStringLiteral(R"(object F: TLabelEventsForm
+  Width = 400
+  Height = 300
+  object PmnLabel: TPopupMenu
+  end
+  object Lbl: %1
+    Left = 10
+    Top = 20
+    Width = 60
+    Height = 17
+    Align = alBottom
+    AutoSize = False
+    DragCursor = crHandPoint
+    DragMode = dmAutomatic
+    PopupMenu = PmnLabel
+    OnDragDrop = LabelDragDrop
+    OnDragOver = LabelDragOver
+    OnEndDrag = LabelEndDrag
+    OnMouseDown = LabelMouseDown
+    OnMouseMove = LabelMouseMove
+    OnMouseUp = LabelMouseUp
+    OnStartDrag = LabelStartDrag
+    Anchors = [akLeft, akRight, akBottom]
+    BiDiMode = bdRightToLeft
+    Constraints.MaxHeight = 40
+    Constraints.MaxWidth = 500
+    Constraints.MinHeight = 10
+    Constraints.MinWidth = 20
+    DragKind = dkDock
+    ParentBiDiMode = False
+    OnEndDock = LabelEndDrag
+    OnStartDock = LabelStartDrag
+  end
+  object Other: TZQVLabel
+    DragCursor = crDrag
+  end
+end)")
+                              .arg(QLatin1String(GetParam())));
+    auto* label = form.findChild<TZQVLabel*>(QStringLiteral("Lbl"));
+    ASSERT_TRUE(label);
+    EXPECT_STREQ(label->metaObject()->className(), GetParam());
+    EXPECT_EQ(label->Align(), alBottom);
+    EXPECT_EQ(label->geometry(), QRect(0, 283, 400, 17));
+    EXPECT_EQ(label->DragCursor(), crHandPoint);
+    EXPECT_EQ(form.findChild<TZQVLabel*>(QStringLiteral("Other"))->DragCursor(), -12);
+    EXPECT_EQ(label->DragMode(), dmAutomatic);
+    EXPECT_EQ(label->PopupMenu(), form.findChild<TPopupMenu*>(QStringLiteral("PmnLabel")));
+    EXPECT_EQ(label->Anchors(), akLeft | akRight | akBottom);
+    EXPECT_EQ(label->BiDiMode(), bdRightToLeft);
+    const TSizeConstraints& c = *label->Constraints();
+    EXPECT_EQ((std::vector<int>{c.MinWidth(), c.MinHeight(), c.MaxWidth(), c.MaxHeight()}),
+              (std::vector<int>{20, 10, 500, 40}));
+    EXPECT_EQ(label->DragKind(), dkDock);
+    EXPECT_FALSE(label->ParentBiDiMode());
+
+    QLabel source;
+    source.setObjectName(QStringLiteral("Src"));
+    bool accept = false;
+    TObject* dragObject = nullptr;
+    label->OnMouseDown()(label, mbRight, Qt::ShiftModifier, 1, 2);
+    label->OnMouseMove()(label, Qt::ControlModifier, 3, 4);
+    label->OnMouseUp()(label, mbMiddle, {}, 5, 6);
+    label->OnDragDrop()(label, &source, 7, 8);
+    label->OnDragOver()(label, &source, 9, 10, dsDragMove, accept);
+    label->OnEndDrag()(label, &source, 11, 12);
+    label->OnStartDrag()(label, dragObject);
+    EXPECT_TRUE(accept) << "the handler's answer comes back";
+    EXPECT_EQ(dragObject, &form);
+    dragObject = nullptr;
+    label->OnEndDock()(label, &source, 13, 14);
+    label->OnStartDock()(label, dragObject);
+    EXPECT_EQ(dragObject, &form);
+    EXPECT_EQ(form.Calls, (QStringList{
+                              QStringLiteral("down Lbl %1 %2 1 2").arg(mbRight).arg(int(Qt::ShiftModifier)),
+                              QStringLiteral("move Lbl %1 3 4").arg(int(Qt::ControlModifier)),
+                              QStringLiteral("up Lbl %1 0 5 6").arg(mbMiddle),
+                              QStringLiteral("drop Lbl Src 7 8"),
+                              QStringLiteral("over Lbl Src 9 10 %1").arg(dsDragMove),
+                              QStringLiteral("end Lbl Src 11 12"),
+                              QStringLiteral("start Lbl"),
+                              QStringLiteral("end Lbl Src 13 14"),
+                              QStringLiteral("start Lbl"),
+                          }));
+}
+
+TEST_P(LabelDescription, AHandlerOfAnotherSignatureIsRefused)
+{
+    for (const char* binding : {"OnMouseDown = LabelMouseMove", "OnMouseMove = LabelMouseDown",
+                                "OnDragOver = LabelDragDrop", "OnStartDrag = LabelEndDrag"}) {
+        const QString description =
+            QStringLiteral("object F: TLabelEventsForm\n  object L: %1\n    %2\n  end\nend")
+                .arg(QLatin1String(GetParam()), QLatin1String(binding));
+        EXPECT_THROW(TLabelEventsForm{description}, EReadError) << binding;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, LabelDescription, ::testing::Values("TZQVLabel", "TZQVUrlLabel"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 

@@ -10,6 +10,7 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 class TCursorForm : public TForm
@@ -54,9 +55,8 @@ protected:
 TEST_P(ZQVCursor, IsTheResourcePictureUnderItsNumber)
 {
     const TCursorCase& c = GetParam();
-    ASSERT_TRUE(Screen().HasCursor(c.number));
     const QCursor cursor = Screen().Cursor(c.number);
-    EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+    ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
     EXPECT_EQ(cursor.hotSpot(), c.hotSpot);
 
     const QImage bitmap = cursor.bitmap().toImage().convertToFormat(QImage::Format_Mono);
@@ -102,8 +102,9 @@ TEST(ZQVCursorTable, FivePicturesAllDifferent)
         for (TCursor b = a + 1; b <= crZQVDragHand; ++b)
             EXPECT_NE(Screen().Cursor(a).bitmap().toImage(), Screen().Cursor(b).bitmap().toImage())
                 << a << " " << b;
-    EXPECT_FALSE(Screen().HasCursor(crZQVHandPoint - 1));
-    EXPECT_FALSE(Screen().HasCursor(crZQVDragHand + 1));
+    // The numbers around them are free: the screen's default arrow.
+    EXPECT_EQ(Screen().Cursor(crZQVHandPoint - 1).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Screen().Cursor(crZQVDragHand + 1).shape(), Qt::ArrowCursor);
 }
 
 TEST(ZQVCursorTable, OtherNamesAreNoCursors)
@@ -112,6 +113,37 @@ TEST(ZQVCursorTable, OtherNamesAreNoCursors)
     RegisterClass<TZQVLabel>();
     for (const char* name : {"crzqvhandpoint", "crZQVHand", "ZQV_HANDPOINT"})
         EXPECT_THROW(TCursorForm{LabelWithCursor(QLatin1String(name))}, EReadError) << name;
+}
+
+// A control shows the cursor registered under its number when it shows, and at once when the number is
+// registered while it is shown, so a number registered after the control was made still takes effect.
+TEST(ControlCursor, ANumberRegisteredAfterTheControlTakesEffect)
+{
+    const TCursor shownNumber = 15100, hiddenNumber = 15101;
+    const QCursor grab = LoadCursorResource(CursorResourcePath(QStringLiteral("ZQV_GRABHAND")));
+    const QCursor drag = LoadCursorResource(CursorResourcePath(QStringLiteral("ZQV_DRAGHAND")));
+    const auto shows = [](const QWidget& control, const QCursor& cursor) {
+        return control.cursor().shape() == Qt::BitmapCursor &&
+               control.cursor().bitmap().toImage() == cursor.bitmap().toImage();
+    };
+
+    QWidget window;
+    auto* shown = new TZQVLabel(&window);
+    shown->SetCursor(shownNumber);
+    auto* hidden = new TZQVLabel(&window);
+    hidden->SetCursor(hiddenNumber);
+    hidden->SetVisible(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(shown->cursor().shape(), Qt::ArrowCursor) << "nothing registered yet";
+
+    Screen().SetCursor(shownNumber, grab);
+    EXPECT_TRUE(shows(*shown, grab));
+
+    Screen().SetCursor(hiddenNumber, drag);
+    hidden->SetVisible(true);
+    EXPECT_TRUE(shows(*hidden, drag));
+    EXPECT_TRUE(shows(*shown, grab)) << "another number leaves it alone";
 }
 
 } // namespace

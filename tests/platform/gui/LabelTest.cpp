@@ -151,22 +151,26 @@ struct TSizeCase
     // The text that shows, and the flags it is measured with.
     const char* shown;
     unsigned flags;
+    // Right-justified, the label keeps its right edge instead of its left.
+    TAlignment alignment = taLeftJustify;
 };
 
 void PrintTo(const TSizeCase& c, std::ostream* os)
 {
-    *os << '"' << c.caption << "\" ShowAccelChar " << c.showAccelChar << " WordWrap " << c.wordWrap;
+    *os << '"' << c.caption << "\" ShowAccelChar " << c.showAccelChar << " WordWrap " << c.wordWrap
+        << " Alignment " << c.alignment;
 }
 
 class LabelAutoSize : public ::testing::TestWithParam<TSizeCase>
 {
 };
 
-TEST_P(LabelAutoSize, FitsThePlainCaptionKeepingTheTopLeftCorner)
+TEST_P(LabelAutoSize, FitsThePlainCaptionKeepingTheTopAndTheAlignedEdge)
 {
     const TSizeCase& c = GetParam();
     TLabel label;
     label.Font()->SetName(QStringLiteral("DejaVu Sans"));
+    label.SetAlignment(c.alignment);
     label.SetAutoSize(false);
     label.SetBounds(30, 40, 60, 17);
     label.SetWordWrap(c.wordWrap);
@@ -177,7 +181,8 @@ TEST_P(LabelAutoSize, FitsThePlainCaptionKeepingTheTopLeftCorner)
     label.SetAutoSize(true);
     const TRect expected = Measure(*label.Font(), QString::fromLatin1(c.shown), c.flags | DT_NOPREFIX, 60);
     ASSERT_GT(expected.Width(), 0);
-    EXPECT_EQ(label.BoundsRect(), (TRect{30, 40, 30 + expected.Width(), 40 + expected.Height()}));
+    const int left = c.alignment == taRightJustify ? 90 - expected.Width() : 30;
+    EXPECT_EQ(label.BoundsRect(), (TRect{left, 40, left + expected.Width(), 40 + expected.Height()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TSizeCase{"", true, false, " ", 0}, TSizeCase{"&", true, false, " ", 0},
                       // Word wrap keeps to the label's width and grows its height.
                       TSizeCase{"one two three four five six", true, true, "one two three four five six",
-                                DT_WORDBREAK}));
+                                DT_WORDBREAK},
+                      TSizeCase{"Files to convert:", true, false, "Files to convert:", 0, taRightJustify},
+                      TSizeCase{"Files to convert:", true, false, "Files to convert:", 0, taCenter},
+                      TSizeCase{"&Directories:", true, false, "Directories:", 0, taRightJustify}));
 
 TEST(LabelAutoSize, FollowsFontAndAccelCharChanges)
 {
@@ -203,6 +211,13 @@ TEST(LabelAutoSize, FollowsFontAndAccelCharChanges)
     label.Font()->SetHeight(-20);
     EXPECT_GT(label.Width(), before.width());
     EXPECT_GT(label.Height(), before.height());
+
+    label.SetAlignment(taRightJustify);
+    label.SetLeft(100);
+    const int right = label.Left() + label.Width();
+    label.Font()->SetHeight(-30);
+    EXPECT_LT(label.Left(), 100) << "a right-justified label grows to the left";
+    EXPECT_EQ(label.Left() + label.Width(), right);
 }
 
 // ---- painting

@@ -1,0 +1,119 @@
+#pragma once
+// The types of the properties and events that the control base gives every control: its place in the
+// parent (Align, Anchors, Constraints), its drag-and-drop and docking settings, its reading order, and the
+// signatures of the mouse, drag and dock events.
+
+#include "Types.h"
+
+#include <QObject>
+
+namespace Controls {
+Q_NAMESPACE
+
+enum TAlign : quint8 { alNone, alTop, alBottom, alLeft, alRight, alClient };
+Q_ENUM_NS(TAlign)
+
+enum TAnchorKind { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+Q_DECLARE_FLAGS(TAnchors, TAnchorKind)
+Q_FLAG_NS(TAnchors)
+
+enum TDragMode : quint8 { dmManual, dmAutomatic };
+Q_ENUM_NS(TDragMode)
+
+enum TDragKind : quint8 { dkDrag, dkDock };
+Q_ENUM_NS(TDragKind)
+
+enum TBiDiMode : quint8 { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+Q_ENUM_NS(TBiDiMode)
+
+enum TDragState : quint8 { dsDragEnter, dsDragLeave, dsDragMove };
+Q_ENUM_NS(TDragState)
+
+} // namespace Controls
+Q_DECLARE_OPERATORS_FOR_FLAGS(Controls::TAnchors)
+
+using Controls::alBottom;
+using Controls::alClient;
+using Controls::alLeft;
+using Controls::alNone;
+using Controls::alRight;
+using Controls::alTop;
+using Controls::TAlign;
+
+using Controls::akBottom;
+using Controls::akLeft;
+using Controls::akRight;
+using Controls::akTop;
+using Controls::TAnchorKind;
+using Controls::TAnchors;
+
+using Controls::dmAutomatic;
+using Controls::dmManual;
+using Controls::TDragMode;
+
+using Controls::dkDock;
+using Controls::dkDrag;
+using Controls::TDragKind;
+
+using Controls::bdLeftToRight;
+using Controls::bdRightToLeft;
+using Controls::bdRightToLeftNoAlign;
+using Controls::bdRightToLeftReadingOnly;
+using Controls::TBiDiMode;
+
+using Controls::dsDragEnter;
+using Controls::dsDragLeave;
+using Controls::dsDragMove;
+using Controls::TDragState;
+
+constexpr TCursor crDrag = -12;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+using TShiftState = Qt::KeyboardModifiers;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// The drag and dock events have the classic signatures; a handler may hand back a drag object, and
+// Accept says whether the control over which something is dragged takes it.
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+// The same type as TDragDropEvent, with the target in place of the source.
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
+Q_DECLARE_METATYPE(TMouseEvent)
+Q_DECLARE_METATYPE(TMouseMoveEvent)
+Q_DECLARE_METATYPE(TDragDropEvent)
+Q_DECLARE_METATYPE(TDragOverEvent)
+Q_DECLARE_METATYPE(TStartDragEvent)
+
+// The limits of a control's size; 0 is no limit.
+class TSizeConstraints : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int MinWidth READ MinWidth WRITE SetMinWidth)
+    Q_PROPERTY(int MinHeight READ MinHeight WRITE SetMinHeight)
+    Q_PROPERTY(int MaxWidth READ MaxWidth WRITE SetMaxWidth)
+    Q_PROPERTY(int MaxHeight READ MaxHeight WRITE SetMaxHeight)
+
+public:
+    int MinWidth() const { return FMinWidth; }
+    void SetMinWidth(int value) { Set(FMinWidth, value); }
+    int MinHeight() const { return FMinHeight; }
+    void SetMinHeight(int value) { Set(FMinHeight, value); }
+    int MaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(int value) { Set(FMaxWidth, value); }
+    int MaxHeight() const { return FMaxHeight; }
+    void SetMaxHeight(int value) { Set(FMaxHeight, value); }
+
+signals:
+    void Changed();
+
+private:
+    void Set(int& field, int value);
+
+    int FMinWidth = 0;
+    int FMinHeight = 0;
+    int FMaxWidth = 0;
+    int FMaxHeight = 0;
+};

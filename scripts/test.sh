@@ -9,5 +9,4 @@ build=${BUILD_DIR:-build}
 # A new build folder uses Ninja, as scripts/run.sh does, so that both can share it.
 CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja} cmake -S . -B "$build" -DZQV_WERROR=ON
 cmake --build "$build" -j"$(nproc)"
-export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

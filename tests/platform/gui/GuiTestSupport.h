@@ -1,11 +1,13 @@
 #pragma once
-// Helpers of the GUI tests: acting on modal windows and printing Qt strings in failures.
+// Helpers of the GUI tests: acting on modal windows, answering message boxes and printing Qt strings in
+// failures.
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <ostream>
 
@@ -47,22 +49,57 @@ inline TShownBox ShownBox(const QMessageBox& box)
     return shown;
 }
 
-inline void AnswerNextBox(TShownBox& shown, QMessageBox::StandardButton answer)
+// While alive, answers every message box shown and records it in Shown: a box with one button with that
+// button, a box with a choice with the next of the given answers (NoButton closes the box), No once they
+// run out.
+class TMessageBoxes
 {
-    WhenModal([&shown, answer](QWidget* widget) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (!box) {
-            widget->close();
+public:
+    explicit TMessageBoxes(std::deque<QMessageBox::StandardButton> answers = {})
+        : FAnswers(std::move(answers))
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { AnswerShownBox(); });
+        FTimer.start(10);
+    }
+
+    QList<TShownBox> Shown;
+    // The boxes that asked Yes or No, and the others.
+    QList<TShownBox> Questions() const { return Where(true); }
+    QList<TShownBox> Messages() const { return Where(false); }
+
+private:
+    static bool IsQuestion(const TShownBox& box) { return box.Buttons.contains(QMessageBox::Yes); }
+
+    QList<TShownBox> Where(bool questions) const
+    {
+        QList<TShownBox> result;
+        for (const TShownBox& box : Shown)
+            if (IsQuestion(box) == questions)
+                result << box;
+        return result;
+    }
+
+    void AnswerShownBox()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
             return;
+        Shown << ShownBox(*box);
+        QMessageBox::StandardButton answer = Shown.last().Buttons.value(0);
+        if (Shown.last().Buttons.size() > 1) {
+            answer = FAnswers.empty() ? QMessageBox::No : FAnswers.front();
+            if (!FAnswers.empty())
+                FAnswers.pop_front();
         }
-        shown = ShownBox(*box);
-        QAbstractButton* button = box->button(answer);
-        if (button)
+        if (QAbstractButton* button = box->button(answer))
             button->click();
         else
             box->close();
-    });
-}
+    }
+
+    std::deque<QMessageBox::StandardButton> FAnswers;
+    QTimer FTimer;
+};
 
 inline void PrintTo(const QString& text, std::ostream* out)
 {

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors, and runs every test.
+# Installs what is missing, checks the format of the C++ sources, builds everything with warnings as
+# errors, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+
+# The C++ sources keep one format (.clang-format); a file that strays fails before anything is built.
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 build=${BUILD_DIR:-build}
 # A new build folder uses Ninja, as scripts/run.sh does, so that both can share it.

@@ -13,30 +13,21 @@
 class TFrmAbout : public TForm
 {
     Q_OBJECT
-    Q_PROPERTY(TBevel* BvlFrame MEMBER BvlFrame)
-    Q_PROPERTY(TZQVLabel* LblProductName MEMBER LblProductName)
-    Q_PROPERTY(TImage* ImgLogoIcon MEMBER ImgLogoIcon)
-    Q_PROPERTY(TLabel* LblVersion MEMBER LblVersion)
-    Q_PROPERTY(TLabel* LblCopyright MEMBER LblCopyright)
-    Q_PROPERTY(TLabel* LblHomePage MEMBER LblHomePage)
-    Q_PROPERTY(TLabel* LblEMail MEMBER LblEMail)
-    Q_PROPERTY(TZQVUrlLabel* LblUrlHomePage MEMBER LblUrlHomePage)
-    Q_PROPERTY(TZQVUrlLabel* LblUrlEMail MEMBER LblUrlEMail)
-    Q_PROPERTY(TCorelButton* BtnOk MEMBER BtnOk)
 
 public:
     explicit TFrmAbout(QWidget* owner = nullptr);
 
-    TBevel* BvlFrame = nullptr;
-    TZQVLabel* LblProductName = nullptr;
-    TImage* ImgLogoIcon = nullptr;
-    TLabel* LblVersion = nullptr;
-    TLabel* LblCopyright = nullptr;
-    TLabel* LblHomePage = nullptr;
-    TLabel* LblEMail = nullptr;
-    TZQVUrlLabel* LblUrlHomePage = nullptr;
-    TZQVUrlLabel* LblUrlEMail = nullptr;
-    TCorelButton* BtnOk = nullptr;
+    // The controls, created and filled in by the form description.
+    ZQV_COMPONENT(TBevel, BvlFrame);
+    ZQV_COMPONENT(TZQVLabel, LblProductName);
+    ZQV_COMPONENT(TImage, ImgLogoIcon);
+    ZQV_COMPONENT(TLabel, LblVersion);
+    ZQV_COMPONENT(TLabel, LblCopyright);
+    ZQV_COMPONENT(TLabel, LblHomePage);
+    ZQV_COMPONENT(TLabel, LblEMail);
+    ZQV_COMPONENT(TZQVUrlLabel, LblUrlHomePage);
+    ZQV_COMPONENT(TZQVUrlLabel, LblUrlEMail);
+    ZQV_COMPONENT(TCorelButton, BtnOk);
 
 public slots:
     void FormCreate(TObject* Sender);

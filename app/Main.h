@@ -26,27 +26,6 @@
 class TFrmMain : public TForm
 {
     Q_OBJECT
-    Q_PROPERTY(TLabel* LblFileName MEMBER LblFileName)
-    Q_PROPERTY(TEdit* FileNameEdit MEMBER FileNameEdit)
-    Q_PROPERTY(TLabel* LblDirectories MEMBER LblDirectories)
-    Q_PROPERTY(TDirectoryListBox* LbxDirectories MEMBER LbxDirectories)
-    Q_PROPERTY(TLabel* LblFiles MEMBER LblFiles)
-    Q_PROPERTY(TFileListBox* LbxFiles MEMBER LbxFiles)
-    Q_PROPERTY(TLabel* LblDrives MEMBER LblDrives)
-    Q_PROPERTY(TDriveComboBox* CbxDrives MEMBER CbxDrives)
-    Q_PROPERTY(TLabel* LblFileTypes MEMBER LblFileTypes)
-    Q_PROPERTY(TFilterComboBox* FilterComboBox MEMBER FilterComboBox)
-    Q_PROPERTY(TGroupBox* GrpCharSet MEMBER GrpCharSet)
-    Q_PROPERTY(TRadioButton* OptAnsiOem MEMBER OptAnsiOem)
-    Q_PROPERTY(TRadioButton* OptOemAnsi MEMBER OptOemAnsi)
-    Q_PROPERTY(TGroupBox* GrpConfirm MEMBER GrpConfirm)
-    Q_PROPERTY(TRadioButton* OptForAll MEMBER OptForAll)
-    Q_PROPERTY(TRadioButton* OptForEach MEMBER OptForEach)
-    Q_PROPERTY(TRadioButton* OptNo MEMBER OptNo)
-    Q_PROPERTY(TBevel* Bevel MEMBER Bevel)
-    Q_PROPERTY(TCorelButton* BtnConvert MEMBER BtnConvert)
-    Q_PROPERTY(TCorelButton* BtnAbout MEMBER BtnAbout)
-    Q_PROPERTY(TCorelButton* BtnClose MEMBER BtnClose)
 
 public:
     explicit TFrmMain(QWidget* owner = nullptr);
@@ -62,27 +41,28 @@ public:
                                               bool ansiToOem, const TConversionMonitor& monitor)>;
     void SetFileConverter(TFileConverter converter);
 
-    TLabel* LblFileName = nullptr;
-    TEdit* FileNameEdit = nullptr;
-    TLabel* LblDirectories = nullptr;
-    TDirectoryListBox* LbxDirectories = nullptr;
-    TLabel* LblFiles = nullptr;
-    TFileListBox* LbxFiles = nullptr;
-    TLabel* LblDrives = nullptr;
-    TDriveComboBox* CbxDrives = nullptr;
-    TLabel* LblFileTypes = nullptr;
-    TFilterComboBox* FilterComboBox = nullptr;
-    TGroupBox* GrpCharSet = nullptr;
-    TRadioButton* OptAnsiOem = nullptr;
-    TRadioButton* OptOemAnsi = nullptr;
-    TGroupBox* GrpConfirm = nullptr;
-    TRadioButton* OptForAll = nullptr;
-    TRadioButton* OptForEach = nullptr;
-    TRadioButton* OptNo = nullptr;
-    TBevel* Bevel = nullptr;
-    TCorelButton* BtnConvert = nullptr;
-    TCorelButton* BtnAbout = nullptr;
-    TCorelButton* BtnClose = nullptr;
+    // The controls, created and filled in by the form description.
+    ZQV_COMPONENT(TLabel, LblFileName);
+    ZQV_COMPONENT(TEdit, FileNameEdit);
+    ZQV_COMPONENT(TLabel, LblDirectories);
+    ZQV_COMPONENT(TDirectoryListBox, LbxDirectories);
+    ZQV_COMPONENT(TLabel, LblFiles);
+    ZQV_COMPONENT(TFileListBox, LbxFiles);
+    ZQV_COMPONENT(TLabel, LblDrives);
+    ZQV_COMPONENT(TDriveComboBox, CbxDrives);
+    ZQV_COMPONENT(TLabel, LblFileTypes);
+    ZQV_COMPONENT(TFilterComboBox, FilterComboBox);
+    ZQV_COMPONENT(TGroupBox, GrpCharSet);
+    ZQV_COMPONENT(TRadioButton, OptAnsiOem);
+    ZQV_COMPONENT(TRadioButton, OptOemAnsi);
+    ZQV_COMPONENT(TGroupBox, GrpConfirm);
+    ZQV_COMPONENT(TRadioButton, OptForAll);
+    ZQV_COMPONENT(TRadioButton, OptForEach);
+    ZQV_COMPONENT(TRadioButton, OptNo);
+    ZQV_COMPONENT(TBevel, Bevel);
+    ZQV_COMPONENT(TCorelButton, BtnConvert);
+    ZQV_COMPONENT(TCorelButton, BtnAbout);
+    ZQV_COMPONENT(TCorelButton, BtnClose);
 
 public slots:
     void LbxDirectoriesDblClick(TObject* Sender);

@@ -20,11 +20,51 @@
 #include <QApplication>
 #include <QIcon>
 
+namespace {
+
+struct TUnit
+{
+    const char* Name;
+    void (*Initialize)();
+};
+
+void InitializeForms()
+{
+    // Every window of the program shows the main icon; the About window's picture names it.
+    QApplication::setWindowIcon(QIcon(MainIconResourcePath()));
+    RegisterStringConstant(QStringLiteral("MainIcon"), MainIconResourcePath());
+}
+
+// The units that do work at start, in the order they initialise. The line stream and mapping, About and
+// Main come between them too, with nothing to do.
+const TUnit Units[] = {
+    {"Forms", InitializeForms},
+    {"StdCtrls", RegisterClasses<TLabel, TEdit, TGroupBox, TRadioButton>},
+    {"ExtCtrls", RegisterClasses<TBevel, TImage>},
+    {"FileCtrl", RegisterClasses<TDriveComboBox, TDirectoryListBox, TFileListBox, TFilterComboBox>},
+    {"CorelButton", RegisterClass<TCorelButton>},
+    {"ZQVCtrls", RegisterClass<TZQVLabel>},
+    {"ZQVCursors", RegisterZQVCursors},
+    {"ZQVUrl", RegisterClass<TZQVUrlLabel>},
+};
+
+QStringList& Initialized()
+{
+    static QStringList names;
+    return names;
+}
+
+} // namespace
+
 void InitializeUnits()
 {
-    RegisterClasses<TLabel, TEdit, TGroupBox, TRadioButton, TBevel, TImage, TDriveComboBox, TDirectoryListBox,
-                    TFileListBox, TFilterComboBox, TCorelButton, TZQVLabel, TZQVUrlLabel>();
-    RegisterZQVCursors();
-    // Every window of the program shows the main icon.
-    QApplication::setWindowIcon(QIcon(MainIconResourcePath()));
+    for (const TUnit& unit : Units) {
+        unit.Initialize();
+        Initialized() << QLatin1String(unit.Name);
+    }
+}
+
+QStringList InitializedUnits()
+{
+    return Initialized();
 }

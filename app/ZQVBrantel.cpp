@@ -1,35 +1,8 @@
 // ZQV Brantel: converts text files in place between the ANSI and OEM character sets.
 
-#include "CommandLine.h"
-#include "Main.h"
-#include "Units.h"
-
-#include "platform/gui/Application.h"
-
-#include <QTimer>
+#include "Program.h"
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
-    InitializeUnits();
-    Application().SetTitle(QStringLiteral("ZQV Brantel 1.1"));
-    // The bytes themselves, Qt's own options taken out by the application object.
-    const TCommandLine commandLine = ParseCommandLine({argv, argv + argc});
-    // Exit status 2: the start was refused, nothing was converted.
-    if (!ApplyCodePages(commandLine))
-        return 2;
-    TFrmMain* form = nullptr;
-    try {
-        form = Application().CreateForm<TFrmMain>();
-    } catch (...) {
-        // No loop runs yet to show it; a window that cannot be built ends the program with its message.
-        Application().HandleException();
-        return 1;
-    }
-    // Once the window is on screen, so that a message about a name stands over it.
-    if (!commandLine.Paths.empty())
-        QTimer::singleShot(0, form,
-                           [form, &commandLine] { CallFromQt([&] { form->OpenFiles(commandLine.Paths); }); });
-    Application().Run();
-    return 0;
+    return RunProgram(argc, argv);
 }

@@ -1,10 +1,10 @@
 #include "converter/ConverterCommand.h"
 
-#include "converter/ConverterVersion.h"
 #include "converter/EncodingGuess.h"
 #include "engine/BackupRestore.h"
 #include "engine/ConversionPreview.h"
 #include "engine/FileConversion.h"
+#include "zqv_version.h"
 
 #include <algorithm>
 #include <chrono>
@@ -248,7 +248,7 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
             return kExitDone;
         }
         if (options.Version) {
-            out << kProgram << ' ' << kConverterVersion << '\n';
+            out << kProgram << ' ' << ZQVVersion::ReleaseVersion << '\n';
             return kExitDone;
         }
         if (options.Mode == TMode::Convert)

@@ -10,6 +10,8 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ZQVBrantel
 program=$(realpath "$build/app/ZQVBrantel")
+# The main window's title names the version of this build: "ZQV Brantel 1.1".
+version=$(sed -n 's/.*ShortVersion\[\] = "\(.*\)";/\1/p' "$build/resources/zqv_version.h")
 out="$root/docs/screenshots"
 mkdir -p "$out"
 
@@ -48,7 +50,7 @@ wait_window() {
 
 (cd "$work/samples" && exec "$program") &
 app_pid=$!
-main=$(wait_window "ZQV Brantel 1.1")
+main=$(wait_window "ZQV Brantel $version")
 # Select two files, as a user would, so the selection box shows.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + 200)) $((Y + 92)) click 1

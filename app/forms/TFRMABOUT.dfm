@@ -43,7 +43,7 @@ object FrmAbout: TFrmAbout
     Top = 20
     Width = 41
     Height = 42
-    Picture = ':/icons/zqvbrantel.ico'
+    Picture = MainIcon
   end
   object LblVersion: TLabel
     Left = 77

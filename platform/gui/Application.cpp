@@ -4,7 +4,6 @@
 #include "Form.h"
 #include "platform/runtime/Exceptions.h"
 
-#include <QMessageBox>
 #include <exception>
 
 namespace {
@@ -57,16 +56,9 @@ struct TAnswer
 
 QList<TAnswer> AnswersOf(unsigned flags)
 {
-    switch (flags & 0xF) {
-    case MB_OKCANCEL:
-        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNOCANCEL:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNO:
+    if ((flags & 0xF) == MB_YESNO)
         return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    default:
-        return {{QMessageBox::Ok, IDOK}};
-    }
+    return {{QMessageBox::Ok, IDOK}};
 }
 
 QMessageBox::Icon IconOf(unsigned flags)
@@ -74,18 +66,21 @@ QMessageBox::Icon IconOf(unsigned flags)
     switch (flags & 0xF0) {
     case MB_ICONERROR:
         return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
     case MB_ICONWARNING:
         return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
-        return QMessageBox::Information;
     default:
         return QMessageBox::NoIcon;
     }
 }
 
 } // namespace
+
+TMessageBox::TMessageBox(const QString& text, const QString& caption, Icon icon, QWidget* parent)
+    : QMessageBox(icon, caption, NormalizeLineBreaks(text), QMessageBox::NoButton, parent), FGivenText(text)
+{
+    setTextFormat(Qt::PlainText);
+    setWindowModality(Qt::ApplicationModal);
+}
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -133,9 +128,7 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
     QWidget* parent = activeWindow();
     if (!parent)
         parent = FMainForm;
-    QMessageBox box(IconOf(flags), caption, NormalizeLineBreaks(text), QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
+    TMessageBox box(text, caption, IconOf(flags), parent);
     const QList<TAnswer> answers = AnswersOf(flags);
     for (const TAnswer& answer : answers)
         box.addButton(answer.Button);

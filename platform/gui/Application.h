@@ -4,28 +4,38 @@
 
 #include <QApplication>
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 
 class TForm;
 
-// Message-box flags and answers, with their classic values.
+// Message-box flags and answers, with their classic values: those the program uses.
 constexpr unsigned MB_OK = 0x0;
-constexpr unsigned MB_OKCANCEL = 0x1;
-constexpr unsigned MB_YESNOCANCEL = 0x3;
 constexpr unsigned MB_YESNO = 0x4;
 constexpr unsigned MB_ICONERROR = 0x10;
-constexpr unsigned MB_ICONSTOP = MB_ICONERROR;
-constexpr unsigned MB_ICONQUESTION = 0x20;
 constexpr unsigned MB_ICONWARNING = 0x30;
-constexpr unsigned MB_ICONINFORMATION = 0x40;
-constexpr unsigned MB_DEFBUTTON1 = 0x0;
 constexpr unsigned MB_DEFBUTTON2 = 0x100;
-constexpr unsigned MB_DEFBUTTON3 = 0x200;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+
+// The box of TApplication::MessageBox. Qt breaks lines at LF only, so the box shows each CR, LF, CR LF or
+// LF CR of the text as one line break; the text as the caller gave it is kept beside.
+class TMessageBox : public QMessageBox
+{
+    Q_OBJECT
+
+public:
+    TMessageBox(const QString& text, const QString& caption, Icon icon, QWidget* parent);
+
+    // The text as given, before its line breaks were made the box's.
+    const QString& GivenText() const { return FGivenText; }
+
+private:
+    const QString FGivenText;
+};
 
 class TApplication : public QApplication
 {

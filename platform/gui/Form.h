@@ -1,9 +1,10 @@
 #pragma once
 // The form: a top-level window whose controls and layout come from a form description.
 //
-// A form class publishes its controls as fields (Q_PROPERTY(TEdit* FileNameEdit MEMBER FileNameEdit)) and
-// its event handlers as slots taking (TObject* Sender); its constructor calls ReadForm("TFRMXXX"), which
-// creates the controls, fills the fields, binds the handlers, applies the tab order and runs OnCreate.
+// A form class declares its controls with ZQV_COMPONENT and its event handlers as slots taking
+// (TObject* Sender); its constructor calls ReadForm("TFRMXXX"), which creates the controls, fills the
+// fields, binds the handlers, applies the tab order and runs OnCreate (inside the constructor, after the
+// controls are loaded).
 
 #include "Control.h"
 
@@ -16,6 +17,13 @@
 class QAbstractButton;
 class QKeyEvent;
 class QMoveEvent;
+
+// A control of a form: ZQV_COMPONENT(TEdit, FileNameEdit); declares the field `TEdit* FileNameEdit` and
+// publishes it under the same name, which the form description's object of that name fills. One
+// declaration serves the compiler and moc, so the field and its published name cannot drift apart.
+#define ZQV_COMPONENT(Class, Name)                                                                           \
+    Q_PROPERTY(Class* Name MEMBER Name)                                                                      \
+    Class* Name = nullptr
 
 // Modal results.
 constexpr int mrNone = 0;
@@ -35,10 +43,6 @@ class TForm : public TWinControl<QDialog>
     Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
     Q_PROPERTY(TNotifyEvent OnCreate READ OnCreate WRITE SetOnCreate)
-    // Design-time facts of the description, kept as read.
-    Q_PROPERTY(bool OldCreateOrder MEMBER FOldCreateOrder)
-    Q_PROPERTY(int PixelsPerInch MEMBER FPixelsPerInch)
-    Q_PROPERTY(int TextHeight MEMBER FTextHeight)
 
 public:
     enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
@@ -107,9 +111,6 @@ private:
     bool FPositioned = false;
     // Centred before the frame was known: centred again once it is.
     bool FCentreAwaitsFrame = false;
-    bool FOldCreateOrder = false;
-    int FPixelsPerInch = PixelsPerInch;
-    int FTextHeight = 13;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)
 

@@ -28,9 +28,31 @@ QHash<QString, int>& Constants()
     return constants;
 }
 
+QHash<QString, QString>& StringConstants()
+{
+    static QHash<QString, QString> constants;
+    return constants;
+}
+
 bool IsObjectPointer(QMetaType type)
 {
     return type.flags().testFlag(QMetaType::PointerToQObject);
+}
+
+// A property holding a control: a field of the form that its description fills.
+bool IsComponentField(const QMetaProperty& property)
+{
+    const QMetaType type = property.metaType();
+    return IsObjectPointer(type) && type.metaObject() &&
+           type.metaObject()->inherits(&QWidget::staticMetaObject);
+}
+
+// What the form designer stores about a form for itself; the form is laid out in pixels and runs OnCreate
+// inside its constructor whatever these say.
+bool IsDesignTimeFormProperty(const QString& name)
+{
+    return name == QLatin1String("OldCreateOrder") || name == QLatin1String("PixelsPerInch") ||
+           name == QLatin1String("TextHeight");
 }
 
 // The enumeration of a property. A property declared with an alias of a namespace's enumeration is not an
@@ -84,6 +106,7 @@ public:
         if (FPos < FText.size())
             Fail(TContext(FLine), QStringLiteral("text after the end of the form"));
         ResolveReferences();
+        CheckFields();
     }
 
 private:
@@ -273,6 +296,7 @@ private:
                 Fail(context, QStringLiteral("class %1 is not the form's class %2")
                                   .arg(className, QLatin1String(FForm.metaObject()->className())));
             widget = &FForm;
+            FFormContext = context;
         } else {
             const TComponentFactory factory = Classes().value(className);
             if (!factory)
@@ -296,7 +320,7 @@ private:
             else if (word.isEmpty())
                 Fail(TContext(FLine, name), QStringLiteral("a property, 'object' or 'end' is expected"));
             else
-                ReadProperty(*widget, name);
+                ReadProperty(*widget, name, !parent);
         }
     }
 
@@ -314,7 +338,7 @@ private:
                                    QLatin1String(component.metaObject()->className())));
     }
 
-    void ReadProperty(QObject& object, const QString& objectName)
+    void ReadProperty(QObject& object, const QString& objectName, bool isForm)
     {
         TContext context(FLine, objectName);
         QString path = ReadIdentifier(context);
@@ -325,6 +349,8 @@ private:
         context.Property = path;
         Expect(u'=', context);
         const TValue value = ReadValue(context);
+        if (isForm && IsDesignTimeFormProperty(path))
+            return;
 
         // Dotted names reach sub-objects, such as Font.Name.
         const QStringList parts = path.split(u'.');
@@ -377,9 +403,7 @@ private:
                 Fail(context, QStringLiteral("a number of 0 or more is expected"));
             Write(target, property, uint(number), context);
         } else if (type.id() == QMetaType::QString) {
-            if (value.Kind != TValue::String)
-                Fail(context, QStringLiteral("a string is expected"));
-            Write(target, property, value.Text, context);
+            Write(target, property, StringValue(value, context), context);
         } else {
             Fail(context,
                  QStringLiteral("properties of type %1 cannot be read").arg(QLatin1String(type.name())));
@@ -417,6 +441,18 @@ private:
             return color;
         const auto constant = Constants().constFind(value.Text);
         if (constant == Constants().constEnd())
+            Fail(context, QStringLiteral("unknown identifier"));
+        return *constant;
+    }
+
+    QString StringValue(const TValue& value, const TContext& context) const
+    {
+        if (value.Kind == TValue::String)
+            return value.Text;
+        if (value.Kind != TValue::Identifier)
+            Fail(context, QStringLiteral("a string is expected"));
+        const auto constant = StringConstants().constFind(value.Text);
+        if (constant == StringConstants().constEnd())
             Fail(context, QStringLiteral("unknown identifier"));
         return *constant;
     }
@@ -476,7 +512,21 @@ private:
         }
     }
 
+    // Every control field of the form names an object of the description: a field left empty would be a
+    // misspelt or missing object, found only when the program first touches that control.
+    void CheckFields() const
+    {
+        const QMetaObject& form = *FForm.metaObject();
+        for (int i = 0; i < form.propertyCount(); ++i) {
+            const QMetaProperty field = form.property(i);
+            if (IsComponentField(field) && !FComponents.contains(QLatin1String(field.name())))
+                Fail(FFormContext, QStringLiteral("the description has no object for the form's field %1")
+                                       .arg(QLatin1String(field.name())));
+        }
+    }
+
     QWidget& FForm;
+    TContext FFormContext{1};
     const QString FName;
     const QString FText;
     qsizetype FPos = 0;
@@ -495,6 +545,11 @@ void RegisterComponentClass(const QMetaObject& metaObject, TComponentFactory fac
 void RegisterIntegerConstant(const QString& name, int value)
 {
     Constants().insert(name, value);
+}
+
+void RegisterStringConstant(const QString& name, const QString& value)
+{
+    StringConstants().insert(name, value);
 }
 
 QString FormDescription(const QString& name)

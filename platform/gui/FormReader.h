@@ -12,8 +12,9 @@
 //
 // Values are integers, 'strings' ('' is a quote, #13 a character by code, + joins), identifiers and
 // sets [a, b]. An identifier is read by the property's type: an enumeration value, True or False, a
-// colour name or registered constant for an integer, a component of the form for a component reference,
-// or a handler of the form (a slot taking TObject* Sender) for an event.
+// colour name or registered constant for an integer, a registered constant for a string, a component of
+// the form for a component reference, or a handler of the form (a slot taking TObject* Sender) for an
+// event.
 
 #include "platform/runtime/Exceptions.h"
 
@@ -40,11 +41,15 @@ template <class... T> void RegisterClasses()
 
 // Makes a named integer (a cursor number, a character set) usable as a property value.
 void RegisterIntegerConstant(const QString& name, int value);
+// Makes a named string (a resource path) usable as a property value.
+void RegisterStringConstant(const QString& name, const QString& value);
 
 // The text of the form description resource ":/forms/<name>".
 QString FormDescription(const QString& name);
 
 // Reads a description into the form: the root object is the form itself and must name its class; every
 // other object is created through the class registry as a child of the enclosing one and assigned to the
-// form's field of its name, if the form has one.
+// form's field of its name, if the form has one. Every control field of the form (ZQV_COMPONENT) must be
+// filled so. The designer's own values of the form (OldCreateOrder, PixelsPerInch, TextHeight) are read
+// past.
 void ReadFormDescription(QWidget& form, const QString& name, const QString& description);

@@ -3,6 +3,7 @@
 // temporary directory of real files, and the user's mouse on it.
 
 #include "app/Main.h"
+#include "app/Program.h"
 #include "app/Units.h"
 #include "tests/platform/gui/FileControlsFixture.h"
 #include "tests/platform/gui/GuiTestSupport.h"
@@ -13,7 +14,7 @@
 
 #include <memory>
 
-const QString ProgramTitle = QStringLiteral("ZQV Brantel 1.1");
+const QString ProgramTitle = ApplicationTitle();
 
 // What the program does before it creates its main window, once per test program.
 inline void StartProgram()

@@ -1,17 +1,23 @@
 // How the program starts: its command line, the code pages it is told to use and shows, files named on
-// the command line or dropped on the window, and the window icon.
+// the command line or dropped on the window, the window icon, the form descriptions it carries and the
+// version its windows name.
 
 #include "ProgramFixture.h"
 
 #include "app/About.h"
 #include "app/CommandLine.h"
+#include "platform/gui/FormReader.h"
 #include "platform/runtime/CodePages.h"
 #include "resources/ResourcePaths.h"
+#include "zqv_version.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
 #include <cstdlib>
+#include <functional>
 #include <gmock/gmock.h>
 #include <map>
 #include <optional>
@@ -376,6 +382,54 @@ TEST_F(MainWindowTest, BothWindowsShowTheMainIcon)
     EXPECT_EQ(Form().windowIcon().pixmap(32, 32).toImage(), expected);
     TFrmAbout about(&Form());
     EXPECT_EQ(about.windowIcon().pixmap(32, 32).toImage(), expected);
+}
+
+// Every form description the program carries reads into its form class, and each object it names lands in
+// the form's field of that name, of the class the description gives.
+TEST(Forms, EveryObjectOfEveryDescriptionLandsInTheFieldOfItsName)
+{
+    StartProgram();
+    const std::map<QString, std::function<std::unique_ptr<TForm>()>> formClasses = {
+        {"TFRMMAIN", [] { return std::make_unique<TFrmMain>(); }},
+        {"TFRMABOUT", [] { return std::make_unique<TFrmAbout>(); }},
+    };
+    const QStringList names = QDir(QStringLiteral(":/forms")).entryList();
+    ASSERT_EQ(names.size(), qsizetype(formClasses.size())) << names.join(", ").toStdString();
+    static const QRegularExpression objectLine(QStringLiteral(R"(^\s*object (\w+): (\w+)\s*$)"),
+                                               QRegularExpression::MultilineOption);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const auto formClass = formClasses.find(name);
+        ASSERT_NE(formClass, formClasses.end()) << "no form class reads this description";
+        const std::unique_ptr<TForm> form = formClass->second();
+        int objects = 0;
+        for (const QRegularExpressionMatch& object : objectLine.globalMatch(FormDescription(name))) {
+            const QString objectName = object.captured(1);
+            const QString className = object.captured(2);
+            if (objects++ == 0) {
+                EXPECT_EQ(className, form->metaObject()->className());
+                continue;
+            }
+            const auto* field = qvariant_cast<QObject*>(form->property(objectName.toUtf8()));
+            ASSERT_NE(field, nullptr) << objectName.toStdString() << " is in no field";
+            EXPECT_EQ(field, form->findChild<QObject*>(objectName)) << objectName.toStdString();
+            EXPECT_EQ(field->metaObject()->className(), className) << objectName.toStdString();
+        }
+        EXPECT_GT(objects, 1);
+    }
+}
+
+// The windows name the version of the build, which comes from the project's version alone.
+TEST(Version, TheWindowsNameTheVersionOfTheBuild)
+{
+    StartProgram();
+    const QString version = QLatin1String(ZQVVersion::ShortVersion);
+    EXPECT_EQ(version, QStringLiteral("%1.%2").arg(ZQVVersion::Major).arg(ZQVVersion::Minor));
+    EXPECT_EQ(ApplicationTitle(), "ZQV Brantel " + version);
+    TFrmMain main;
+    EXPECT_EQ(main.Caption(), ApplicationTitle());
+    TFrmAbout about(&main);
+    EXPECT_EQ(about.LblVersion->Caption(), "Version " + version);
 }
 
 } // namespace

@@ -40,6 +40,8 @@ grep -qx 'Exec=ZQVBrantel %F' "$prefix/share/applications/org.zqv.brantel.deskto
 grep -qx 'MimeType=text/plain;' "$prefix/share/applications/org.zqv.brantel.desktop" || fail "no text/plain"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.zqv.brantel.metainfo.xml" >&2 ||
   fail "AppStream metadata invalid"
+grep -q "<release version=\"$ZQV_VERSION\"" "$prefix/share/metainfo/org.zqv.brantel.metainfo.xml" ||
+  fail "AppStream metadata does not name release $ZQV_VERSION"
 
 for size in 16 32 64 128 256; do
   file "$prefix/share/icons/hicolor/${size}x${size}/apps/zqvbrantel.png" | grep -q "PNG image data, $size x $size" ||

@@ -158,6 +158,9 @@ TEST(VersionData, IsTheProductVersionInRussian)
     EXPECT_STREQ(ZQVVersion::ProductName, "ZQV Brantel");
     EXPECT_EQ(std::make_tuple(ZQVVersion::Major, ZQVVersion::Minor, ZQVVersion::Release, ZQVVersion::Build),
               std::make_tuple(1, 1, 0, 0));
+    // The windows show two parts, the converter and the package three.
+    EXPECT_STREQ(ZQVVersion::ShortVersion, "1.1");
+    EXPECT_STREQ(ZQVVersion::ReleaseVersion, "1.1.0");
     EXPECT_EQ(ZQVVersion::LanguageId, 0x0419u);
     EXPECT_EQ(ZQVVersion::CodePage, 1251u);
 }

@@ -62,21 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFlagsCase{MB_YESNO, QMessageBox::NoIcon, {SB::Yes, SB::No}, SB::Yes, SB::No, IDNO},
         TFlagsCase{MB_OK, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
         TFlagsCase{MB_OK | MB_ICONERROR, QMessageBox::Critical, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
-        TFlagsCase{MB_OK | MB_ICONSTOP, QMessageBox::Critical, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
-        TFlagsCase{MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2,
-                   QMessageBox::Question,
-                   {SB::Ok, SB::Cancel},
-                   SB::Cancel,
-                   SB::Cancel,
-                   IDCANCEL},
-        TFlagsCase{MB_YESNOCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON3,
-                   QMessageBox::Information,
-                   {SB::Yes, SB::No, SB::Cancel},
-                   SB::Cancel,
-                   SB::No,
-                   IDNO},
         // A default beyond the buttons falls back to the first.
-        TFlagsCase{MB_OK | MB_DEFBUTTON3, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK}));
+        TFlagsCase{MB_OK | MB_DEFBUTTON2, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK}));
 
 TEST(MessageBox, ClosingAYesNoBoxAnswersNo)
 {
@@ -101,6 +88,7 @@ TEST_P(MessageBoxText, ShowsEachLineBreakOnceAndTheRestAsItStands)
     Application().MessageBox(GetParam().Given, "Title", MB_OK);
     ASSERT_EQ(boxes.Shown.size(), 1);
     EXPECT_EQ(boxes.Shown[0].Text, GetParam().Shown);
+    EXPECT_EQ(boxes.Shown[0].GivenText, GetParam().Given);
     EXPECT_EQ(boxes.Shown[0].Format, Qt::PlainText);
 }
 

@@ -67,18 +67,14 @@ end
 class TFileControlsForm : public TForm
 {
     Q_OBJECT
-    Q_PROPERTY(TDirectoryListBox* LbxDirectories MEMBER LbxDirectories)
-    Q_PROPERTY(TFileListBox* LbxFiles MEMBER LbxFiles)
-    Q_PROPERTY(TDriveComboBox* CbxDrives MEMBER CbxDrives)
-    Q_PROPERTY(TFilterComboBox* FilterComboBox MEMBER FilterComboBox)
 
 public:
     TFileControlsForm() { ReadForm("TFILECONTROLSFORM", FileControlsDescription); }
 
-    TDirectoryListBox* LbxDirectories = nullptr;
-    TFileListBox* LbxFiles = nullptr;
-    TDriveComboBox* CbxDrives = nullptr;
-    TFilterComboBox* FilterComboBox = nullptr;
+    ZQV_COMPONENT(TDirectoryListBox, LbxDirectories);
+    ZQV_COMPONENT(TFileListBox, LbxFiles);
+    ZQV_COMPONENT(TDriveComboBox, CbxDrives);
+    ZQV_COMPONENT(TFilterComboBox, FilterComboBox);
 
     // The selection as the window's box shows it, rebuilt at each click; the events in order.
     QString Selection;

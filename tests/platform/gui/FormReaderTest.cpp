@@ -44,22 +44,16 @@ public:
 class TSampleForm : public TForm
 {
     Q_OBJECT
-    Q_PROPERTY(TEdit* FileNameEdit MEMBER FileNameEdit)
-    Q_PROPERTY(TGroupBox* GrpCharSet MEMBER GrpCharSet)
-    Q_PROPERTY(TRadioButton* OptAnsiOem MEMBER OptAnsiOem)
-    Q_PROPERTY(TRadioButton* OptOemAnsi MEMBER OptOemAnsi)
-    Q_PROPERTY(TBevel* Bevel MEMBER Bevel)
-    Q_PROPERTY(TLinkControl* Link MEMBER Link)
 
 public:
     explicit TSampleForm(const QString& description) { ReadForm("TSAMPLEFORM", description); }
 
-    TEdit* FileNameEdit = nullptr;
-    TGroupBox* GrpCharSet = nullptr;
-    TRadioButton* OptAnsiOem = nullptr;
-    TRadioButton* OptOemAnsi = nullptr;
-    TBevel* Bevel = nullptr;
-    TLinkControl* Link = nullptr;
+    ZQV_COMPONENT(TEdit, FileNameEdit);
+    ZQV_COMPONENT(TGroupBox, GrpCharSet);
+    ZQV_COMPONENT(TRadioButton, OptAnsiOem);
+    ZQV_COMPONENT(TRadioButton, OptOemAnsi);
+    ZQV_COMPONENT(TBevel, Bevel);
+    ZQV_COMPONENT(TLinkControl, Link);
 
     int Created = 0;
     QObject* CreateSender = nullptr;
@@ -102,6 +96,7 @@ protected:
     {
         RegisterClasses<TEdit, TGroupBox, TRadioButton, TBevel, TImage, TLinkControl>();
         RegisterIntegerConstant("crTestHand", 15000);
+        RegisterStringConstant("TestHint", "From a constant");
     }
 };
 
@@ -130,6 +125,7 @@ const char* const SampleDescription = R"(object SampleForm: TSampleForm
     Buddy = OptOemAnsi
     EditLink = FileNameEdit
     Cursor = crTestHand
+    Hint = TestHint
     Color = $00FF00
     LinkStyle = lkDotted
   end
@@ -203,9 +199,7 @@ TEST_F(FormReader, ReadsAValidFormWithNestedObjectsFieldsHandlersAndReferences)
     EXPECT_EQ(form.BorderStyle(), bsSingle);
     EXPECT_EQ(form.Position(), poScreenCenter);
     EXPECT_TRUE(form.ShowHint());
-    EXPECT_TRUE(form.property("OldCreateOrder").toBool());
-    EXPECT_EQ(form.property("PixelsPerInch").toInt(), 96);
-    EXPECT_EQ(form.property("TextHeight").toInt(), 13);
+    // OldCreateOrder, PixelsPerInch and TextHeight are the designer's and were read past.
 
     // Fields, parents, names and the properties of each component.
     ASSERT_TRUE(form.FileNameEdit && form.GrpCharSet && form.OptAnsiOem && form.OptOemAnsi && form.Bevel &&
@@ -226,6 +220,7 @@ TEST_F(FormReader, ReadsAValidFormWithNestedObjectsFieldsHandlersAndReferences)
     EXPECT_EQ(form.Bevel->Shape(), bsFrame);
     EXPECT_EQ(form.Bevel->Style(), bsRaised);
     EXPECT_EQ(form.Link->Cursor(), 15000);
+    EXPECT_EQ(form.Link->Hint(), "From a constant");
     EXPECT_EQ(form.Link->Color(), clLime);
     EXPECT_EQ(form.Link->LinkStyle, Sample::lkDotted);
 
@@ -351,6 +346,12 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"FieldOfAnotherClass",
                  "object F: TSampleForm\n  object Bevel: TEdit\n  end\nend",
                  {"object Bevel", "TBevel*", "TEdit"}},
+        TBadCase{"DesignTimeValueOfAComponent",
+                 "object F: TSampleForm\n  object Bevel: TBevel\n    PixelsPerInch = 96\n  end\nend",
+                 {"object Bevel", "PixelsPerInch = 96", "unknown property"}},
+        TBadCase{"MisspeltObjectOfAField",
+                 "object F: TSampleForm\n  object FileNameEdt: TEdit\n  end\nend",
+                 {"line 1", "object F", "no object for the form's field FileNameEdit"}},
         TBadCase{"DuplicateName",
                  "object F: TSampleForm\n  object A: TEdit\n  end\n  object A: TBevel\n  end\nend",
                  {"line 4", "object A", "already exists"}},
@@ -365,6 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"NotABoolean",
                  "object F: TSampleForm\n  ShowHint = Yes\nend",
                  {"ShowHint = Yes", "True or False"}},
+        TBadCase{"UnknownStringConstant",
+                 "object F: TSampleForm\n  Caption = NoSuchText\nend",
+                 {"Caption = NoSuchText", "unknown identifier"}},
         TBadCase{
             "IntegerForAString", "object F: TSampleForm\n  Caption = 12\nend", {"Caption = 12", "string"}},
         TBadCase{"UnsupportedType",

@@ -2,6 +2,8 @@
 // Helpers of the GUI tests: acting on modal windows, answering message boxes and printing Qt strings in
 // failures.
 
+#include "platform/gui/Application.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,11 +24,12 @@ inline void WhenModal(std::function<void(QWidget*)> action)
     });
 }
 
-// Records what the next message box shows, then answers it with the given button.
+// What a message box showed.
 struct TShownBox
 {
     QString Caption;
     QString Text;
+    QString GivenText; // as the program handed it over, before the box made its line breaks Qt's
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> Buttons; // in ascending order of their values
     QMessageBox::StandardButton Default = QMessageBox::NoButton;
@@ -39,6 +42,8 @@ inline TShownBox ShownBox(const QMessageBox& box)
     TShownBox shown;
     shown.Caption = box.windowTitle();
     shown.Text = box.text();
+    if (const auto* own = qobject_cast<const TMessageBox*>(&box))
+        shown.GivenText = own->GivenText();
     shown.Icon = box.icon();
     for (QAbstractButton* button : box.buttons())
         shown.Buttons.append(box.standardButton(button));

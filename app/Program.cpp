@@ -1,0 +1,41 @@
+#include "Program.h"
+
+#include "CommandLine.h"
+#include "Main.h"
+#include "Units.h"
+#include "zqv_version.h"
+
+#include "platform/gui/Application.h"
+
+#include <QTimer>
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(ZQVVersion::ProductName),
+                                       QLatin1String(ZQVVersion::ShortVersion));
+}
+
+int RunProgram(int& argc, char** argv)
+{
+    TApplication application(argc, argv);
+    InitializeUnits();
+    Application().SetTitle(ApplicationTitle());
+    // The bytes themselves, Qt's own options taken out by the application object.
+    const TCommandLine commandLine = ParseCommandLine({argv, argv + argc});
+    if (!ApplyCodePages(commandLine))
+        return 2;
+    TFrmMain* form = nullptr;
+    try {
+        form = Application().CreateForm<TFrmMain>();
+    } catch (...) {
+        // No loop runs yet to show it; a window that cannot be built ends the program with its message.
+        Application().HandleException();
+        return 1;
+    }
+    // Once the window is on screen, so that a message about a name stands over it.
+    if (!commandLine.Paths.empty())
+        QTimer::singleShot(0, form,
+                           [form, &commandLine] { CallFromQt([&] { form->OpenFiles(commandLine.Paths); }); });
+    Application().Run();
+    return 0;
+}

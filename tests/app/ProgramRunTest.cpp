@@ -1,0 +1,106 @@
+// The program's run as main makes it: the application object, the units in their order, the title, the
+// command line with its code pages and files, the main window created and shown, and the end of the loop
+// once that window closes. A test program of its own, as the run creates the application object.
+
+#include "app/Main.h"
+#include "app/Program.h"
+#include "app/Units.h"
+#include "tests/support/FileFixture.h"
+
+#include "platform/gui/Application.h"
+#include "platform/runtime/CodePages.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gmock/gmock.h>
+#include <string>
+#include <vector>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+// What the running program showed, seen from inside its loop.
+struct TSeen
+{
+    bool LoopRan = false;
+    QString Title;
+    QStringList Units;
+    bool MainFormIsTheMainWindow = false;
+    bool MainWindowShown = false;
+    QString Caption;
+    std::string AnsiCodePage;
+    QStringList Selected;
+};
+
+TSeen Seen;
+constexpr int WantedSelection = 2;
+
+// Run by the application object's constructor: once the loop runs and the named files are selected (or
+// after ten seconds), notes what the program shows and closes the main window, which ends the loop. A run
+// that shows no main window by then has its message box closed, so that it ends all the same.
+void WatchTheLoop()
+{
+    static QElapsedTimer waited;
+    waited.start();
+    auto* watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, [watch] {
+        const bool ready =
+            FrmMain && FrmMain->isVisible() && FrmMain->LbxFiles->SelCount() >= WantedSelection;
+        if (!ready && waited.elapsed() < 10000)
+            return;
+        watch->stop();
+        if (!FrmMain) {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+            return;
+        }
+        Seen.LoopRan = true;
+        Seen.Title = Application().Title();
+        Seen.Units = InitializedUnits();
+        Seen.MainFormIsTheMainWindow = Application().MainForm() == FrmMain.data();
+        Seen.MainWindowShown = FrmMain->isVisible();
+        Seen.Caption = FrmMain->Caption();
+        Seen.AnsiCodePage = AnsiCodePageName(SystemCodePagePair());
+        for (int i = 0; i < FrmMain->LbxFiles->count(); ++i)
+            if (FrmMain->LbxFiles->Selected(i))
+                Seen.Selected << FrmMain->LbxFiles->Items()[i];
+        FrmMain->Close();
+    });
+    watch->start(10);
+}
+
+TEST(ProgramRun, StartsAsMainDoesAndEndsWithTheMainWindow)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TTempDir dir;
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+        WriteFileBytes(dir.Path(name), "x\r\n");
+    std::vector<std::string> arguments = {"ZQVBrantel", "--code-pages", "1250/852", dir.Path("C.TXT"),
+                                          dir.Path("A.TXT")};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(arguments.size());
+
+    qAddPreRoutine(WatchTheLoop);
+    EXPECT_EQ(RunProgram(argc, argv.data()), 0);
+
+    ASSERT_TRUE(Seen.LoopRan);
+    EXPECT_EQ(Seen.Title, ApplicationTitle());
+    // The platform's units first, then the program's own; the cursors after the 3-D label and before the
+    // hyperlink label, whose descriptions name them.
+    EXPECT_THAT(Seen.Units, ElementsAre("Forms", "StdCtrls", "ExtCtrls", "FileCtrl", "CorelButton",
+                                        "ZQVCtrls", "ZQVCursors", "ZQVUrl"));
+    EXPECT_TRUE(Seen.MainFormIsTheMainWindow);
+    EXPECT_TRUE(Seen.MainWindowShown);
+    EXPECT_EQ(Seen.Caption, Seen.Title);
+    EXPECT_EQ(Seen.AnsiCodePage, "Windows-1250");
+    EXPECT_THAT(Seen.Selected, ElementsAre("A.TXT", "C.TXT"));
+    // The application object freed the main window as the run ended.
+    EXPECT_TRUE(FrmMain.isNull());
+}
+
+} // namespace

@@ -68,6 +68,8 @@ public:
     }
 
     QList<TShownBox> Shown;
+    // Runs once a box is recorded, before it is answered: the user taking time to read it, say.
+    std::function<void(const TShownBox&)> BeforeAnswer;
     // The boxes that asked Yes or No, and the others.
     QList<TShownBox> Questions() const { return Where(true); }
     QList<TShownBox> Messages() const { return Where(false); }
@@ -96,6 +98,8 @@ private:
             if (!FAnswers.empty())
                 FAnswers.pop_front();
         }
+        if (BeforeAnswer)
+            BeforeAnswer(Shown.last());
         if (QAbstractButton* button = box->button(answer))
             button->click();
         else

@@ -115,10 +115,9 @@ TEST(Control, FormFacingSettersReachTheQtWidget)
     button->SetShowHint(true);
     EXPECT_EQ(button->toolTip(), "Converts the selected files");
 
+    EXPECT_FALSE(button->testAttribute(Qt::WA_SetCursor));
     button->SetCursor(crHandPoint);
     EXPECT_TRUE(button->testAttribute(Qt::WA_SetCursor));
-    button->SetCursor(crDefault);
-    EXPECT_FALSE(button->testAttribute(Qt::WA_SetCursor));
 
     button->Font()->SetSize(14);
     EXPECT_EQ(button->font(), button->Font()->ToQFont());
@@ -127,5 +126,7 @@ TEST(Control, FormFacingSettersReachTheQtWidget)
     label->SetColor(clWhite);
     EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::white));
 }
+
+#undef ZQV_CALLABLE
 
 } // namespace

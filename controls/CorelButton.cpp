@@ -1,6 +1,7 @@
 #include "CorelButton.h"
 
 #include "platform/gui/DrawText.h"
+#include "platform/gui/Mouse.h"
 
 #include <QPainter>
 #include <QScopeGuard>

@@ -2,6 +2,7 @@
 // The flat push button of the control library.
 
 #include "platform/gui/Button.h"
+#include "platform/gui/Canvas.h"
 
 class QPainter;
 

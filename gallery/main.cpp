@@ -1,11 +1,11 @@
 // ZQVGallery <output folder>: renders every control state into PNG files, on the offscreen platform unless
-// the environment names another.
+// the environment names another, with the style, palette and fonts the program sets up at start.
 #include "Gallery.h"
 
-#include <QApplication>
+#include "platform/gui/Application.h"
+
 #include <QDeadlineTimer>
 #include <QPixmap>
-#include <QStyleFactory>
 #include <QWidget>
 #include <cstdio>
 
@@ -20,21 +20,6 @@ constexpr Section Sections[] = {
 };
 
 bool SaveFailed = false;
-
-// The classic look the program runs with: Qt's "Windows" style and the classic system colours.
-void ApplyClassicLook()
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    const QColor face(0xD4, 0xD0, 0xC8), shadow(0x80, 0x80, 0x80);
-    QPalette palette(Qt::black, face, Qt::white, shadow, QColor(0xA0, 0xA0, 0xA0), Qt::black, Qt::white,
-                     Qt::white, face);
-    palette.setColor(QPalette::Shadow, Qt::black);
-    palette.setColor(QPalette::Highlight, QColor(0x0A, 0x24, 0x6A));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, shadow);
-    QApplication::setPalette(palette);
-}
 
 } // namespace
 
@@ -61,7 +46,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "Usage: ZQVGallery <output folder>\n");
         return 2;
@@ -71,7 +56,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ZQVGallery: cannot create %s\n", argv[1]);
         return 1;
     }
-    ApplyClassicLook();
     for (Section render : Sections)
         render(out);
     return SaveFailed ? 1 : 0;

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's hand cursors and main icon and writes them in the Windows file formats.
+"""Draws the program's hand cursors, main icon and file-system pictures and writes them out: the cursors
+and the icon in the Windows file formats, the pictures of the file-system controls as PNG.
 
-    tools/draw_resources.py                 write resources/cursors/*.cur and resources/icons/**
+    tools/draw_resources.py                 write resources/cursors/*.cur, resources/icons/** and
+                                            platform/gui/glyphs/*.png
     tools/draw_resources.py --check         exit 1 when a committed file differs from what is drawn here
     tools/draw_resources.py --preview DIR   also write 8x enlarged PNGs of every picture to DIR
 
@@ -17,8 +19,10 @@ import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SIZE = 32
+GLYPH_SIZE = 16
 
-# A picture is 32 x 32 letters between bars, each letter a colour of its palette, ' ' transparent.
+# A picture is 32 x 32 letters (a file-system picture 16 x 16) between bars, each letter a colour of its
+# palette, ' ' transparent.
 # Cursors are black and white.
 CURSOR_PALETTE = [
     ("#", (0x00, 0x00, 0x00)),
@@ -254,18 +258,118 @@ ICON = """
 |                                |
 """
 
+# The pictures of the file-system controls, in the 16 colours of the icon: (file name, picture).
+FILE_GLYPHS = [
+    # A hard disk seen from the front: light top and left edges, dark lower edges, the access light.
+    ("drive", """
+|                |
+|                |
+|                |
+|                |
+|  ############  |
+| #...........s# |
+|#.sssssssssssds#|
+|##############d#|
+|#.ssssssssssssd#|
+|#.sdddddddslssd#|
+|#.ssssssssssssd#|
+|#dddddddddddddd#|
+|################|
+|                |
+|                |
+|                |
+"""),
+    # A closed folder: tab, lit front and shaded edges.
+    ("closed-folder", """
+|                |
+|                |
+|  #####         |
+| #.yyyy#        |
+|#.yyyyyy####### |
+|#.............o#|
+|#.yyyyyyyyyyyyo#|
+|#.yyyyyyyyyyyyo#|
+|#.yyyyyyyyyyyyo#|
+|#.yyyyyyyyyyyyo#|
+|#.yyyyyyyyyyyyo#|
+|#.yyyyyyyyyyyyo#|
+|#oooooooooooooo#|
+|############### |
+|                |
+|                |
+"""),
+    # An open folder: the back with its tab, and the front flap tipped forward.
+    ("open-folder", """
+|                |
+|                |
+|  #####         |
+| #.yyyy#        |
+|#.yyyyyy######  |
+|#.yyyyyyyyyyyo# |
+|#.yyy###########|
+|#.yy#..........#|
+|#.y#.yyyyyyyyyo#|
+|#.y#.yyyyyyyyo# |
+|#.#.yyyyyyyyyo# |
+|#.#.yyyyyyyyo#  |
+|##.ooooooooooo# |
+|##############  |
+|                |
+|                |
+"""),
+    # A program: a window with its title bar.
+    ("program", """
+|                |
+|                |
+|############### |
+|#nnnnnnnnnns#s#d|
+|#nnnnnnnnnnsss#d|
+|###############d|
+|#.............#d|
+|#.............#d|
+|#.............#d|
+|#.............#d|
+|#.............#d|
+|#.............#d|
+|###############d|
+| ddddddddddddddd|
+|                |
+|                |
+"""),
+    # A sheet of text with its corner turned down.
+    ("file", """
+|                |
+|  #########     |
+|  #.......##    |
+|  #.......#.#   |
+|  #.dddd..####  |
+|  #..........#  |
+|  #.ddddddd..#  |
+|  #..........#  |
+|  #.dddddd...#  |
+|  #..........#  |
+|  #.ddddddd..#  |
+|  #..........#  |
+|  #.dddd.....#  |
+|  #..........#  |
+|  ############  |
+|                |
+"""),
+]
 
-def parse_grid(text, palette):
-    """Returns the rows of a barred 32 x 32 picture as lists of palette indexes (None is transparent)."""
+
+def parse_grid(text, palette, size=SIZE):
+    """Returns the rows of a barred `size` x `size` picture as lists of palette indexes (None is
+    transparent)."""
     pixels = {letter: index for index, (letter, _) in enumerate(palette)}
     pixels[" "] = None
     rows = [line for line in text.splitlines() if line]
-    if len(rows) != SIZE:
-        raise ValueError(f"picture has {len(rows)} rows, not {SIZE}")
+    if len(rows) != size:
+        raise ValueError(f"picture has {len(rows)} rows, not {size}")
     grid = []
     for row in rows:
-        if len(row) != SIZE + 2 or row[0] != "|" or row[-1] != "|":
-            raise ValueError(f"row is not {SIZE} pixels between bars: {row!r}")
+        if len(row) != size + 2 or row[0] != "|" or row[-1] != "|":
+            raise ValueError(f"row is not {size} pixels between bars: {row!r}")
         grid.append([pixels[ch] for ch in row[1:-1]])
     return grid
 
@@ -367,6 +471,9 @@ def drawn_files():
     for size in THEME_ICON_SIZES:
         files[f"resources/icons/hicolor/{size}x{size}/apps/zqvbrantel.png"] = png_file(
             resized(rgba(icon, VGA_PALETTE), size))
+    for name, picture in FILE_GLYPHS:
+        files[f"platform/gui/glyphs/{name}.png"] = png_file(rgba(parse_grid(picture, VGA_PALETTE, GLYPH_SIZE),
+                                                                 VGA_PALETTE))
     return files
 
 
@@ -378,6 +485,9 @@ def previews():
         pixels = rgba(parse_grid(picture, CURSOR_PALETTE), CURSOR_PALETTE)
         out[f"{name}.png"] = png_file(enlarged(pixels, 8, checks, hotspot))
     out["zqvbrantel.png"] = png_file(enlarged(rgba(parse_grid(ICON, VGA_PALETTE), VGA_PALETTE), 8, checks))
+    for name, picture in FILE_GLYPHS:
+        pixels = rgba(parse_grid(picture, VGA_PALETTE, GLYPH_SIZE), VGA_PALETTE)
+        out[f"glyph-{name}.png"] = png_file(enlarged(pixels, 8, checks))
     return out
 
 

@@ -1,6 +1,7 @@
 #pragma once
 // A bevelled frame, box or line: the classic etched look in the shadow and highlight colours.
 
+#include "Canvas.h"
 #include "Control.h"
 
 class TBevel : public TWinControl<QWidget>

@@ -7,7 +7,7 @@ namespace {
 
 // Debian's fonts-wine keeps Wine's own faces outside fontconfig's folders: a bitmap MS Sans Serif drawn
 // like the original in its 8-point size (a 13-pixel cell), and an outline Tahoma.
-const char kWineFontFolder[] = "/usr/share/wine/fonts/";
+const char WineFontFolder[] = "/usr/share/wine/fonts/";
 
 struct TWineFace
 {
@@ -15,11 +15,11 @@ struct TWineFace
     const char* File;
 };
 
-const QString kMsSansSerif = QStringLiteral("MS Sans Serif");
+const QString MsSansSerif = QStringLiteral("MS Sans Serif");
 // The largest character height that the bitmap MS Sans Serif draws: 8 points at 96 dots per inch.
-constexpr int kMsSansSerifHeight = 11;
+constexpr int MsSansSerifHeight = 11;
 
-const TWineFace kWineFaces[] = {
+const TWineFace WineFaces[] = {
     {"MS Sans Serif", "ms_sans_serif.ttf"},
     {"Tahoma", "tahoma.ttf"},
     {"Tahoma", "tahomabd.ttf"},
@@ -33,12 +33,12 @@ struct TStandIn
     const char* StandIns[2];
 };
 
-const char kSansStandIn[] = "Liberation Sans";
+const char SansStandIn[] = "Liberation Sans";
 
-const TStandIn kStandIns[] = {
-    {"MS Sans Serif", {kSansStandIn, "DejaVu Sans"}},
-    {"Tahoma", {kSansStandIn, "DejaVu Sans"}},
-    {"Arial", {kSansStandIn, "DejaVu Sans"}},
+const TStandIn FontStandIns[] = {
+    {"MS Sans Serif", {SansStandIn, "DejaVu Sans"}},
+    {"Tahoma", {SansStandIn, "DejaVu Sans"}},
+    {"Arial", {SansStandIn, "DejaVu Sans"}},
     {"Times New Roman", {"Liberation Serif", "DejaVu Serif"}},
 };
 
@@ -47,21 +47,21 @@ const TStandIn kStandIns[] = {
 void InstallClassicFonts()
 {
     const QStringList installed = QFontDatabase::families();
-    for (const TWineFace& face : kWineFaces) {
-        const QString path = QString::fromLatin1(kWineFontFolder) + QLatin1String(face.File);
+    for (const TWineFace& face : WineFaces) {
+        const QString path = QString::fromLatin1(WineFontFolder) + QLatin1String(face.File);
         // A face installed for the whole system, such as the original, comes first.
         if (!installed.contains(QLatin1String(face.Family), Qt::CaseInsensitive) && QFile::exists(path))
             QFontDatabase::addApplicationFont(path);
     }
-    for (const TStandIn& standIn : kStandIns)
+    for (const TStandIn& standIn : FontStandIns)
         QFont::insertSubstitutions(QLatin1String(standIn.Family),
                                    {QLatin1String(standIn.StandIns[0]), QLatin1String(standIn.StandIns[1])});
 }
 
 QString ClassicFamily(const QString& family, int pixels)
 {
-    if (pixels > kMsSansSerifHeight && family.compare(kMsSansSerif, Qt::CaseInsensitive) == 0)
-        return QString::fromLatin1(kSansStandIn);
+    if (pixels > MsSansSerifHeight && family.compare(MsSansSerif, Qt::CaseInsensitive) == 0)
+        return QString::fromLatin1(SansStandIn);
     return family;
 }
 

@@ -1,6 +1,7 @@
 #include "Control.h"
 
 #include "Application.h"
+#include "Canvas.h"
 #include "Screen.h"
 
 #include <QEvent>

@@ -6,7 +6,9 @@
 // MouseDown, MouseUp, Click, DblClick). Writing ZQV_CONTROL_PROPERTIES in the class body publishes the common
 // properties to form descriptions.
 
-#include "Graphics.h"
+#include "Colors.h"
+#include "Font.h"
+#include "Types.h"
 
 #include <QWidget>
 #include <type_traits>

@@ -3,7 +3,6 @@
 #include <QBitmap>
 #include <QDataStream>
 #include <QFile>
-#include <QImageReader>
 
 namespace {
 
@@ -107,11 +106,4 @@ QCursor LoadCursorResource(const QString& path)
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxCursorFileSize)
         return QCursor();
     return ParseCursorFile(file.readAll());
-}
-
-QPixmap LoadIconResource(const QString& path)
-{
-    // The format is named so that an icon is read as one whatever the name of the file.
-    QImageReader reader(path, "ico");
-    return QPixmap::fromImage(reader.read());
 }

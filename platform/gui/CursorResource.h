@@ -1,8 +1,7 @@
-// Cursors and icons kept in the Windows file formats, read from Qt resources or from files.
 #pragma once
+// Cursors kept in the Windows cursor file format, read from Qt resources or from files.
 
 #include <QCursor>
-#include <QPixmap>
 #include <QString>
 
 // Reads a monochrome Windows cursor file (.cur) into a cursor with its picture, mask and hotspot.
@@ -10,7 +9,3 @@
 // invert show black. A missing or malformed file gives the default arrow cursor, never an error: a
 // control set to that cursor shows the arrow, as one set to a cursor that failed to load does.
 QCursor LoadCursorResource(const QString& path);
-
-// Reads the first image of a Windows icon file (.ico) through Qt's icon reader; a null pixmap when the
-// file is missing or unreadable.
-QPixmap LoadIconResource(const QString& path);

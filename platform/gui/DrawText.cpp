@@ -1,6 +1,5 @@
 #include "DrawText.h"
 
-#include <QCursor>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -94,10 +93,4 @@ void DrawFocusRect(QPainter& painter, const TRect& rect)
     for (int y = rect.Bottom - 2; y > rect.Top && rect.Right - 1 > rect.Left; --y)
         visit(rect.Left, y);
     painter.restore();
-}
-
-TPoint GetCursorPos()
-{
-    const QPoint p = QCursor::pos();
-    return {p.x(), p.y()};
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Text and focus-rectangle drawing with the classic DrawText format flags.
 
-#include "Graphics.h"
+#include "Canvas.h"
+
+#include <QString>
 
 constexpr unsigned DT_TOP = 0x0;
 constexpr unsigned DT_LEFT = 0x0;
@@ -25,6 +27,3 @@ int DrawText(TCanvas& canvas, const QString& text, TRect& rect, unsigned format)
 // The dotted focus rectangle, drawn by inverting every other pixel of its outline, so that drawing it
 // twice removes it.
 void DrawFocusRect(QPainter& painter, const TRect& rect);
-
-// The pointer position in screen coordinates.
-TPoint GetCursorPos();

@@ -1,5 +1,6 @@
 #pragma once
-// The small pictures of the file-system controls, 16 × 16, drawn pixel by pixel in the classic colours.
+// The small pictures of the file-system controls, 16 × 16 in the classic colours: PNG files drawn by
+// tools/draw_resources.py, embedded as resources under ":/glyphs/".
 
 #include <QImage>
 

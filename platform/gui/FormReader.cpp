@@ -1,6 +1,8 @@
 #include "FormReader.h"
 
-#include "Graphics.h"
+#include "Colors.h"
+#include "Font.h"
+#include "Types.h"
 
 #include <QFile>
 #include <QHash>

@@ -55,6 +55,8 @@ inline TRect Rect(int left, int top, int right, int bottom)
     return {left, top, right, bottom};
 }
 
+// Offsetting and inflating move the edges themselves: through QRect, whose right and bottom lie one
+// pixel inside, they would convert there and back for nothing.
 inline void OffsetRect(TRect& r, int dx, int dy)
 {
     r.Left += dx;
@@ -71,7 +73,8 @@ inline void InflateRect(TRect& r, int dx, int dy)
     r.Bottom += dy;
 }
 
-// Inside when Left <= X < Right and Top <= Y < Bottom.
+// Inside when Left <= X < Right and Top <= Y < Bottom. Not QRect::contains, which takes a rectangle whose
+// Right lies left of its Left for its mirror image and finds points in it.
 inline bool PtInRect(const TRect& r, const TPoint& p)
 {
     return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;

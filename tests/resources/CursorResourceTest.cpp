@@ -202,10 +202,4 @@ TEST_F(CursorFiles, MissingFileOrResourceGivesTheDefaultCursor)
     EXPECT_TRUE(IsDefault(LoadCursorResource(Dir.path())));
 }
 
-TEST_F(CursorFiles, IconReaderGivesANullPixmapForAMissingOrDamagedIcon)
-{
-    EXPECT_TRUE(LoadIconResource(Dir.filePath("none.ico")).isNull());
-    EXPECT_TRUE(LoadIconResource(Write("not an icon")).isNull());
-}
-
 } // namespace

@@ -1,10 +1,12 @@
 #include "platform/gui/CursorResource.h"
+#include "platform/gui/IconResource.h"
 #include "resources/ResourcePaths.h"
 #include "zqv_version.h"
 
 #include <QBitmap>
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,19 @@ TEST(MainIcon, LoadsThroughQtWithATransparentBackground)
         }
     }
     EXPECT_GE(colours.size(), 4) << "a picture, not a blot";
+}
+
+TEST(IconReader, GivesANullPixmapForAMissingOrDamagedIcon)
+{
+    const QTemporaryDir dir;
+    const QString damaged = dir.filePath("damaged.ico");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an icon");
+    file.close();
+
+    EXPECT_TRUE(LoadIconResource(dir.filePath("none.ico")).isNull());
+    EXPECT_TRUE(LoadIconResource(damaged).isNull());
 }
 
 TEST(VersionData, IsTheProductVersionInRussian)

@@ -7,6 +7,7 @@
 #include "platform/gui/FileGlyphs.h"
 #include "platform/gui/FilterComboBox.h"
 
+#include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -29,6 +30,48 @@ int GlyphLeft(const QImage& image, const QRect& area, const QImage& glyph)
         }
     return -1;
 }
+
+struct GlyphCase
+{
+    const char* Name;
+    const QImage& (*Glyph)();
+};
+
+const GlyphCase Glyphs[] = {
+    {"Drive", DriveGlyph},
+    {"OpenFolder", OpenFolderGlyph},
+    {"ClosedFolder", ClosedFolderGlyph},
+    {"Program", ProgramGlyph},
+    {"File", FileGlyph},
+};
+
+class FileSystemPicture : public testing::TestWithParam<GlyphCase>
+{
+};
+
+// The pictures come from resources: one missing or unreadable would leave an empty picture, which the
+// controls would draw as nothing.
+TEST_P(FileSystemPicture, IsASixteenColourPictureOnATransparentGround)
+{
+    const QImage& glyph = GetParam().Glyph();
+
+    ASSERT_EQ(glyph.size(), QSize(16, 16));
+    EXPECT_EQ(glyph.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(glyph.pixel(0, 0), qRgba(0, 0, 0, 0));
+    QSet<QRgb> colours;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const QRgb pixel = glyph.pixel(x, y);
+            EXPECT_TRUE(qAlpha(pixel) == 0 || qAlpha(pixel) == 255) << "pixel " << x << "," << y;
+            if (qAlpha(pixel) == 255)
+                colours.insert(pixel);
+        }
+    EXPECT_GE(colours.size(), 3) << "a picture, not a blot";
+    EXPECT_TRUE(colours.contains(qRgb(0, 0, 0))) << "a black outline";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, FileSystemPicture, testing::ValuesIn(Glyphs),
+                         [](const auto& info) { return info.param.Name; });
 
 class FileControlsPictureTest : public ControlsTest
 {

@@ -1,0 +1,97 @@
+#include "Colors.h"
+
+#include "Canvas.h"
+
+#include <QHash>
+
+namespace {
+
+struct SystemColorInfo
+{
+    int index;
+    QPalette::ColorRole role;
+    QPalette::ColorGroup group;
+};
+
+// The Windows system colour indexes the program uses, and the palette role each stands for.
+constexpr SystemColorInfo SystemColors[] = {
+    {5, QPalette::Base, QPalette::Active},
+    {6, QPalette::Shadow, QPalette::Active},
+    {8, QPalette::WindowText, QPalette::Active},
+    {13, QPalette::Highlight, QPalette::Active},
+    {14, QPalette::HighlightedText, QPalette::Active},
+    {15, QPalette::Button, QPalette::Active},
+    {16, QPalette::Dark, QPalette::Active},
+    {17, QPalette::WindowText, QPalette::Disabled},
+    {18, QPalette::ButtonText, QPalette::Active},
+    {20, QPalette::Light, QPalette::Active},
+    {21, QPalette::Shadow, QPalette::Active},
+    {22, QPalette::Midlight, QPalette::Active},
+    {23, QPalette::ToolTipText, QPalette::Active},
+    {24, QPalette::ToolTipBase, QPalette::Active},
+};
+
+const SystemColorInfo* FindSystemColor(TColor color)
+{
+    for (const auto& info : SystemColors)
+        if (SystemColor(info.index) == color)
+            return &info;
+    return nullptr;
+}
+
+} // namespace
+
+QColor ColorToQColor(TColor color)
+{
+    return ColorToQColor(color, TCanvas::Palette());
+}
+
+QColor ColorToQColor(TColor color, const QPalette& palette)
+{
+    if (IsSystemColor(color)) {
+        const SystemColorInfo* info = FindSystemColor(color);
+        return info ? palette.color(info->group, info->role) : QColor(Qt::black);
+    }
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+bool IdentToColor(const QString& ident, TColor& color)
+{
+    static const QHash<QString, TColor> names = {
+        {"clWindow", clWindow},
+        {"clWindowFrame", clWindowFrame},
+        {"clWindowText", clWindowText},
+        {"clHighlight", clHighlight},
+        {"clHighlightText", clHighlightText},
+        {"clBtnFace", clBtnFace},
+        {"clBtnShadow", clBtnShadow},
+        {"clGrayText", clGrayText},
+        {"clBtnText", clBtnText},
+        {"clBtnHighlight", clBtnHighlight},
+        {"cl3DDkShadow", cl3DDkShadow},
+        {"cl3DLight", cl3DLight},
+        {"clInfoText", clInfoText},
+        {"clInfoBk", clInfoBk},
+        {"clBlack", clBlack},
+        {"clMaroon", clMaroon},
+        {"clGreen", clGreen},
+        {"clOlive", clOlive},
+        {"clNavy", clNavy},
+        {"clPurple", clPurple},
+        {"clTeal", clTeal},
+        {"clGray", clGray},
+        {"clSilver", clSilver},
+        {"clRed", clRed},
+        {"clLime", clLime},
+        {"clYellow", clYellow},
+        {"clBlue", clBlue},
+        {"clFuchsia", clFuchsia},
+        {"clAqua", clAqua},
+        {"clWhite", clWhite},
+    };
+    const auto it = names.constFind(ident);
+    if (it == names.constEnd())
+        return false;
+    color = *it;
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The font object of controls and canvases: a face, a height in pixels, a style and a colour.
+
+#include "Colors.h"
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+
+// Character sets a font description may name; Qt picks glyphs by Unicode, so they are kept as data.
+constexpr int ANSI_CHARSET = 0;
+constexpr int DEFAULT_CHARSET = 1;
+
+// Pixels per logical inch the layout is designed for; a font's Size and Height convert through it.
+constexpr int PixelsPerInch = 96;
+
+class TFont : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(int Size READ Size WRITE SetSize STORED false)
+    Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
+
+public:
+    enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+    Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+    Q_FLAG(TFontStyles)
+
+    explicit TFont(QObject* parent = nullptr);
+
+    QString Name() const { return FName; }
+    void SetName(const QString& name);
+    // Negative: character height in pixels; positive: cell height in pixels.
+    int Height() const { return FHeight; }
+    void SetHeight(int height);
+    int Size() const;
+    void SetSize(int points);
+    TFontStyles Style() const { return FStyle; }
+    void SetStyle(TFontStyles style);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color);
+    int Charset() const { return FCharset; }
+    void SetCharset(int charset);
+
+    // Copies every attribute, with one change notification at most.
+    void Assign(const TFont& source);
+    bool operator==(const TFont& other) const;
+
+    QFont ToQFont() const;
+
+signals:
+    void Changed();
+
+private:
+    void Change();
+
+    QString FName = QStringLiteral("MS Sans Serif");
+    int FHeight = -11;
+    TFontStyles FStyle;
+    TColor FColor = clWindowText;
+    int FCharset = DEFAULT_CHARSET;
+};
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFont::TFontStyles)
+
+using TFontStyles = TFont::TFontStyles;
+constexpr TFont::TFontStyle fsBold = TFont::fsBold;
+constexpr TFont::TFontStyle fsItalic = TFont::fsItalic;
+constexpr TFont::TFontStyle fsUnderline = TFont::fsUnderline;
+constexpr TFont::TFontStyle fsStrikeOut = TFont::fsStrikeOut;

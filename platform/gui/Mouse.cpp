@@ -1,0 +1,9 @@
+#include "Mouse.h"
+
+#include <QCursor>
+
+TPoint GetCursorPos()
+{
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}

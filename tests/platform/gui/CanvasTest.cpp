@@ -1,0 +1,89 @@
+// Lines through the canvas: every line is horizontal or vertical and covers its start point but not its
+// end point, whichever way it runs; the next line starts where the last one ended.
+#include "platform/gui/Canvas.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <utility>
+
+namespace {
+
+using TPixels = std::set<std::pair<int, int>>;
+
+// The pixels a drawing inks on a white picture, in the pen colour red.
+TPixels InkedPixels(const std::function<void(TCanvas&)>& draw)
+{
+    QImage image(12, 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TCanvas canvas;
+    canvas.SetHandle(&painter);
+    canvas.Pen().Color = clRed;
+    draw(canvas);
+    canvas.SetHandle(nullptr);
+    painter.end();
+
+    TPixels inked;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(Qt::red))
+                inked.insert({x, y});
+            else
+                EXPECT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << "pixel " << x << "," << y;
+    return inked;
+}
+
+struct LineCase
+{
+    const char* Name;
+    QPoint From;
+    QPoint To;
+    TPixels Pixels;
+};
+
+const LineCase Lines[] = {
+    {"Right", {2, 5}, {6, 5}, {{2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+    {"Left", {6, 5}, {2, 5}, {{6, 5}, {5, 5}, {4, 5}, {3, 5}}},
+    {"Down", {4, 1}, {4, 4}, {{4, 1}, {4, 2}, {4, 3}}},
+    {"Up", {4, 4}, {4, 1}, {{4, 4}, {4, 3}, {4, 2}}},
+    {"OnePixel", {3, 3}, {4, 3}, {{3, 3}}},
+    {"Empty", {3, 3}, {3, 3}, {}},
+};
+
+class CanvasLine : public testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(CanvasLine, CoversItsStartButNotItsEnd)
+{
+    const LineCase& line = GetParam();
+    EXPECT_EQ(InkedPixels([&](TCanvas& canvas) {
+                  canvas.MoveTo(line.From.x(), line.From.y());
+                  canvas.LineTo(line.To.x(), line.To.y());
+              }),
+              line.Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, CanvasLine, testing::ValuesIn(Lines),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(Canvas, ALineStartsWhereTheLastOneEnded)
+{
+    // Three sides of a box, as the edges of a button are drawn: the corners belong to the line that
+    // starts there.
+    const TPixels expected = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 2},
+                              {5, 3}, {5, 4}, {4, 4}, {3, 4}, {2, 4}};
+    EXPECT_EQ(InkedPixels([](TCanvas& canvas) {
+                  canvas.MoveTo(1, 1);
+                  canvas.LineTo(5, 1);
+                  canvas.LineTo(5, 4);
+                  canvas.LineTo(1, 4);
+              }),
+              expected);
+}
+
+} // namespace

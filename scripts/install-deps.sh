@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make ninja-build pkg-config
+  clang-format git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libacl1-dev libattr1-dev
   dosfstools fusefat exfatprogs exfat-fuse

@@ -32,6 +32,9 @@ public:
     void Click() override;
 
 protected:
+    using QPushButton::setDefault; // Default
+    using QPushButton::setText;    // Caption
+
     // Whether the button is to look like the window's active button. Called whenever the focus moves to
     // another widget of the button's window and whenever a button of the window changes Default: true
     // for the newly focused button, and for a Default button while the focus is on something that is not

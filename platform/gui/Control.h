@@ -242,6 +242,11 @@ private:
     TEndDragEvent FOnEndDock;
 };
 
+// A control has two interfaces on one object: the form-facing names (SetFont, SetCursor, SetCaption ...),
+// which the form descriptions and the program use, and Qt's own, which Qt's machinery uses. Qt's setters of
+// what TControl holds would change the widget behind the control's back, so only the control's own code
+// may call them; everyone else goes through the form-facing names, which keep both sides in step. A
+// control class whose Qt base has a text setter hides it the same way.
 template <class QtBase> class TWinControl : public QtBase, public TControl
 {
 public:
@@ -255,6 +260,15 @@ protected:
         CallFromQt([this, e] { AfterEvent(e); });
         return handled;
     }
+
+    using QtBase::setCursor;      // Cursor
+    using QtBase::setDisabled;    // Enabled
+    using QtBase::setEnabled;     // Enabled
+    using QtBase::setFont;        // Font
+    using QtBase::setPalette;     // Color, Font->Color
+    using QtBase::setToolTip;     // Hint, ShowHint
+    using QtBase::setWindowTitle; // Caption of a form
+    using QtBase::unsetCursor;    // Cursor
 };
 
 // What every control publishes ahead of its class's own list: its place, hint, cursor, tab order and tag.

@@ -33,12 +33,6 @@ public:
     TFileListBox* FileList() const { return FFileList; }
     void SetFileList(TFileListBox* fileList);
 
-    // The directory an entry stands for.
-    std::string ItemDirectory(int index) const { return ItemBytes(ItemAt(index)); }
-
-    // Opens the directory of the selected entry; the open directory's own entry changes nothing.
-    void OpenCurrent();
-
     // When the directory shown has gone, opens its nearest existing parent (the file list follows) and
     // raises EDirectoryError saying so. The user's next press or key in either list does this first.
     void LeaveVanishedDirectory();
@@ -52,6 +46,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Opens the directory of the selected entry; the open directory's own entry changes nothing.
+    void OpenCurrent();
     void Fill(const std::string& directory, const std::vector<TFileEntry>& subdirectories);
 
     std::string FDirectory;

@@ -31,14 +31,9 @@ public:
     // showed.
     QString Drive() const { return DecodeFileName(FDrive); }
     void SetDrive(const QString& drive) { SetDriveBytes(EncodeFileName(drive)); }
-    const std::string& DriveBytes() const { return FDrive; }
-    void SetDriveBytes(const std::string& drive);
 
     TDirectoryListBox* DirList() const { return FDirList; }
     void SetDirList(TDirectoryListBox* dirList);
-
-    // Lists the mounted file systems again.
-    void UpdateDrives();
 
     // Where the drives come from: the system's mounted file systems, unless another source is set (an
     // empty one restores the system's). Like the system's, another source lists "/" among its drives.
@@ -49,6 +44,9 @@ public:
     void showPopup() override;
 
 private:
+    void SetDriveBytes(const std::string& drive);
+    // Lists the mounted file systems again.
+    void UpdateDrives();
     // The drive of a directory the list now shows, which that drive remembers.
     void Follow(const std::string& directory);
     void OpenDrive(const std::string& drive);

@@ -20,4 +20,7 @@ public:
     void SetText(const QString& text) { setText(text); }
     bool ReadOnly() const { return isReadOnly(); }
     void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
+
+protected:
+    using QLineEdit::setText; // Text
 };

@@ -15,4 +15,7 @@ public:
 
     QString Caption() const override { return title(); }
     void SetCaption(const QString& caption) override;
+
+protected:
+    using QGroupBox::setTitle; // Caption
 };

@@ -29,7 +29,6 @@ public:
     // Of a file with several images (an icon) the largest is shown; a path that gives no picture raises
     // EInvalidGraphic. An empty path clears the picture.
     void SetPicture(const QString& path);
-    const QPixmap& Graphic() const { return FGraphic; }
 
     bool Center() const { return FCenter; }
     void SetCenter(bool center);

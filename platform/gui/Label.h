@@ -47,6 +47,10 @@ public:
     using TControl::SetOnDblClick;
 
 protected:
+    // QLabel's text only follows the caption (see UpdateAccelerator); setting it would change nothing
+    // that is drawn.
+    using QLabel::setText; // Caption
+
     // The text ready for DrawText: with the space that keeps an empty caption one line high when
     // measuring, and DT_NOPREFIX when "&" is an ordinary character.
     struct TLabelText

@@ -22,4 +22,7 @@ public:
 
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked) { setChecked(checked); }
+
+protected:
+    using QRadioButton::setText; // Caption
 };

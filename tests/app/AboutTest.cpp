@@ -106,7 +106,9 @@ TEST_F(AboutTest, ControlsStandWhereTheDescriptionPutsThem)
     EXPECT_EQ(about.LblUrlHomePage->pos(), QPoint(145, 106));
     EXPECT_EQ(about.LblUrlEMail->pos(), QPoint(145, 121));
     EXPECT_FALSE(about.LblCopyright->Caption().isEmpty());
-    EXPECT_FALSE(about.ImgLogoIcon->Graphic().isNull());
+    // The icon is drawn: its picture is not one plain colour.
+    const QImage logo = about.ImgLogoIcon->grab().toImage();
+    EXPECT_NE(logo.pixelColor(logo.rect().center()), logo.pixelColor(0, 0));
 
     EXPECT_EQ(about.LblProductName->LabelStyle(), lsRaisedShadow);
     EXPECT_FALSE(about.LblProductName->AutoSize());

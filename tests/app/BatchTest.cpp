@@ -493,21 +493,15 @@ TEST_F(ProgressTest, TheTimeAQuestionStaysOpenDoesNotCount)
     });
     Select({"A.TXT", "B.TXT"});
     TShownWindows shown;
-    int questions = 0;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&questions] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        // The user reads the second question for a while.
-        if (++questions == 2)
+    TMessageBoxes boxes({QMessageBox::Yes, QMessageBox::Yes});
+    // The user reads the second question for a while.
+    boxes.BeforeAnswer = [&boxes](const TShownBox&) {
+        if (boxes.Shown.size() == 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-        box->button(QMessageBox::Yes)->click();
-    });
-    answerer.start(10);
+    };
     Convert();
 
-    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(boxes.Questions().size(), 2);
     EXPECT_EQ(shown.Count, 0);
     EXPECT_TRUE(IsConverted("A.TXT"));
     EXPECT_TRUE(IsConverted("B.TXT"));

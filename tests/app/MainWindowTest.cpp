@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheDescriptionPutsThem)
 TEST_F(MainWindowTest, StartsInTheCurrentDirectoryWithTheDesignChoices)
 {
     EXPECT_EQ(FrmMain, &Form());
-    EXPECT_EQ(Form().CbxDrives->DriveBytes(), FDir.Dir());
+    EXPECT_EQ(Form().CbxDrives->Drive().toStdString(), FDir.Dir());
     EXPECT_EQ(Form().LbxDirectories->DirectoryBytes(), FDir.Dir());
     EXPECT_EQ(Form().LbxFiles->DirectoryBytes(), FDir.Dir());
     EXPECT_THAT(Form().LbxFiles->Items(), ElementsAre("A.TXT", "B.TXT", "C.TXT", "D.TXT", "notes.pas"));
@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, AVanishedFolderGivesWayToItsParentOnce)
     }
     EXPECT_EQ(directories.DirectoryBytes(), FDir.Dir());
     EXPECT_EQ(Form().LbxFiles->DirectoryBytes(), FDir.Dir());
-    EXPECT_EQ(Form().CbxDrives->DriveBytes(), FDir.Dir());
+    EXPECT_EQ(Form().CbxDrives->Drive().toStdString(), FDir.Dir());
 
     WriteFileBytes(Path("E.TXT"), Original);
     TMessageBoxes boxes;

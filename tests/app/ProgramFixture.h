@@ -1,6 +1,6 @@
 #pragma once
 // What the tests of the program's windows share: the start-up of the program, a main window over a
-// temporary directory of real files, the user's mouse on it, and the answers to its message boxes.
+// temporary directory of real files, and the user's mouse on it.
 
 #include "app/Main.h"
 #include "app/Program.h"
@@ -12,8 +12,6 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/DriveComboBox.h"
 
-#include <QTimer>
-#include <deque>
 #include <memory>
 
 const QString ProgramTitle = ApplicationTitle();
@@ -28,53 +26,6 @@ inline void StartProgram()
     }();
     (void)started;
 }
-
-// While alive, answers every message box the program shows and records it: a question (Yes and No) with
-// the next of the given answers, No once they run out; any other box with its only button.
-class TMessageBoxes
-{
-public:
-    explicit TMessageBoxes(std::deque<QMessageBox::StandardButton> answers = {})
-        : FAnswers(std::move(answers))
-    {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { AnswerShownBox(); });
-        FTimer.start(10);
-    }
-
-    QList<TShownBox> Shown;
-    QList<TShownBox> Questions() const { return Where(true); }
-    QList<TShownBox> Messages() const { return Where(false); }
-
-private:
-    static bool IsQuestion(const TShownBox& box) { return box.Buttons.contains(QMessageBox::Yes); }
-
-    QList<TShownBox> Where(bool questions) const
-    {
-        QList<TShownBox> result;
-        for (const TShownBox& box : Shown)
-            if (IsQuestion(box) == questions)
-                result << box;
-        return result;
-    }
-
-    void AnswerShownBox()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        Shown << ShownBox(*box);
-        QMessageBox::StandardButton answer = QMessageBox::Ok;
-        if (IsQuestion(Shown.last())) {
-            answer = FAnswers.empty() ? QMessageBox::No : FAnswers.front();
-            if (!FAnswers.empty())
-                FAnswers.pop_front();
-        }
-        box->button(answer)->click();
-    }
-
-    std::deque<QMessageBox::StandardButton> FAnswers;
-    QTimer FTimer;
-};
 
 // The main window as the program creates it, started in a temporary directory that is also a drive.
 class MainWindowTest : public ::testing::Test

@@ -34,9 +34,10 @@ class MessageBoxFlags : public ::testing::TestWithParam<TFlagsCase>
 TEST_P(MessageBoxFlags, ShowIconButtonsAndDefaultAndReturnTheAnswer)
 {
     const TFlagsCase& c = GetParam();
-    TShownBox shown;
-    AnswerNextBox(shown, c.Answer);
+    TMessageBoxes boxes({c.Answer});
     const int result = Application().MessageBox("Convert?", "Caption as given", c.Flags);
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    const TShownBox& shown = boxes.Shown[0];
     EXPECT_EQ(shown.Caption, "Caption as given");
     EXPECT_EQ(shown.Icon, c.Icon);
     QList<SB> buttons = c.Buttons;
@@ -66,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageBox, ClosingAYesNoBoxAnswersNo)
 {
-    TShownBox shown;
-    AnswerNextBox(shown, SB::NoButton); // closes the box
+    TMessageBoxes boxes({SB::NoButton}); // closes the box
     EXPECT_EQ(Application().MessageBox("Convert?", "Title", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(boxes.Shown.size(), 1);
 }
 
 struct TTextCase
@@ -83,12 +84,12 @@ class MessageBoxText : public ::testing::TestWithParam<TTextCase>
 
 TEST_P(MessageBoxText, ShowsEachLineBreakOnceAndTheRestAsItStands)
 {
-    TShownBox shown;
-    AnswerNextBox(shown, SB::Ok);
+    TMessageBoxes boxes;
     Application().MessageBox(GetParam().Given, "Title", MB_OK);
-    EXPECT_EQ(shown.Text, GetParam().Shown);
-    EXPECT_EQ(shown.GivenText, GetParam().Given);
-    EXPECT_EQ(shown.Format, Qt::PlainText);
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_EQ(boxes.Shown[0].Text, GetParam().Shown);
+    EXPECT_EQ(boxes.Shown[0].GivenText, GetParam().Given);
+    EXPECT_EQ(boxes.Shown[0].Format, Qt::PlainText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,9 +123,10 @@ TEST(Application, ShowsAnExceptionFromAnEventHandlerAndTheLoopGoesOn)
     });
     form.Show();
 
-    TShownBox shown;
-    AnswerNextBox(shown, SB::Ok);
+    TMessageBoxes boxes;
     QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    const TShownBox& shown = boxes.Shown[0];
     EXPECT_EQ(shown.Caption, "ZQV Brantel 1.1");
     EXPECT_EQ(shown.Text, "Cannot open file /tmp/a.txt");
     EXPECT_EQ(shown.Icon, QMessageBox::Critical);
@@ -132,13 +134,12 @@ TEST(Application, ShowsAnExceptionFromAnEventHandlerAndTheLoopGoesOn)
 
     // From a queued call inside a running loop, twice: the loop survives each one.
     QEventLoop loop;
-    TShownBox second;
-    AnswerNextBox(second, SB::Ok);
     QTimer::singleShot(0, button, &QPushButton::click);
     QTimer::singleShot(50, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(second.Text, "Cannot open file /tmp/a.txt");
+    ASSERT_EQ(boxes.Shown.size(), 2);
+    EXPECT_EQ(boxes.Shown[1].Text, "Cannot open file /tmp/a.txt");
 }
 
 // The exception stops where Qt hands the click to the control: none unwinds through Qt's signal delivery
@@ -155,48 +156,43 @@ TEST(Application, AnExceptionFromAHandlerStopsWhereTheHandlerIsCalled)
     });
     form.Show();
     // Answers every box, so that a second display of one failure would be counted, not left open.
-    QList<QString> shown;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&shown] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->button(SB::Ok)->click();
-        }
-    });
-    answerer.start(10);
+    TMessageBoxes boxes;
 
     EXPECT_NO_THROW(button->click());
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_EQ(clicks, 2);
+    QList<QString> shown;
+    for (const TShownBox& box : boxes.Shown)
+        shown << box.Text;
     EXPECT_EQ(shown, QList<QString>({"Cannot open file /tmp/b.txt", "Cannot open file /tmp/b.txt"}));
 }
 
 TEST(Application, ShowsSomethingForAnExceptionThatIsNoStdException)
 {
     QObject target;
-    TShownBox shown;
-    AnswerNextBox(shown, SB::Ok);
+    TMessageBoxes boxes;
     QEventLoop loop;
     QTimer::singleShot(0, &target, [] { throw 42; });
     QTimer::singleShot(50, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_EQ(shown.Text, "Unknown exception");
-    EXPECT_EQ(shown.Caption, Application().Title());
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_EQ(boxes.Shown[0].Text, "Unknown exception");
+    EXPECT_EQ(boxes.Shown[0].Caption, Application().Title());
 }
 
 TEST(Application, ShowsNothingForAnAbortedOperation)
 {
     QObject target;
-    TShownBox shown;
-    AnswerNextBox(shown, SB::Ok);
+    TMessageBoxes boxes;
     QEventLoop loop;
     QTimer::singleShot(0, &target, [] { throw EAbort(); });
     QTimer::singleShot(10, &target, [] { throw EInvalidOperation("after the abort"); });
     QTimer::singleShot(50, &loop, &QEventLoop::quit);
     loop.exec();
-    // The one answered box is the second exception's.
-    EXPECT_EQ(shown.Text, "after the abort");
+    // The one box is the second exception's.
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_EQ(boxes.Shown[0].Text, "after the abort");
 }
 
 TEST(Application, FirstCreatedFormIsTheMainFormAndRunEndsWhenItCloses)

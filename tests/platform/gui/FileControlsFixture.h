@@ -2,18 +2,18 @@
 // What the tests of the file-system controls share: a temporary directory of real files, the user's
 // mouse and keyboard on a list or a combo box, and the failure a user action reports.
 
+#include "GuiTestSupport.h"
 #include "platform/gui/CustomListBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -107,20 +107,18 @@ inline void ChooseEntry(QComboBox& box, int index)
 // The same, every one of them in order: one action that reports a failure twice shows it here twice.
 inline std::vector<std::string> FailuresOf(const std::function<void()>& action)
 {
-    std::vector<std::string> messages;
-    QTimer boxCloser;
-    QObject::connect(&boxCloser, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            messages.push_back(box->text().toStdString());
-            box->close();
-        }
-    });
-    boxCloser.start(10);
+    TMessageBoxes boxes;
+    std::optional<std::string> thrown;
     try {
         action();
     } catch (const std::exception& e) {
-        messages.push_back(e.what());
+        thrown = e.what();
     }
+    std::vector<std::string> messages;
+    for (const TShownBox& box : boxes.Shown)
+        messages.push_back(box.Text.toStdString());
+    if (thrown)
+        messages.push_back(*thrown);
     return messages;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers of the GUI tests: acting on modal windows and printing Qt strings in failures.
+// Helpers of the GUI tests: acting on modal windows, answering message boxes and printing Qt strings in
+// failures.
 
 #include "platform/gui/Application.h"
 
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <ostream>
 
@@ -22,7 +24,7 @@ inline void WhenModal(std::function<void(QWidget*)> action)
     });
 }
 
-// Records what the next message box shows, then answers it with the given button.
+// What a message box showed.
 struct TShownBox
 {
     QString Caption;
@@ -52,22 +54,61 @@ inline TShownBox ShownBox(const QMessageBox& box)
     return shown;
 }
 
-inline void AnswerNextBox(TShownBox& shown, QMessageBox::StandardButton answer)
+// While alive, answers every message box shown and records it in Shown: a box with one button with that
+// button, a box with a choice with the next of the given answers (NoButton closes the box), No once they
+// run out.
+class TMessageBoxes
 {
-    WhenModal([&shown, answer](QWidget* widget) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (!box) {
-            widget->close();
+public:
+    explicit TMessageBoxes(std::deque<QMessageBox::StandardButton> answers = {})
+        : FAnswers(std::move(answers))
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { AnswerShownBox(); });
+        FTimer.start(10);
+    }
+
+    QList<TShownBox> Shown;
+    // Runs once a box is recorded, before it is answered: the user taking time to read it, say.
+    std::function<void(const TShownBox&)> BeforeAnswer;
+    // The boxes that asked Yes or No, and the others.
+    QList<TShownBox> Questions() const { return Where(true); }
+    QList<TShownBox> Messages() const { return Where(false); }
+
+private:
+    static bool IsQuestion(const TShownBox& box) { return box.Buttons.contains(QMessageBox::Yes); }
+
+    QList<TShownBox> Where(bool questions) const
+    {
+        QList<TShownBox> result;
+        for (const TShownBox& box : Shown)
+            if (IsQuestion(box) == questions)
+                result << box;
+        return result;
+    }
+
+    void AnswerShownBox()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
             return;
+        Shown << ShownBox(*box);
+        QMessageBox::StandardButton answer = Shown.last().Buttons.value(0);
+        if (Shown.last().Buttons.size() > 1) {
+            answer = FAnswers.empty() ? QMessageBox::No : FAnswers.front();
+            if (!FAnswers.empty())
+                FAnswers.pop_front();
         }
-        shown = ShownBox(*box);
-        QAbstractButton* button = box->button(answer);
-        if (button)
+        if (BeforeAnswer)
+            BeforeAnswer(Shown.last());
+        if (QAbstractButton* button = box->button(answer))
             button->click();
         else
             box->close();
-    });
-}
+    }
+
+    std::deque<QMessageBox::StandardButton> FAnswers;
+    QTimer FTimer;
+};
 
 inline void PrintTo(const QString& text, std::ostream* out)
 {

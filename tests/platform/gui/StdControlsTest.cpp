@@ -291,21 +291,32 @@ TEST_F(Image, ShowsTheLargestImageOfAnIcon)
     icon.close();
 
     TImage image;
+    image.resize(40, 40);
     image.SetPicture(icon.fileName());
-    EXPECT_EQ(image.Graphic().size(), QSize(32, 32));
-    EXPECT_EQ(image.Graphic().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    const QColor background(Qt::green);
+    const QImage shown = Render(image, background);
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(31, 31), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(32, 32), background);
 }
 
 TEST_F(Image, APathWithoutAPictureIsAnErrorAndKeepsThePicture)
 {
     TImage image;
+    image.resize(20, 20);
     const QString good = Picture("logo.png", 10);
     image.SetPicture(good);
     EXPECT_THROW(image.SetPicture(FDir.filePath("missing.png")), EInvalidGraphic);
     EXPECT_EQ(image.Picture(), good);
-    EXPECT_EQ(image.Graphic().size(), QSize(10, 10));
+    const QColor background(Qt::green);
+    QImage shown = Render(image, background);
+    EXPECT_EQ(shown.pixelColor(9, 9), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(10, 10), background);
+
     image.SetPicture("");
-    EXPECT_TRUE(image.Graphic().isNull());
+    shown = Render(image, background);
+    EXPECT_EQ(shown.pixelColor(0, 0), background);
+    EXPECT_EQ(shown.pixelColor(9, 9), background);
 }
 
 // ---- TGroupBox

@@ -171,4 +171,4 @@ TEST_F(FileControlsFormTest, MainWindowSettingsAndWiring)
 
 } // namespace
 
-#include "FileControlsFormTests.moc"
+#include "FileControlsFormTest.moc"

@@ -53,22 +53,22 @@ TEST_F(DriveComboBoxTest, ListsTheDrivesAndStartsAtTheCurrentDirectorysDrive)
         EXPECT_EQ(box.itemText(i).toStdString(), FDrives[i]);
         EXPECT_FALSE(box.itemIcon(i).isNull());
     }
-    EXPECT_EQ(box.DriveBytes(), DriveOfDirectory(CurrentDirectory(), FDrives));
-    EXPECT_EQ(box.currentText().toStdString(), box.DriveBytes());
+    EXPECT_EQ(box.Drive().toStdString(), DriveOfDirectory(CurrentDirectory(), FDrives));
+    EXPECT_EQ(box.currentText(), box.Drive());
 
     // Without a directory list a drive is simply chosen; a path chooses the drive that holds it.
     box.SetDrive(QString::fromStdString(FTemp / "d2/x"));
-    EXPECT_EQ(box.DriveBytes(), FTemp / "d2");
+    EXPECT_EQ(box.Drive().toStdString(), FTemp / "d2");
     EXPECT_EQ(box.currentIndex(), 2);
 }
 
 TEST_F(DriveComboBoxTest, ChoosingADriveOpensTheDirectoryItLastShowed)
 {
     Link();
-    EXPECT_EQ(FBox->DriveBytes(), FTemp / "d1");
+    EXPECT_EQ(FBox->Drive().toStdString(), FTemp / "d1");
 
     ChooseEntry(*FBox, 2);
-    EXPECT_EQ(FBox->DriveBytes(), FTemp / "d2");
+    EXPECT_EQ(FBox->Drive().toStdString(), FTemp / "d2");
     EXPECT_EQ(FDirs->DirectoryBytes(), FTemp / "d2"); // first visit: the drive's root
     EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / "d2");
     EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("two.txt"));
@@ -83,17 +83,17 @@ TEST_F(DriveComboBoxTest, ChoosingADriveOpensTheDirectoryItLastShowed)
 
     ChooseEntry(*FBox, 0);
     EXPECT_EQ(FDirs->DirectoryBytes(), CurrentDirectory());
-    EXPECT_EQ(FBox->DriveBytes(), "/");
+    EXPECT_EQ(FBox->Drive().toStdString(), "/");
 }
 
 TEST_F(DriveComboBoxTest, TheBoxShowsTheDriveOfTheDirectoryList)
 {
     Link();
     FDirs->SetDirectory(QString::fromStdString(FTemp / "d2/x"));
-    EXPECT_EQ(FBox->DriveBytes(), FTemp / "d2");
+    EXPECT_EQ(FBox->Drive().toStdString(), FTemp / "d2");
     EXPECT_EQ(FBox->currentIndex(), 2);
     FDirs->SetDirectory(QString::fromStdString(FTemp.Path()));
-    EXPECT_EQ(FBox->DriveBytes(), "/");
+    EXPECT_EQ(FBox->Drive().toStdString(), "/");
     EXPECT_EQ(FBox->currentIndex(), 0);
 }
 
@@ -109,7 +109,7 @@ TEST_F(DriveComboBoxTest, VanishedDriveReportsAndNothingMoves)
     };
     for (const auto& choose : choices) {
         EXPECT_THAT(FailureOf(choose), HasSubstr("Cannot read directory " + vanished));
-        EXPECT_EQ(FBox->DriveBytes(), FTemp / "d1");
+        EXPECT_EQ(FBox->Drive().toStdString(), FTemp / "d1");
         EXPECT_EQ(FBox->currentIndex(), 1);
         EXPECT_EQ(FDirs->DirectoryBytes(), FTemp / "d1/sub");
     }
@@ -129,7 +129,7 @@ TEST_F(DriveComboBoxTest, RememberedDirectoryGoneOpensTheDriveRoot)
     ChooseEntry(*FBox, 1);
 
     EXPECT_EQ(FDirs->DirectoryBytes(), FTemp / "d1");
-    EXPECT_EQ(FBox->DriveBytes(), FTemp / "d1");
+    EXPECT_EQ(FBox->Drive().toStdString(), FTemp / "d1");
 }
 
 TEST_F(DriveComboBoxTest, OpeningTheBoxListsTheDrivesAgain)

@@ -11,6 +11,12 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// The directory an entry stands for: the bytes the list keeps beside the name it shows.
+std::string EntryDirectory(const QListWidget& list, int row)
+{
+    return list.item(row)->data(TCustomListBox::BytesRole).toByteArray().toStdString();
+}
+
 class DirectoryListBoxTest : public ControlsTest
 {
 protected:
@@ -75,9 +81,9 @@ TEST_F(DirectoryListBoxTest, ShowsThePathThenTheVisibleSubdirectories)
     }
     EXPECT_EQ(FList->currentRow(), own);
     EXPECT_TRUE(FList->item(own)->isSelected());
-    EXPECT_EQ(FList->ItemDirectory(0), "/");
-    EXPECT_EQ(FList->ItemDirectory(own), FTemp.Path().native());
-    EXPECT_EQ(FList->ItemDirectory(own + 1), FTemp / "Alpha");
+    EXPECT_EQ(EntryDirectory(*FList, 0), "/");
+    EXPECT_EQ(EntryDirectory(*FList, own), FTemp.Path().native());
+    EXPECT_EQ(EntryDirectory(*FList, own + 1), FTemp / "Alpha");
 }
 
 TEST_F(DirectoryListBoxTest, RootShowsItsSubdirectoriesOneLevelDown)
@@ -87,7 +93,7 @@ TEST_F(DirectoryListBoxTest, RootShowsItsSubdirectoriesOneLevelDown)
     ASSERT_GT(FList->count(), 1);
     EXPECT_EQ(FList->item(0)->text(), "/");
     EXPECT_EQ(FList->item(1)->data(TCustomListBox::LevelRole).toInt(), 1);
-    EXPECT_EQ(FList->ItemDirectory(1), "/" + FList->item(1)->text().toStdString());
+    EXPECT_EQ(EntryDirectory(*FList, 1), "/" + FList->item(1)->text().toStdString());
 }
 
 TEST_F(DirectoryListBoxTest, TheFileListFollowsEveryChange)
@@ -220,7 +226,7 @@ TEST_F(DirectoryListBoxTest, DirectoryNameThatDoesNotDecodeReachesTheFileList)
     FList->SetDirectory(QString::fromStdString(FTemp.Path()));
     Show();
     const int row = OwnRow() + 3; // after "Alpha" and "beta"
-    ASSERT_EQ(FList->ItemDirectory(row), FTemp / name);
+    ASSERT_EQ(EntryDirectory(*FList, row), FTemp / name);
 
     DoubleClickItem(*FList, row);
 

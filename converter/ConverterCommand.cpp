@@ -64,7 +64,15 @@ struct TOptions
     std::vector<AnsiString> Files;
 };
 
-enum : int { OptionAnsiToOem = 256, OptionOemToAnsi, OptionCodePages, OptionDryRun, OptionForce, OptionRestore, OptionVersion };
+enum : int {
+    OptionAnsiToOem = 256,
+    OptionOemToAnsi,
+    OptionCodePages,
+    OptionDryRun,
+    OptionForce,
+    OptionRestore,
+    OptionVersion
+};
 
 TOptions ParseOptions(int argc, char** argv)
 {

@@ -55,8 +55,8 @@ void PrintTo(const TFileSystemCase& c, std::ostream* out)
 }
 
 const auto FileSystems = testing::Values(TFileSystemCase{"WithHardLinks", true, true},
-                                          TFileSystemCase{"WithoutHardLinks", false, true},
-                                          TFileSystemCase{"WithoutReplacingRename", false, false});
+                                         TFileSystemCase{"WithoutHardLinks", false, true},
+                                         TFileSystemCase{"WithoutReplacingRename", false, false});
 
 // The errno value with which the file system of the case refuses an operation, or 0.
 int Refusal(const TFileSystemCase& c, TFileOperation operation)

@@ -362,8 +362,8 @@ const TFailureCase FailureCases[] = {
      [](const TNames& n) { return "Cannot rename file " + n.File + " to " + n.Backup + ": File exists"; },
      Original, std::nullopt, std::nullopt},
     {"ReadError", "unreadable.txt", true, InjectFault(TFileOperation::Read, FileOf, EIO), typeid(EReadError),
-     [](const TNames& n) { return "Stream read error in file " + n.File + ": Input/output error"; },
-     Original, Earlier, std::nullopt},
+     [](const TNames& n) { return "Stream read error in file " + n.File + ": Input/output error"; }, Original,
+     Earlier, std::nullopt},
     {"WriteError", "full.txt", true, [](const TNames&) { return THeld(std::make_shared<TFileSizeLimit>(8)); },
      typeid(EWriteError),
      [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": File too large"; },
@@ -788,8 +788,7 @@ TEST_P(TConversionPiecesTest, WritesWhatLineByLineWrites)
 INSTANTIATE_TEST_SUITE_P(
     Files, TConversionPiecesTest,
     testing::Values(
-        TPieceCase{"CrLfSplitBetweenPieces",
-                   [] { return std::string(MiB - 1, '\xE0') + "\r\n" + AnsiWord; }},
+        TPieceCase{"CrLfSplitBetweenPieces", [] { return std::string(MiB - 1, '\xE0') + "\r\n" + AnsiWord; }},
         TPieceCase{"CrLfEndsTheFirstPiece", [] { return std::string(MiB - 2, '\xE0') + "\r\n"; }},
         TPieceCase{"LoneCrEndsTheFile", [] { return std::string(MiB - 1, '\xE0') + "\r"; }},
         TPieceCase{"LoneCrEndsAPieceAndLfEndsTheFile",

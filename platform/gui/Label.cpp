@@ -4,11 +4,20 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+namespace {
+
+// The size before the first caption sizes an auto-sized label.
+constexpr int DefaultWidth = 65;
+constexpr int DefaultHeight = 17;
+
+} // namespace
+
 TCustomLabel::TCustomLabel(QWidget* parent) : TWinControl<QLabel>(parent)
 {
     // QLabel keeps the caption only for its accelerator; the label draws the text itself.
     setTextFormat(Qt::PlainText);
-    resize(65, 17);
+    SetWidth(DefaultWidth);
+    SetHeight(DefaultHeight);
     SetClickEvents(true);
 }
 
@@ -87,7 +96,6 @@ void TCustomLabel::CMFontChanged()
 void TCustomLabel::CMTextChanged()
 {
     TWinControl::CMTextChanged();
-    UpdateAccelerator();
     AdjustBounds();
 }
 

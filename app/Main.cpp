@@ -191,12 +191,12 @@ void TFrmMain::BtnConvertClick(TObject*)
     LbxFiles->Update();
 }
 
-bool TFrmMain::ConfirmConversion(const AnsiString& FileName)
+bool TFrmMain::ConfirmConversion(const AnsiString& fileName)
 {
     if (OptNo->Checked())
         return true;
     const QString subject =
-        OptForAll->Checked() ? QString::fromLatin1(ForAllSubject) : DecodeFileName(FileName);
+        OptForAll->Checked() ? QString::fromLatin1(ForAllSubject) : DecodeFileName(fileName);
     // One substitution pass: a "%" in the path is text.
     const QString question =
         QString::fromLatin1(ConversionQuestion)

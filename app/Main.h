@@ -79,7 +79,7 @@ protected:
 private:
     // Whether the file, given by its full path, is to be converted: asks under "For Each" every time and
     // under "For All" once per batch.
-    bool ConfirmConversion(const AnsiString& FileName);
+    bool ConfirmConversion(const AnsiString& fileName);
 
     bool FNewBatch = false;
     bool FBatchAnswer = false;

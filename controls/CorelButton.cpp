@@ -27,12 +27,12 @@ QSize TCorelButton::sizeHint() const
     return size();
 }
 
-void TCorelButton::SetButtonStyle(bool ADefault)
+void TCorelButton::SetButtonStyle(bool active)
 {
     // The inherited look is never used: this button paints every state itself.
-    if (FDefaultStyle == ADefault)
+    if (FDefaultStyle == active)
         return;
-    FDefaultStyle = ADefault;
+    FDefaultStyle = active;
     Refresh();
 }
 

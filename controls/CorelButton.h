@@ -31,7 +31,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void SetButtonStyle(bool ADefault) override;
+    void SetButtonStyle(bool active) override;
     void CMFontChanged() override;
     void CMEnabledChanged() override;
     void CMMouseEnter() override;

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr char kProgram[] = "zqv-convert";
+constexpr char ProgramName[] = "zqv-convert";
 
-constexpr char kHelp[] = R"(Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE...
+constexpr char HelpText[] = R"(Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE...
        zqv-convert --restore FILE...
 Converts text files in place between the ANSI code page of Windows programs and the OEM code page of
 DOS and console programs, line by line. Each file's old content stays beside it as its backup
@@ -64,55 +64,63 @@ struct TOptions
     std::vector<AnsiString> Files;
 };
 
-enum : int { kAnsiToOem = 256, kOemToAnsi, kCodePages, kDryRun, kForce, kRestore, kVersion };
+enum : int {
+    OptionAnsiToOem = 256,
+    OptionOemToAnsi,
+    OptionCodePages,
+    OptionDryRun,
+    OptionForce,
+    OptionRestore,
+    OptionVersion
+};
 
 TOptions ParseOptions(int argc, char** argv)
 {
-    static const option kLongOptions[] = {
-        {"ansi-to-oem", no_argument, nullptr, kAnsiToOem},
-        {"oem-to-ansi", no_argument, nullptr, kOemToAnsi},
-        {"code-pages", required_argument, nullptr, kCodePages},
-        {"dry-run", no_argument, nullptr, kDryRun},
-        {"force", no_argument, nullptr, kForce},
-        {"restore", no_argument, nullptr, kRestore},
+    static const option LongOptions[] = {
+        {"ansi-to-oem", no_argument, nullptr, OptionAnsiToOem},
+        {"oem-to-ansi", no_argument, nullptr, OptionOemToAnsi},
+        {"code-pages", required_argument, nullptr, OptionCodePages},
+        {"dry-run", no_argument, nullptr, OptionDryRun},
+        {"force", no_argument, nullptr, OptionForce},
+        {"restore", no_argument, nullptr, OptionRestore},
         {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersion},
+        {"version", no_argument, nullptr, OptionVersion},
         {nullptr, 0, nullptr, 0},
     };
     TOptions options;
     opterr = 0;
     optind = 0; // starts the scan afresh, also on a second call in one process
     for (;;) {
-        const int option = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
+        const int option = getopt_long(argc, argv, ":h", LongOptions, nullptr);
         if (option == -1)
             break;
         // The argument just read; file names before it are moved behind the options only later.
         const AnsiString argument = argv[std::min(optind, argc) - 1];
         switch (option) {
-        case kAnsiToOem:
-        case kOemToAnsi: {
-            const int direction = option == kAnsiToOem ? 1 : -1;
+        case OptionAnsiToOem:
+        case OptionOemToAnsi: {
+            const int direction = option == OptionAnsiToOem ? 1 : -1;
             if (options.Direction != 0 && options.Direction != direction)
                 throw EUsageError("--ansi-to-oem and --oem-to-ansi exclude each other");
             options.Direction = direction;
             break;
         }
-        case kCodePages:
+        case OptionCodePages:
             options.CodePages = optarg;
             break;
-        case kDryRun:
+        case OptionDryRun:
             options.DryRun = true;
             break;
-        case kForce:
+        case OptionForce:
             options.Force = true;
             break;
-        case kRestore:
+        case OptionRestore:
             options.Mode = TMode::Restore;
             break;
         case 'h':
             options.Help = true;
             break;
-        case kVersion:
+        case OptionVersion:
             options.Version = true;
             break;
         case ':':
@@ -164,7 +172,7 @@ public:
         const std::int64_t percent = total > 0 ? done * 100 / total : 100;
         if (percent == FPercent)
             return;
-        FErr << '\r' << kProgram << ": " << FFileName << ": " << percent << "%" << std::flush;
+        FErr << '\r' << ProgramName << ": " << FFileName << ": " << percent << "%" << std::flush;
         FPercent = percent;
     }
 
@@ -222,7 +230,7 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     }
     const AnsiString refusal = Refusal(guess);
     if (!refusal.empty() && !options.Force) {
-        err << kProgram << ": " << fileName << " was not converted: " << refusal
+        err << ProgramName << ": " << fileName << " was not converted: " << refusal
             << " (--force converts it all the same)\n";
         return false;
     }
@@ -244,40 +252,40 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
     try {
         options = ParseOptions(argc, argv);
         if (options.Help) {
-            out << kHelp;
-            return kExitDone;
+            out << HelpText;
+            return ExitDone;
         }
         if (options.Version) {
-            out << kProgram << ' ' << ZQVVersion::ReleaseVersion << '\n';
-            return kExitDone;
+            out << ProgramName << ' ' << ZQVVersion::ReleaseVersion << '\n';
+            return ExitDone;
         }
         if (options.Mode == TMode::Convert)
             pair = &ChooseCodePagePair(options.CodePages);
     } catch (const Exception& e) {
-        err << kProgram << ": " << e.Message() << "\nTry '" << kProgram << " --help'.\n";
-        return kExitUsage;
+        err << ProgramName << ": " << e.Message() << "\nTry '" << ProgramName << " --help'.\n";
+        return ExitUsage;
     }
 
-    int status = kExitDone;
+    int status = ExitDone;
     TConversionBatch batch;
     for (const AnsiString& fileName : options.Files) {
         if (stop) {
-            err << kProgram << ": stopped before " << fileName
+            err << ProgramName << ": stopped before " << fileName
                 << "; it and the files after it were left as they were\n";
-            return kExitFileFailed;
+            return ExitFileFailed;
         }
         try {
             if (options.Mode == TMode::Restore)
                 RestoreBackup(fileName);
             else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
-                status = kExitFileFailed;
+                status = ExitFileFailed;
         } catch (const EAbort&) {
-            err << kProgram << ": stopped; " << fileName
+            err << ProgramName << ": stopped; " << fileName
                 << " and the files after it were left as they were\n";
-            return kExitFileFailed;
+            return ExitFileFailed;
         } catch (const Exception& e) {
-            err << kProgram << ": " << e.Message() << '\n';
-            status = kExitFileFailed;
+            err << ProgramName << ": " << e.Message() << '\n';
+            status = ExitFileFailed;
         }
     }
     return status;

@@ -5,9 +5,9 @@
 #include <ostream>
 
 enum : int {
-    kExitDone = 0,       // every file converted, previewed or restored
-    kExitFileFailed = 1, // a file failed or was refused (the others were still done), or the run was stopped
-    kExitUsage = 2,      // the command line was wrong; nothing was done
+    ExitDone = 0,       // every file converted, previewed or restored
+    ExitFileFailed = 1, // a file failed or was refused (the others were still done), or the run was stopped
+    ExitUsage = 2,      // the command line was wrong; nothing was done
 };
 
 // Runs the command with the arguments argv[1..argc-1]: results go to `out`, messages to `err`. With

@@ -15,17 +15,17 @@ namespace {
 
 // As much text as bench/measure_detection.py measured the guesses on; uchardet takes some 15 ms over it
 // (0.1 s over 512 KiB), whatever the file's size.
-constexpr std::size_t kSampleSize = 64 * 1024;
+constexpr std::size_t SampleSize = 64 * 1024;
 
 // The code pages that uchardet names. A text in another one is taken for the nearest of these: most
 // DOS 437 text reads as Windows-1252 to it. Only where it can name both code pages of a pair does a guess
 // of the target mean that the file is in the target rather than in the source.
-constexpr unsigned kRecognisedCodePages[] = {852, 866, 1250, 1251, 1252, 1253, 1255, 1256, 1257, 1258};
+constexpr unsigned RecognisedCodePages[] = {852, 866, 1250, 1251, 1252, 1253, 1255, 1256, 1257, 1258};
 
 bool Recognised(unsigned codePage)
 {
-    return std::find(std::begin(kRecognisedCodePages), std::end(kRecognisedCodePages), codePage) !=
-           std::end(kRecognisedCodePages);
+    return std::find(std::begin(RecognisedCodePages), std::end(RecognisedCodePages), codePage) !=
+           std::end(RecognisedCodePages);
 }
 
 // True when `text` is well-formed UTF-8; a sequence cut off by the end of a sample that stops short of
@@ -82,17 +82,17 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
     if (!file.IsRegularFile())
         throw EFOpenError(fileName);
-    std::vector<char> sample(kSampleSize);
+    std::vector<char> sample(SampleSize);
     std::size_t count = file.Read(sample.data(), sample.size());
     const auto notAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
     auto first = std::find_if(sample.begin(), sample.begin() + count, notAscii);
-    if (first == sample.begin() + count && count == kSampleSize) {
+    if (first == sample.begin() + count && count == SampleSize) {
         // ASCII at first, but a long file may hold other text further on: the sample then starts at its
         // first byte outside ASCII.
         do {
             count = file.Read(sample.data(), sample.size());
             first = std::find_if(sample.begin(), sample.begin() + count, notAscii);
-        } while (first == sample.begin() + count && count == kSampleSize);
+        } while (first == sample.begin() + count && count == SampleSize);
         const auto skipped = static_cast<std::size_t>(first - sample.begin());
         std::copy(first, sample.begin() + count, sample.begin());
         count -= skipped;
@@ -118,7 +118,7 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
     const unsigned codePage = CodePageOfName(name);
     // Text outside ASCII in another encoding is hardly ever well-formed UTF-8, while the detector may miss
     // UTF-8 in a text with only a few such characters.
-    if (WellFormedUtf8(sample, sample.size() == kSampleSize)) {
+    if (WellFormedUtf8(sample, sample.size() == SampleSize)) {
         guess.Kind = TEncodingKind::Utf8;
         guess.Name = "UTF-8";
     } else if (codePage != 0 && (codePage == source || codePage == target)) {

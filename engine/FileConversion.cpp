@@ -12,9 +12,9 @@
 namespace {
 
 // Permission bits of the temporary file until it takes over those of the original.
-constexpr unsigned kTemporaryRights = 0600;
+constexpr unsigned TemporaryRights = 0600;
 // The piece of the source read, mapped and written at a time, and the step of the progress reports.
-constexpr std::size_t kPieceSize = 1024 * 1024;
+constexpr std::size_t PieceSize = 1024 * 1024;
 
 using TIdentity = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -74,7 +74,7 @@ std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const Ans
 std::unique_ptr<TZQVFileStream> CreateTemporary(const AnsiString& temporaryName, const TZQVFileStream& source)
 {
     try {
-        return std::make_unique<TZQVFileStream>(temporaryName, fmCreate, kTemporaryRights);
+        return std::make_unique<TZQVFileStream>(temporaryName, fmCreate, TemporaryRights);
     } catch (const EFCreateError&) {
         struct stat status;
         if (lstat(temporaryName.c_str(), &status) == 0 && !source.IsFileNamed(temporaryName) &&
@@ -92,14 +92,14 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
                 const TConversionMonitor& monitor)
 {
     const auto map = ansiToOem ? CharToOemBuff : OemToCharBuff;
-    const std::unique_ptr<char[]> piece(new char[kPieceSize]);
+    const std::unique_ptr<char[]> piece(new char[PieceSize]);
     const std::int64_t total = source.Size();
     std::int64_t done = 0;
     bool endsWithLineEnd = true; // also for an empty file, which gains nothing
     char last = '\0';
     while (done < total) {
         StopWhenCancelled(monitor);
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(kPieceSize, total - done));
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(PieceSize, total - done));
         const std::size_t count = source.Read(piece.get(), wanted);
         if (count == 0)
             throw EReadError("Stream read error in file " + source.FileName() +

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kLineEnd[] = {'\r', '\n'};
+constexpr char LineEnd[] = {'\r', '\n'};
 
 // The offset of the first CR LF in `data`, or its size when there is none.
 std::size_t FindLineEnd(std::string_view data)
@@ -48,7 +48,7 @@ void TZQVFileStream::ReadLine(AnsiString& line)
                              ": nothing could be read before the end of the file");
         }
         // A CR that ended the previous piece and an LF that begins this one are a pair.
-        if (held.front() == kLineEnd[1] && !line.empty() && line.back() == kLineEnd[0]) {
+        if (held.front() == LineEnd[1] && !line.empty() && line.back() == LineEnd[0]) {
             line.pop_back();
             Seek(1, soFromCurrent);
             return;
@@ -56,7 +56,7 @@ void TZQVFileStream::ReadLine(AnsiString& line)
         const std::size_t end = FindLineEnd(held);
         line.append(held.data(), end);
         if (end < held.size()) {
-            Seek(static_cast<std::int64_t>(end + sizeof kLineEnd), soFromCurrent);
+            Seek(static_cast<std::int64_t>(end + sizeof LineEnd), soFromCurrent);
             return;
         }
         Seek(static_cast<std::int64_t>(end), soFromCurrent);
@@ -85,7 +85,7 @@ void TZQVFileStream::ReserveRest(AnsiString& line)
 void TZQVFileStream::WriteLine(const AnsiString& line)
 {
     Write(line.data(), line.size());
-    Write(kLineEnd, sizeof kLineEnd);
+    Write(LineEnd, sizeof LineEnd);
 }
 
 bool TZQVFileStream::EndOfStream()

@@ -133,7 +133,7 @@ def main():
         "// Each entry: ANSI code page, OEM code page, ANSI-to-OEM table, OEM-to-ANSI table, then the bytes",
         "// of each direction that become a look-alike or \"?\".",
         "",
-        "const TCodePagePair kCodePagePairs[] = {",
+        "const TCodePagePair CodePagePairTable[] = {",
     ]
     for ansi, oem in PAIRS:
         lines.append(f"    {{{ansi}, {oem},")

@@ -39,7 +39,7 @@ protected:
     // another widget of the button's window and whenever a button of the window changes Default: true
     // for the newly focused button, and for a Default button while the focus is on something that is not
     // a TButton; false otherwise.
-    virtual void SetButtonStyle(bool ADefault);
+    virtual void SetButtonStyle(bool active);
 
 private:
     void FocusChanged(QWidget* focused);

@@ -1,17 +1,11 @@
 #include "Canvas.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 
 TCanvas::TCanvas() : FFont(std::make_unique<TFont>())
 {}
 
 TCanvas::~TCanvas() = default;
-
-QPalette TCanvas::Palette()
-{
-    return QGuiApplication::palette();
-}
 
 QPainter& TCanvas::Painter() const
 {

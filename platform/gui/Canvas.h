@@ -5,7 +5,6 @@
 #include "Font.h"
 #include "Types.h"
 
-#include <QPalette>
 #include <memory>
 
 class QPainter;
@@ -58,9 +57,6 @@ public:
     void FillRect(const TRect& rect);
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
-
-    // The palette system colours are resolved from: the application's.
-    static QPalette Palette();
 
 private:
     QPainter& Painter() const;

@@ -1,7 +1,6 @@
 #include "Colors.h"
 
-#include "Canvas.h"
-
+#include <QGuiApplication>
 #include <QHash>
 
 namespace {
@@ -41,9 +40,14 @@ const SystemColorInfo* FindSystemColor(TColor color)
 
 } // namespace
 
+QPalette SystemColorPalette()
+{
+    return QGuiApplication::palette();
+}
+
 QColor ColorToQColor(TColor color)
 {
-    return ColorToQColor(color, TCanvas::Palette());
+    return ColorToQColor(color, SystemColorPalette());
 }
 
 QColor ColorToQColor(TColor color, const QPalette& palette)

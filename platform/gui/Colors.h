@@ -51,8 +51,10 @@ constexpr TColor clFuchsia = 0xFF00FF;
 constexpr TColor clAqua = 0xFFFF00;
 constexpr TColor clWhite = 0xFFFFFF;
 
-// The colour to draw with; a system colour is looked up in the palette, by default the one that
-// TCanvas::Palette() names.
+// The palette that system colours are resolved from: the application's.
+QPalette SystemColorPalette();
+
+// The colour to draw with; a system colour is looked up in the palette, by default SystemColorPalette().
 QColor ColorToQColor(TColor color);
 QColor ColorToQColor(TColor color, const QPalette& palette);
 

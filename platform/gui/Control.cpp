@@ -420,7 +420,7 @@ void TControl::ApplyFont()
     for (auto group : {QPalette::Active, QPalette::Inactive})
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             palette.setColor(group, role,
-                             IsSystemColor(FFont->Color()) ? TCanvas::Palette().color(group, role) : text);
+                             IsSystemColor(FFont->Color()) ? SystemColorPalette().color(group, role) : text);
     FWidget.setPalette(palette);
 }
 

@@ -20,12 +20,12 @@
 namespace {
 
 // Bytes written between two hand-overs to the disk (THandleStream::StartWriteBack).
-constexpr std::int64_t kWriteBackStride = 8 * 1024 * 1024;
+constexpr std::int64_t WriteBackStride = 8 * 1024 * 1024;
 
 // Access bits, as held by a stream and as granted to others by its share value.
-constexpr unsigned kAccessRead = 1;
-constexpr unsigned kAccessWrite = 2;
-constexpr unsigned kAccessAll = kAccessRead | kAccessWrite;
+constexpr unsigned AccessRead = 1;
+constexpr unsigned AccessWrite = 2;
+constexpr unsigned AccessAll = AccessRead | AccessWrite;
 
 struct TShareEntry
 {
@@ -51,7 +51,7 @@ public:
             if ((entry.Access & ~held.Shared) != 0 || (held.Access & ~entry.Shared) != 0)
                 return false;
         }
-        if (entry.Shared != kAccessAll) {
+        if (entry.Shared != AccessAll) {
             const int lock = entry.Shared == 0 ? LOCK_EX : LOCK_SH;
             if (flock(entry.Handle, lock | LOCK_NB) != 0 && errno == EWOULDBLOCK)
                 return false;
@@ -88,14 +88,14 @@ bool NotSupported(int error)
 unsigned AccessOf(unsigned short mode)
 {
     if (mode == fmCreate)
-        return kAccessAll;
+        return AccessAll;
     switch (mode & 0x000F) {
     case fmOpenWrite:
-        return kAccessWrite;
+        return AccessWrite;
     case fmOpenReadWrite:
-        return kAccessAll;
+        return AccessAll;
     default:
-        return kAccessRead;
+        return AccessRead;
     }
 }
 
@@ -105,11 +105,11 @@ unsigned SharedOf(unsigned short mode)
         return 0;
     switch (mode & 0x00F0) {
     case fmShareDenyWrite:
-        return kAccessRead;
+        return AccessRead;
     case fmShareDenyRead:
-        return kAccessWrite;
+        return AccessWrite;
     case fmShareDenyNone:
-        return kAccessAll;
+        return AccessAll;
     default:
         return 0;
     }
@@ -120,7 +120,7 @@ int SystemOpen(const AnsiString& fileName, unsigned short mode, unsigned rights)
     if (mode == fmCreate)
         return open(fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
     const unsigned access = AccessOf(mode);
-    const int flags = access == kAccessAll ? O_RDWR : access == kAccessWrite ? O_WRONLY : O_RDONLY;
+    const int flags = access == AccessAll ? O_RDWR : access == AccessWrite ? O_WRONLY : O_RDONLY;
     // Non-blocking only for the open itself, so that a FIFO cannot hang it.
     const int handle = open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (handle >= 0)
@@ -173,7 +173,7 @@ std::size_t THandleStream::Read(void* buffer, std::size_t count)
     while (done < count) {
         const std::size_t wanted = count - done;
         std::size_t n;
-        if (wanted >= kBufferSize && !BufferHoldsPosition()) {
+        if (wanted >= BufferSize && !BufferHoldsPosition()) {
             n = SystemRead(out + done, wanted, FPosition);
         } else {
             const std::string_view held = PeekBuffer();
@@ -193,10 +193,10 @@ std::string_view THandleStream::PeekBuffer()
     WriteOut();
     if (!BufferHoldsPosition()) {
         if (!FBuffer)
-            FBuffer.reset(new char[kBufferSize]);
+            FBuffer.reset(new char[BufferSize]);
         FBufferStart = FPosition;
         FBufferLength = 0;
-        FBufferLength = SystemRead(FBuffer.get(), kBufferSize, FPosition);
+        FBufferLength = SystemRead(FBuffer.get(), BufferSize, FPosition);
     }
     const std::size_t offset = static_cast<std::size_t>(FPosition - FBufferStart);
     return {FBuffer.get() + offset, FBufferLength - offset};
@@ -209,12 +209,12 @@ std::size_t THandleStream::WriteElsewhere(const void* buffer, std::size_t count)
     WriteOut();
     FBufferStart = FPosition;
     FBufferLength = 0;
-    if (count >= kBufferSize) {
+    if (count >= BufferSize) {
         SystemWrite(static_cast<const char*>(buffer), count, FPosition);
         MovePastWritten(count);
     } else {
         if (!FBuffer)
-            FBuffer.reset(new char[kBufferSize]);
+            FBuffer.reset(new char[BufferSize]);
         AppendToBuffer(buffer, count);
     }
     return count;
@@ -378,7 +378,7 @@ void THandleStream::SystemWrite(const char* buffer, std::size_t count, std::int6
         RaiseWriteError(fault);
     // A large piece goes in strides, so that the disk starts on its beginning while the rest is copied.
     while (count > 0) {
-        const ssize_t n = pwrite(FHandle, buffer, std::min<std::size_t>(count, kWriteBackStride), position);
+        const ssize_t n = pwrite(FHandle, buffer, std::min<std::size_t>(count, WriteBackStride), position);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -392,7 +392,7 @@ void THandleStream::SystemWrite(const char* buffer, std::size_t count, std::int6
 
 void THandleStream::StartWriteBack(std::int64_t end)
 {
-    if (end - FWriteBackStart < kWriteBackStride)
+    if (end - FWriteBackStart < WriteBackStride)
         return;
     sync_file_range(FHandle, FWriteBackStart, end - FWriteBackStart, SYNC_FILE_RANGE_WRITE);
     FWriteBackStart = end;
@@ -411,7 +411,7 @@ void THandleStream::RaiseWriteError(int error) const
 }
 
 TFileStream::TFileStream(const AnsiString& fileName, unsigned short mode, unsigned rights)
-    : THandleStream(OpenShared(fileName, mode, rights), fileName, (SharedOf(mode) & kAccessWrite) == 0)
+    : THandleStream(OpenShared(fileName, mode, rights), fileName, (SharedOf(mode) & AccessWrite) == 0)
 {}
 
 TFileStream::~TFileStream()
@@ -423,12 +423,12 @@ TFileStream::~TFileStream()
 
 void CopyToNewFile(THandleStream& source, const AnsiString& newName)
 {
-    constexpr std::size_t kPieceSize = 1024 * 1024;
+    constexpr std::size_t PieceSize = 1024 * 1024;
     std::unique_ptr<TFileStream> copy = std::make_unique<TFileStream>(newName, fmCreate, 0600);
     try {
-        const std::unique_ptr<char[]> piece(new char[kPieceSize]);
+        const std::unique_ptr<char[]> piece(new char[PieceSize]);
         source.Seek(0, soFromBeginning);
-        while (const std::size_t count = source.Read(piece.get(), kPieceSize))
+        while (const std::size_t count = source.Read(piece.get(), PieceSize))
             copy->Write(piece.get(), count);
         copy->CopyAttributesFrom(source);
         copy->CopyTimesFrom(source);

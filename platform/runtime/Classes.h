@@ -102,7 +102,7 @@ protected:
     void FlushQuietly() noexcept;
 
 private:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::size_t BufferSize = 64 * 1024;
 
     // Write for bytes that do not fit behind those just written: writes out the buffer and starts it
     // anew at the position, or writes a piece as large as the buffer directly.
@@ -154,7 +154,7 @@ private:
 std::size_t THandleStream::Write(const void* buffer, std::size_t count)
 {
     if (!FBufferDirty || FPosition != FBufferStart + static_cast<std::int64_t>(FBufferLength) ||
-        count > kBufferSize - FBufferLength)
+        count > BufferSize - FBufferLength)
         return WriteElsewhere(buffer, count);
     AppendToBuffer(buffer, count);
     return count;

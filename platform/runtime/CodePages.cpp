@@ -23,7 +23,7 @@ struct TLanguageRow
     unsigned short Oem;
 };
 
-const TLanguageRow kLanguages[] = {
+const TLanguageRow LanguageRows[] = {
     // Cyrillic
     {"ru", nullptr, nullptr, 1251, 866},
     {"uk", nullptr, nullptr, 1251, 866},
@@ -108,7 +108,7 @@ const TLanguageRow kLanguages[] = {
     {"th", nullptr, nullptr, 874, 874},
 };
 
-const TLanguageRow kDefaultLanguage = {"C", nullptr, nullptr, 1252, 437};
+const TLanguageRow DefaultLanguage = {"C", nullptr, nullptr, 1252, 437};
 
 struct TLocaleName
 {
@@ -191,7 +191,7 @@ void MapBytes(const TCodePageTable& table, const char* source, char* destination
 
 const std::vector<TCodePagePair>& CodePagePairs()
 {
-    static const std::vector<TCodePagePair> pairs(std::begin(kCodePagePairs), std::end(kCodePagePairs));
+    static const std::vector<TCodePagePair> pairs(std::begin(CodePagePairTable), std::end(CodePagePairTable));
     return pairs;
 }
 
@@ -232,9 +232,9 @@ const TCodePagePair& ChooseCodePagePair(const AnsiString& option)
 const TCodePagePair& CodePagePairForLocale(const AnsiString& locale)
 {
     const TLocaleName name = ParseLocale(locale);
-    const auto row = std::find_if(std::begin(kLanguages), std::end(kLanguages),
+    const auto row = std::find_if(std::begin(LanguageRows), std::end(LanguageRows),
                                   [&name](const TLanguageRow& r) { return Matches(r, name); });
-    const TLanguageRow& chosen = row == std::end(kLanguages) ? kDefaultLanguage : *row;
+    const TLanguageRow& chosen = row == std::end(LanguageRows) ? DefaultLanguage : *row;
     return FindPair(chosen.Ansi, chosen.Oem);
 }
 

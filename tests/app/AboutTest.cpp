@@ -6,6 +6,7 @@
 #include "app/About.h"
 #include "controls/ZQVCursors.h"
 #include "platform/gui/Screen.h"
+#include "zqv_version.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -70,7 +71,7 @@ struct ControlRow
     const char* name;
     const char* className;
     QRect bounds;
-    const char* caption;
+    QString caption;
 };
 
 TEST_F(AboutTest, ControlsStandWhereTheDescriptionPutsThem)
@@ -81,7 +82,7 @@ TEST_F(AboutTest, ControlsStandWhereTheDescriptionPutsThem)
         {"BvlFrame", "TBevel", {8, 8, 305, 144}, ""},
         {"LblProductName", "TZQVLabel", {77, 23, 219, 38}, "ZQV Brantel"},
         {"ImgLogoIcon", "TImage", {25, 20, 41, 42}, ""},
-        {"LblVersion", "TLabel", {77, 61, 53, 13}, "Version 1.1"},
+        {"LblVersion", "TLabel", {77, 61, 53, 13}, QStringLiteral("Version ") + ZQVVersion::ShortVersion},
         {"LblHomePage", "TLabel", {77, 106, 59, 13}, "Home Page:"},
         {"LblEMail", "TLabel", {77, 121, 31, 13}, "E-mail:"},
         {"BtnOk", "TCorelButton", {122, 162, 78, 23}, "OK"},

@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheDescriptionPutsThem)
         EXPECT_EQ(control->Caption().isEmpty() ? control->Hint() : control->Caption(), row.text);
     }
     // The window: fixed size, centred, minimise but no maximise button, hints shown.
-    EXPECT_EQ(Form().windowTitle(), "ZQV Brantel 1.1");
+    EXPECT_EQ(Form().windowTitle(), ProgramTitle);
     EXPECT_EQ(Form().size(), QSize(477, 314));
     EXPECT_EQ(Form().minimumSize(), Form().maximumSize());
     EXPECT_TRUE(Form().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

@@ -1,6 +1,7 @@
 #include "converter/ConverterCommand.h"
 
 #include "tests/support/FileFixture.h"
+#include "zqv_version.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,11 @@
 
 namespace {
 
-const std::string kSamples = ZQV_SAMPLES_DIR;
+const std::string Samples = ZQV_SAMPLES_DIR;
 
 std::string Sample(const std::string& name)
 {
-    return *ReadFileBytes(kSamples + "/" + name);
+    return *ReadFileBytes(Samples + "/" + name);
 }
 
 // Runs the command with these arguments, stopped from the start when `stopped`.
@@ -88,9 +89,9 @@ TEST_P(TConverterCommandTest, StatusMessagesAndFiles)
     }
 }
 
-const char kRussian[] = "ru-1251.txt";
-const char kRussianOem[] = "ru-866.txt";
-const char kRussianUtf8[] = "ru-utf8.txt";
+const char Russian[] = "ru-1251.txt";
+const char RussianOem[] = "ru-866.txt";
+const char RussianUtf8[] = "ru-utf8.txt";
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, TConverterCommandTest,
@@ -102,38 +103,44 @@ INSTANTIATE_TEST_SUITE_P(
                      "Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE",
                      "",
                      {}},
-        TCommandCase{"Version", {}, {"--version"}, 0, "zqv-convert 1.1.0\n", "", {}},
+        TCommandCase{"Version",
+                     {},
+                     {"--version"},
+                     0,
+                     std::string("zqv-convert ") + ZQVVersion::ReleaseVersion + "\n",
+                     "",
+                     {}},
         TCommandCase{"Converts",
-                     {{"a.txt", kRussian}},
+                     {{"a.txt", Russian}},
                      {"--ansi-to-oem", "@a.txt"},
                      0,
                      "",
                      "",
-                     {{"a.txt", kRussianOem}, {"a.~tx", kRussian}, {"a.TMP", ""}}},
+                     {{"a.txt", RussianOem}, {"a.~tx", Russian}, {"a.TMP", ""}}},
         TCommandCase{"ConvertsBack",
-                     {{"a.txt", kRussianOem}},
+                     {{"a.txt", RussianOem}},
                      {"--oem-to-ansi", "@a.txt"},
                      0,
                      "",
                      "",
-                     {{"a.txt", kRussian}, {"a.~tx", kRussianOem}}},
+                     {{"a.txt", Russian}, {"a.~tx", RussianOem}}},
         TCommandCase{"DryRunChangesNothing",
-                     {{"a.txt", kRussian}},
+                     {{"a.txt", Russian}},
                      {"--dry-run", "--ansi-to-oem", "@a.txt"},
                      0,
                      "a.~tx, 8 lines, 686 bytes (686 after), 0 characters without a counterpart, looks like "
                      "Windows-1251\n",
                      "",
-                     {{"a.txt", kRussian}, {"a.~tx", ""}, {"a.TMP", ""}}},
+                     {{"a.txt", Russian}, {"a.~tx", ""}, {"a.TMP", ""}}},
         TCommandCase{
             "DryRunShowsTheRefusal",
-            {{"a.txt", kRussianOem}, {"a.~tx", kRussian}},
+            {{"a.txt", RussianOem}, {"a.~tx", Russian}},
             {"--ansi-to-oem", "--dry-run", "@a.txt"},
             0,
             "a.~tx (replacing the present one), 8 lines, 686 bytes (686 after), 218 characters without a "
             "counterpart, looks like DOS 866; would be refused: it looks already converted",
             "",
-            {{"a.txt", kRussianOem}, {"a.~tx", kRussian}}},
+            {{"a.txt", RussianOem}, {"a.~tx", Russian}}},
         TCommandCase{"DryRunCountsOneOfEach",
                      {{"a.txt", "one.txt"}},
                      {"--dry-run", "--ansi-to-oem", "@a.txt"},
@@ -142,34 +149,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      {{"a.txt", "one.txt"}}},
         TCommandCase{"OptionBeforeVariable",
-                     {{"a.txt", kRussian}},
+                     {{"a.txt", Russian}},
                      {"--dry-run", "--code-pages", "1252/437", "--ansi-to-oem", "@a.txt"},
                      0,
                      "looks like WINDOWS-1251\n",
                      "",
-                     {{"a.txt", kRussian}}},
+                     {{"a.txt", Russian}}},
         TCommandCase{"RefusesUtf8",
-                     {{"a.txt", kRussianUtf8}},
+                     {{"a.txt", RussianUtf8}},
                      {"--ansi-to-oem", "@a.txt"},
                      1,
                      "",
                      "a.txt was not converted: it looks like UTF-8 text, which this conversion would garble "
                      "(--force converts it all the same)\n",
-                     {{"a.txt", kRussianUtf8}, {"a.~tx", ""}}},
+                     {{"a.txt", RussianUtf8}, {"a.~tx", ""}}},
         TCommandCase{"ForceConvertsUtf8",
-                     {{"a.txt", kRussianUtf8}},
+                     {{"a.txt", RussianUtf8}},
                      {"--force", "--ansi-to-oem", "@a.txt"},
                      0,
                      "",
                      "",
-                     {{"a.~tx", kRussianUtf8}}},
+                     {{"a.~tx", RussianUtf8}}},
         TCommandCase{"RefusesAConvertedFile",
-                     {{"a.txt", kRussianOem}},
+                     {{"a.txt", RussianOem}},
                      {"--ansi-to-oem", "@a.txt"},
                      1,
                      "",
                      "it looks already converted: its text reads as DOS 866, the target code page",
-                     {{"a.txt", kRussianOem}, {"a.~tx", ""}}},
+                     {{"a.txt", RussianOem}, {"a.~tx", ""}}},
         TCommandCase{"AsciiConvertsSilently",
                      {{"a.txt", "ascii.txt"}},
                      {"--oem-to-ansi", "@a.txt"},
@@ -178,61 +185,61 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      {{"a.txt", "ascii.txt"}, {"a.~tx", "ascii.txt"}}},
         TCommandCase{"OneFileFailsTheOthersConvert",
-                     {{"a.txt", kRussianUtf8}, {"b.txt", kRussian}},
+                     {{"a.txt", RussianUtf8}, {"b.txt", Russian}},
                      {"--ansi-to-oem", "@a.txt", "@missing.txt", "@b.txt"},
                      1,
                      "",
                      "zqv-convert: Cannot open file ",
-                     {{"a.txt", kRussianUtf8}, {"b.txt", kRussianOem}, {"b.~tx", kRussian}}},
+                     {{"a.txt", RussianUtf8}, {"b.txt", RussianOem}, {"b.~tx", Russian}}},
         TCommandCase{"ABackupOfTheSameRunIsNotReplaced",
-                     {{"x.txt", kRussian}, {"x.txb", kRussian}},
+                     {{"x.txt", Russian}, {"x.txb", Russian}},
                      {"--ansi-to-oem", "@x.txt", "@x.txb"},
                      1,
                      "",
                      "x.~tx",
-                     {{"x.txt", kRussianOem}, {"x.~tx", kRussian}, {"x.txb", kRussian}}},
+                     {{"x.txt", RussianOem}, {"x.~tx", Russian}, {"x.txb", Russian}}},
         TCommandCase{"Restore",
-                     {{"a.txt", kRussianOem}, {"a.~tx", kRussian}},
+                     {{"a.txt", RussianOem}, {"a.~tx", Russian}},
                      {"--restore", "@a.txt"},
                      0,
                      "",
                      "",
-                     {{"a.txt", kRussian}, {"a.~tx", kRussianOem}}},
+                     {{"a.txt", Russian}, {"a.~tx", RussianOem}}},
         TCommandCase{"RestoreWithoutBackup",
-                     {{"a.txt", kRussianOem}},
+                     {{"a.txt", RussianOem}},
                      {"--restore", "@a.txt"},
                      1,
                      "",
                      "a.txt: there is no backup ",
-                     {{"a.txt", kRussianOem}}},
+                     {{"a.txt", RussianOem}}},
         TCommandCase{"RestoreTakesNoDirection",
-                     {{"a.txt", kRussianOem}, {"a.~tx", kRussian}},
+                     {{"a.txt", RussianOem}, {"a.~tx", Russian}},
                      {"--restore", "--ansi-to-oem", "@a.txt"},
                      2,
                      "",
                      "zqv-convert: --restore takes no other option\nTry 'zqv-convert --help'.\n",
-                     {{"a.txt", kRussianOem}, {"a.~tx", kRussian}}},
+                     {{"a.txt", RussianOem}, {"a.~tx", Russian}}},
         TCommandCase{"UnknownOption",
-                     {{"a.txt", kRussian}},
+                     {{"a.txt", Russian}},
                      {"--ansi-to-oem", "@a.txt", "--frobnicate"},
                      2,
                      "",
                      "zqv-convert: unknown option --frobnicate\n",
-                     {{"a.txt", kRussian}, {"a.~tx", ""}}},
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
         TCommandCase{"UnknownOptionInAGroup",
-                     {{"a.txt", kRussian}},
+                     {{"a.txt", Russian}},
                      {"--ansi-to-oem", "-hx", "@a.txt"},
                      2,
                      "",
                      "zqv-convert: unknown option -x\n",
-                     {{"a.txt", kRussian}, {"a.~tx", ""}}},
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
         TCommandCase{"OptionWithUnwantedValue",
-                     {{"a.txt", kRussian}},
+                     {{"a.txt", Russian}},
                      {"--force=yes", "--ansi-to-oem", "@a.txt"},
                      2,
                      "",
                      "zqv-convert: option --force takes no value\n",
-                     {{"a.txt", kRussian}, {"a.~tx", ""}}},
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
         TCommandCase{
             "HelpWithValue", {}, {"--help=all"}, 2, "", "zqv-convert: option --help takes no value\n", {}},
         TCommandCase{"OptionWithoutValue",
@@ -245,27 +252,27 @@ INSTANTIATE_TEST_SUITE_P(
         TCommandCase{
             "UnknownShortOption", {}, {"-x", "--ansi-to-oem", "x"}, 2, "", "unknown option -x\n", {}},
         TCommandCase{"NoDirection",
-                     {{"a.txt", kRussian}},
+                     {{"a.txt", Russian}},
                      {"@a.txt"},
                      2,
                      "",
                      "say --ansi-to-oem or --oem-to-ansi",
-                     {{"a.txt", kRussian}}},
+                     {{"a.txt", Russian}}},
         TCommandCase{"BothDirections",
-                     {{"a.txt", kRussian}},
+                     {{"a.txt", Russian}},
                      {"--ansi-to-oem", "--oem-to-ansi", "@a.txt"},
                      2,
                      "",
                      "exclude each other",
-                     {{"a.txt", kRussian}}},
+                     {{"a.txt", Russian}}},
         TCommandCase{"NoFile", {}, {"--ansi-to-oem"}, 2, "", "no file named", {}},
         TCommandCase{"UnknownCodePages",
-                     {{"a.txt", kRussian}},
+                     {{"a.txt", Russian}},
                      {"--code-pages", "1251/437", "--ansi-to-oem", "@a.txt"},
                      2,
                      "",
                      "1251/437",
-                     {{"a.txt", kRussian}, {"a.~tx", ""}}}),
+                     {{"a.txt", Russian}, {"a.~tx", ""}}}),
     [](const testing::TestParamInfo<TCommandCase>& info) { return info.param.Name; });
 
 // Ctrl+C: the conversion under way stops and removes its temporary file; no later file is touched.
@@ -273,13 +280,13 @@ TEST(ConverterStopTest, LeavesEveryFileAsItWas)
 {
     TTempDir dir;
     for (const char* name : {"a.txt", "b.txt"})
-        WriteFileBytes(dir.Path(name), Sample(kRussian));
+        WriteFileBytes(dir.Path(name), Sample(Russian));
     std::ostringstream out, err;
     EXPECT_EQ(RunCommand({"--ansi-to-oem", dir.Path("a.txt"), dir.Path("b.txt")}, out, err, true), 1);
     EXPECT_EQ(err.str(), "zqv-convert: stopped before " + dir.Path("a.txt") +
                              "; it and the files after it were left as they were\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2);
-    EXPECT_EQ(ReadFileBytes(dir.Path("a.txt")), Sample(kRussian));
+    EXPECT_EQ(ReadFileBytes(dir.Path("a.txt")), Sample(Russian));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string kSamples = ZQV_SAMPLES_DIR;
+const std::string Samples = ZQV_SAMPLES_DIR;
 
 struct TGuessCase
 {
@@ -31,7 +31,7 @@ TEST_P(TEncodingGuessTest, NamesWhatTheTextIsIn)
 {
     const TGuessCase& c = GetParam();
     const TEncodingGuess guess =
-        GuessEncoding(kSamples + "/" + c.Sample, c.AnsiToOem, ParseCodePagePair(c.CodePages));
+        GuessEncoding(Samples + "/" + c.Sample, c.AnsiToOem, ParseCodePagePair(c.CodePages));
     EXPECT_EQ(guess.Kind, c.Kind);
     EXPECT_EQ(guess.Name, c.Guess);
 }
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TUtf8GuessTest,
 
 TEST(EncodingGuessTest, AMissingFileCannotBeOpened)
 {
-    EXPECT_THROW(GuessEncoding(kSamples + "/missing.txt", true, ParseCodePagePair("1251/866")), EFOpenError);
+    EXPECT_THROW(GuessEncoding(Samples + "/missing.txt", true, ParseCodePagePair("1251/866")), EFOpenError);
 }
 
 } // namespace

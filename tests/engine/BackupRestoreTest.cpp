@@ -12,15 +12,15 @@
 
 namespace {
 
-const std::string kOriginal = "\xCF\xF0\xE8\xE2\xE5\xF2";
-const std::string kConverted = "\x8F\xE0\xA8\xA2\xA5\xE2\r\n";
+const std::string Original = "\xCF\xF0\xE8\xE2\xE5\xF2";
+const std::string Converted = "\x8F\xE0\xA8\xA2\xA5\xE2\r\n";
 
 class BackupRestoreTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        WriteFileBytes(FFile, kOriginal);
+        WriteFileBytes(FFile, Original);
         ConvertFileInPlace(FFile, true, CodePagePairForLocale("ru_RU"));
     }
     void TearDown() override { SetFileFaultHook(nullptr); }
@@ -33,18 +33,18 @@ protected:
 TEST_F(BackupRestoreTest, SwapsTheFileAndItsBackupSoThatNothingIsLost)
 {
     RestoreBackup(FFile);
-    EXPECT_EQ(ReadFileBytes(FFile), kOriginal);
-    EXPECT_EQ(ReadFileBytes(FBackup), kConverted);
+    EXPECT_EQ(ReadFileBytes(FFile), Original);
+    EXPECT_EQ(ReadFileBytes(FBackup), Converted);
     RestoreBackup(FFile);
-    EXPECT_EQ(ReadFileBytes(FFile), kConverted);
-    EXPECT_EQ(ReadFileBytes(FBackup), kOriginal);
+    EXPECT_EQ(ReadFileBytes(FFile), Converted);
+    EXPECT_EQ(ReadFileBytes(FBackup), Original);
 }
 
 TEST_F(BackupRestoreTest, ABackupWithoutItsFileTakesTheFilesName)
 {
     ASSERT_TRUE(DeleteFile(FFile));
     RestoreBackup(FFile);
-    EXPECT_EQ(ReadFileBytes(FFile), kOriginal);
+    EXPECT_EQ(ReadFileBytes(FFile), Original);
     EXPECT_FALSE(ReadFileBytes(FBackup));
 }
 
@@ -57,7 +57,7 @@ TEST_F(BackupRestoreTest, WithoutABackupNothingChanges)
     } catch (const EConversionError& e) {
         EXPECT_EQ(e.Message(), "Cannot restore file " + FFile + ": there is no backup " + FBackup);
     }
-    EXPECT_EQ(ReadFileBytes(FFile), kConverted);
+    EXPECT_EQ(ReadFileBytes(FFile), Converted);
     EXPECT_THROW(RestoreBackup(FDir.Path("x.~~~")), EConversionError);
 }
 
@@ -67,8 +67,8 @@ TEST_F(BackupRestoreTest, AFileHeldByAConversionIsLeftAlone)
         TFileStream held(FFile, fmOpenRead);
         EXPECT_THROW(RestoreBackup(FFile), EFOpenError);
     }
-    EXPECT_EQ(ReadFileBytes(FFile), kConverted);
-    EXPECT_EQ(ReadFileBytes(FBackup), kOriginal);
+    EXPECT_EQ(ReadFileBytes(FFile), Converted);
+    EXPECT_EQ(ReadFileBytes(FBackup), Original);
 }
 
 // The file system refuses to swap two names (FAT): the file is copied to its temporary name, the backup
@@ -106,7 +106,7 @@ TEST_P(TRestoreByCopyTest, LeavesEveryContentUnderAName)
     auto content = [](const char* which) -> std::optional<std::string> {
         if (*which == 0)
             return std::nullopt;
-        return std::string(which) == "original" ? kOriginal : kConverted;
+        return std::string(which) == "original" ? Original : Converted;
     };
     if (failing.empty()) {
         RestoreBackup(FFile);

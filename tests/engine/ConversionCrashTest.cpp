@@ -54,9 +54,9 @@ void PrintTo(const TFileSystemCase& c, std::ostream* out)
     *out << c.Name;
 }
 
-const auto kFileSystems = testing::Values(TFileSystemCase{"WithHardLinks", true, true},
-                                          TFileSystemCase{"WithoutHardLinks", false, true},
-                                          TFileSystemCase{"WithoutReplacingRename", false, false});
+const auto FileSystems = testing::Values(TFileSystemCase{"WithHardLinks", true, true},
+                                         TFileSystemCase{"WithoutHardLinks", false, true},
+                                         TFileSystemCase{"WithoutReplacingRename", false, false});
 
 // The errno value with which the file system of the case refuses an operation, or 0.
 int Refusal(const TFileSystemCase& c, TFileOperation operation)
@@ -160,7 +160,7 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
     EXPECT_EQ(nameMissing > 0, !c.ReplacingRename);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionKilledTest, kFileSystems, FileSystemName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionKilledTest, FileSystems, FileSystemName);
 
 // Letters that are letters in both code pages, so that converting either way and back gives them again:
 // whatever order two conversions in opposite directions take, the original comes back.
@@ -289,6 +289,6 @@ TEST_P(TConcurrentConversionTest, TwoThreadsConvertingOneFileNeverLoseTheOrigina
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, TConcurrentConversionTest, kFileSystems, FileSystemName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, TConcurrentConversionTest, FileSystems, FileSystemName);
 
 } // namespace

@@ -34,9 +34,9 @@ const TCodePagePair& Russian()
     return CodePagePairForLocale("ru_RU.UTF-8");
 }
 
-const std::string kOriginal = "\xCF\xF0\xE8\xE2\xE5\xF2\r\nline two";
-const std::string kConverted = AnsiToOemStr(kOriginal, Russian()) + "\r\n";
-const std::string kEarlier = "earlier backup";
+const std::string Original = "\xCF\xF0\xE8\xE2\xE5\xF2\r\nline two";
+const std::string Converted = AnsiToOemStr(Original, Russian()) + "\r\n";
+const std::string Earlier = "earlier backup";
 
 // Runs a program found on PATH with its output discarded; its exit status, or -1 when it did not run.
 int RunProgram(std::vector<std::string> arguments)
@@ -106,8 +106,8 @@ std::string ConvertAsUser(const std::string& file, uid_t uid, gid_t gid)
     return said;
 }
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
+constexpr uid_t Nobody = 65534;
+constexpr gid_t Nogroup = 65534;
 
 struct TOwnerCase
 {
@@ -139,35 +139,35 @@ TEST_P(TConversionOwnerTest, KeepsTheOwnerOrChangesNothing)
     ASSERT_EQ(chmod(dir.Dir().c_str(), 0777), 0);
     const std::string file = dir.Path("owned.txt");
     const std::string backup = dir.Path("owned.~tx");
-    WriteFileBytes(file, kOriginal);
+    WriteFileBytes(file, Original);
     ASSERT_EQ(chown(file.c_str(), c.Owner, c.Group), 0);
     ASSERT_EQ(chmod(file.c_str(), c.Mode), 0);
-    WriteFileBytes(backup, kEarlier);
-    ASSERT_EQ(chown(backup.c_str(), kNobody, kNogroup), 0);
+    WriteFileBytes(backup, Earlier);
+    ASSERT_EQ(chown(backup.c_str(), Nobody, Nogroup), 0);
 
-    const std::string said = ConvertAsUser(file, kNobody, kNogroup);
+    const std::string said = ConvertAsUser(file, Nobody, Nogroup);
     const struct stat status = StatusOf(file);
     EXPECT_EQ(status.st_uid, c.Owner);
     EXPECT_EQ(status.st_gid, c.Group);
     EXPECT_EQ(status.st_mode & 07777, c.Mode);
     if (c.Converts) {
         EXPECT_EQ(said, "");
-        EXPECT_EQ(ReadFileBytes(file), kConverted);
-        EXPECT_EQ(ReadFileBytes(backup), kOriginal);
+        EXPECT_EQ(ReadFileBytes(file), Converted);
+        EXPECT_EQ(ReadFileBytes(backup), Original);
     } else {
         EXPECT_EQ(said, "Cannot give file " + dir.Path("owned.TMP") + " the owner and group of " + file +
                             ": Operation not permitted");
-        EXPECT_EQ(ReadFileBytes(file), kOriginal);
-        EXPECT_EQ(ReadFileBytes(backup), kEarlier);
+        EXPECT_EQ(ReadFileBytes(file), Original);
+        EXPECT_EQ(ReadFileBytes(backup), Earlier);
     }
     EXPECT_FALSE(ReadFileBytes(dir.Path("owned.TMP")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, TConversionOwnerTest,
-                         testing::Values(TOwnerCase{"AnotherUsersFile", 1234, kNogroup, 0664, false},
-                                         TOwnerCase{"AnotherGroupsFile", kNobody, 2345, 0664, false},
-                                         TOwnerCase{"TheUsersOwnFile", kNobody, kNogroup, 0664, true},
-                                         TOwnerCase{"TheUsersOwnSetIdFile", kNobody, kNogroup, 06775, true}),
+                         testing::Values(TOwnerCase{"AnotherUsersFile", 1234, Nogroup, 0664, false},
+                                         TOwnerCase{"AnotherGroupsFile", Nobody, 2345, 0664, false},
+                                         TOwnerCase{"TheUsersOwnFile", Nobody, Nogroup, 0664, true},
+                                         TOwnerCase{"TheUsersOwnSetIdFile", Nobody, Nogroup, 06775, true}),
                          [](const testing::TestParamInfo<TOwnerCase>& info) { return info.param.Name; });
 
 std::string AclText(const std::string& file)
@@ -203,7 +203,7 @@ TEST(ConversionAttributesTest, KeepsTheAccessControlListAndExtendedAttributes)
 {
     TTempDir dir;
     const std::string file = dir.Path("shared.txt");
-    WriteFileBytes(file, kOriginal);
+    WriteFileBytes(file, Original);
     const char* acl = "user::rw-,user:1234:rw-,group::r--,mask::rw-,other::---";
     if (!SetAcl(file, ACL_TYPE_ACCESS, acl))
         GTEST_SKIP() << "the file system of " << dir.Dir() << " has no access control lists";
@@ -213,7 +213,7 @@ TEST(ConversionAttributesTest, KeepsTheAccessControlListAndExtendedAttributes)
     const mode_t modeBefore = StatusOf(file).st_mode & 07777;
 
     ConvertFileInPlace(file, true, Russian());
-    EXPECT_EQ(ReadFileBytes(file), kConverted);
+    EXPECT_EQ(ReadFileBytes(file), Converted);
     EXPECT_EQ(AclText(file), aclBefore);
     EXPECT_EQ(StatusOf(file).st_mode & 07777, modeBefore);
     EXPECT_EQ(Attribute(file, "user.origin"), "dos");
@@ -225,7 +225,7 @@ TEST(ConversionAttributesTest, TakesNoAccessControlListTheOriginalHadNot)
 {
     TTempDir dir;
     const std::string file = dir.Path("plain.txt");
-    WriteFileBytes(file, kOriginal);
+    WriteFileBytes(file, Original);
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
     if (!SetAcl(dir.Dir(), ACL_TYPE_DEFAULT, "user::rwx,user:1234:rwx,group::r-x,mask::rwx,other::---"))
         GTEST_SKIP() << "the file system of " << dir.Dir() << " has no access control lists";
@@ -241,14 +241,14 @@ void ExpectConversionsWork(const std::string& directory, const std::string& name
 {
     const std::string file = directory + "/" + name;
     const std::string backup = directory + "/" + backupName;
-    WriteFileBytes(file, kOriginal);
-    WriteFileBytes(backup, kEarlier);
+    WriteFileBytes(file, Original);
+    WriteFileBytes(backup, Earlier);
     ASSERT_NO_THROW(ConvertFileInPlace(file, true, Russian()));
-    EXPECT_EQ(ReadFileBytes(file), kConverted);
-    EXPECT_EQ(ReadFileBytes(backup), kOriginal);
+    EXPECT_EQ(ReadFileBytes(file), Converted);
+    EXPECT_EQ(ReadFileBytes(backup), Original);
     ASSERT_NO_THROW(ConvertFileInPlace(file, false, Russian()));
-    EXPECT_EQ(ReadFileBytes(file), kOriginal + "\r\n");
-    EXPECT_EQ(ReadFileBytes(backup), kConverted);
+    EXPECT_EQ(ReadFileBytes(file), Original + "\r\n");
+    EXPECT_EQ(ReadFileBytes(backup), Converted);
     EXPECT_FALSE(ReadFileBytes(directory + "/" + ChangeFileExt(name, ".TMP")));
 }
 
@@ -257,7 +257,7 @@ void ExpectConversionsWork(const std::string& directory, const std::string& name
 // original's modification time (an even second, as FAT keeps it).
 void ExpectTheNameAlwaysHoldsAWholeFile(const std::string& file, const std::string& backup)
 {
-    WriteFileBytes(file, kOriginal);
+    WriteFileBytes(file, Original);
     const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     int operations = 0;
@@ -265,17 +265,17 @@ void ExpectTheNameAlwaysHoldsAWholeFile(const std::string& file, const std::stri
     SetFileFaultHook([&](TFileOperation, const AnsiString&) {
         const auto now = ReadFileBytes(file);
         ++operations;
-        whole += now == kOriginal || now == kConverted;
+        whole += now == Original || now == Converted;
         return 0;
     });
     const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
     ASSERT_NO_THROW(ConvertFileInPlace(file, true, Russian()));
     EXPECT_EQ(StatusOf(backup).st_mtim.tv_sec, times[1].tv_sec);
-    EXPECT_EQ(ReadFileBytes(file), kConverted);
-    EXPECT_EQ(ReadFileBytes(backup), kOriginal);
+    EXPECT_EQ(ReadFileBytes(file), Converted);
+    EXPECT_EQ(ReadFileBytes(backup), Original);
     ASSERT_NO_THROW(RestoreBackup(file));
-    EXPECT_EQ(ReadFileBytes(file), kOriginal);
-    EXPECT_EQ(ReadFileBytes(backup), kConverted);
+    EXPECT_EQ(ReadFileBytes(file), Original);
+    EXPECT_EQ(ReadFileBytes(backup), Converted);
     EXPECT_GT(operations, 0);
     EXPECT_EQ(whole, operations);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // Bytes read in one piece by the preview; the rows put a CR LF across the border of two pieces.
-constexpr std::size_t kPiece = 256 * 1024;
+constexpr std::size_t Piece = 256 * 1024;
 
 struct TPreviewCase
 {
@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                      12, 3},
         // Box drawing of DOS 866 has no Windows-1251 character.
         TPreviewCase{"OemCharactersWithoutCounterpart", "\xC9\xCD\xBB\r\n\x8F\xE0\r\n", false, 2, 9, 3},
-        TPreviewCase{"CrLfAcrossTwoPieces", std::string(kPiece - 1, 'x') + "\r\ny", true, 2, kPiece + 4, 0},
-        TPreviewCase{"LastPieceOnlyTheLf", std::string(kPiece - 1, 'x') + "\r\n", true, 1, kPiece + 1, 0}),
+        TPreviewCase{"CrLfAcrossTwoPieces", std::string(Piece - 1, 'x') + "\r\ny", true, 2, Piece + 4, 0},
+        TPreviewCase{"LastPieceOnlyTheLf", std::string(Piece - 1, 'x') + "\r\n", true, 1, Piece + 1, 0}),
     [](const testing::TestParamInfo<TPreviewCase>& info) { return info.param.Name; });
 
 TEST(ConversionPreviewTest, AMissingFileCannotBeOpened)

@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         TNameCase{"main.~pa", "main.~~p", "main.TMP"}, TNameCase{"x.~~~", "x.~~~", "x.TMP"}));
 
 // "Privet" in code page 1251 and in 866.
-const std::string kAnsiWord = "\xCF\xF0\xE8\xE2\xE5\xF2";
-const std::string kOemWord = "\x8F\xE0\xA8\xA2\xA5\xE2";
+const std::string AnsiWord = "\xCF\xF0\xE8\xE2\xE5\xF2";
+const std::string OemWord = "\x8F\xE0\xA8\xA2\xA5\xE2";
 
 struct TResultCase
 {
@@ -99,13 +99,13 @@ TEST_P(TConversionResultTest, ConvertedFileAndBackup)
 INSTANTIATE_TEST_SUITE_P(
     Files, TConversionResultTest,
     testing::Values(TResultCase{"Empty", "", ""}, TResultCase{"LastLineGainsCrLf", "abc", "abc\r\n"},
-                    TResultCase{"EndingInCrLfKeepsItsLength", kAnsiWord + "\r\n", kOemWord + "\r\n"},
+                    TResultCase{"EndingInCrLfKeepsItsLength", AnsiWord + "\r\n", OemWord + "\r\n"},
                     TResultCase{"OnlyCrLf", "\r\n", "\r\n"},
-                    TResultCase{"LfOnlyIsOneLine", kAnsiWord + "\n" + kAnsiWord + "\n",
-                                kOemWord + "\n" + kOemWord + "\n\r\n"},
+                    TResultCase{"LfOnlyIsOneLine", AnsiWord + "\n" + AnsiWord + "\n",
+                                OemWord + "\n" + OemWord + "\n\r\n"},
                     TResultCase{"CrOnlyIsOneLine", "a\rb\r", "a\rb\r\r\n"},
-                    TResultCase{"EveryLineMapped", kAnsiWord + "\r\n\r\n" + kAnsiWord,
-                                kOemWord + "\r\n\r\n" + kOemWord + "\r\n"},
+                    TResultCase{"EveryLineMapped", AnsiWord + "\r\n\r\n" + AnsiWord,
+                                OemWord + "\r\n\r\n" + OemWord + "\r\n"},
                     TResultCase{"NulIsMappedToo", std::string("\xC0\0\xC0", 3),
                                 std::string("\x80\0\x80\r\n", 5)},
                     TResultCase{"LongLines", std::string(5000, '\xE0') + "\r\n" + std::string(3000, 'x'),
@@ -116,10 +116,10 @@ TEST(ConvertFileInPlaceTest, TwiceKeepsTheOnceConvertedContentAsBackup)
 {
     TTempDir dir;
     const std::string name = dir.Path("twice.txt");
-    WriteFileBytes(name, kAnsiWord);
+    WriteFileBytes(name, AnsiWord);
     ConvertFileInPlace(name, true, Russian());
     ConvertFileInPlace(name, true, Russian());
-    EXPECT_EQ(ReadFileBytes(dir.Path("twice.~tx")), kOemWord + "\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.Path("twice.~tx")), OemWord + "\r\n");
     // The OEM bytes read as ANSI: Dzhe has no OEM counterpart, Ghe with upturn becomes Ghe.
     EXPECT_EQ(ReadFileBytes(name), "?\xA0\xF0\xF7\x83\xA2\r\n");
 }
@@ -128,7 +128,7 @@ TEST(ConvertFileInPlaceTest, ThereAndBackAddsOnlyTheFinalCrLf)
 {
     TTempDir dir;
     const std::string name = dir.Path("round.txt");
-    const std::string original = "Hello\r\n" + kAnsiWord + "\r\n\xC0\xDF\xE0\xFF";
+    const std::string original = "Hello\r\n" + AnsiWord + "\r\n\xC0\xDF\xE0\xFF";
     WriteFileBytes(name, original);
     ConvertFileInPlace(name, true, Russian());
     EXPECT_EQ(ReadFileBytes(name)->size(), original.size() + 2);
@@ -162,20 +162,20 @@ TEST(ConvertFileInPlaceTest, ANameWithoutDirectory)
     TTempDir dir;
     char* saved = get_current_dir_name();
     ASSERT_EQ(chdir(dir.Dir().c_str()), 0);
-    WriteFileBytes("plain", kAnsiWord);
+    WriteFileBytes("plain", AnsiWord);
     EXPECT_NO_THROW(ConvertFileInPlace("plain", true, Russian()));
-    EXPECT_EQ(ReadFileBytes("plain"), kOemWord + "\r\n");
-    EXPECT_EQ(ReadFileBytes("plain.~"), kAnsiWord);
+    EXPECT_EQ(ReadFileBytes("plain"), OemWord + "\r\n");
+    EXPECT_EQ(ReadFileBytes("plain.~"), AnsiWord);
     EXPECT_EQ(chdir(saved), 0);
     std::free(saved);
 }
 
-// Each failure: the file holds kOriginal and, where the row says so, an earlier backup holds kEarlier;
+// Each failure: the file holds Original and, where the row says so, an earlier backup holds Earlier;
 // the row arranges the failure and keeps alive what must stand while the conversion runs.
-const std::string kOriginal = kAnsiWord + "\r\nline two";
-const std::string kConverted = kOemWord + "\r\nline two\r\n";
-const std::string kEarlier = "earlier backup";
-const std::string kForeign = "someone else's file";
+const std::string Original = AnsiWord + "\r\nline two";
+const std::string Converted = OemWord + "\r\nline two\r\n";
+const std::string Earlier = "earlier backup";
+const std::string Foreign = "someone else's file";
 
 struct TNames
 {
@@ -215,9 +215,9 @@ TEST_P(TConversionFailureTest, ReportsAndLeavesTheFiles)
     TTempDir dir;
     const std::string file = dir.Path(c.FileName);
     const TNames names = {file, TemporaryFileName(file), BackupFileName(file)};
-    WriteFileBytes(names.File, kOriginal);
+    WriteFileBytes(names.File, Original);
     if (c.EarlierBackup)
-        WriteFileBytes(names.Backup, kEarlier);
+        WriteFileBytes(names.Backup, Earlier);
     THeld held = c.Arrange(names);
     try {
         ConvertFileInPlace(names.File, true, Russian());
@@ -294,9 +294,9 @@ std::string DirectoryOf(const TNames& names)
 }
 
 // A file system without hard links, as FAT.
-const TFault kNoHardLinks = {TFileOperation::Link, FileOf, EPERM};
+const TFault NoHardLinks = {TFileOperation::Link, FileOf, EPERM};
 // One that cannot rename a file over another either.
-const TFault kNoReplacingRename = {TFileOperation::Replace, TemporaryOf, EEXIST};
+const TFault NoReplacingRename = {TFileOperation::Replace, TemporaryOf, EEXIST};
 
 std::string CannotOpen(const TNames& names)
 {
@@ -316,7 +316,7 @@ std::string TemporaryTaken(const TNames& names)
            "and convert again";
 }
 
-const TFailureCase kFailureCases[] = {
+const TFailureCase FailureCases[] = {
     {"MissingFile", "missing.txt", false,
      [](const TNames& n) {
          unlink(n.File.c_str());
@@ -325,14 +325,14 @@ const TFailureCase kFailureCases[] = {
      typeid(EFOpenError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
     {"HeldOpenByAnotherStream", "held.txt", false,
      [](const TNames& n) { return THeld(std::make_shared<TFileStream>(n.File, fmOpenRead)); },
-     typeid(EFOpenError), CannotOpen, kOriginal, std::nullopt, std::nullopt},
+     typeid(EFOpenError), CannotOpen, Original, std::nullopt, std::nullopt},
     {"LockedByAnotherProgram", "locked.txt", false,
      [](const TNames& n) {
          const int handle = open(n.File.c_str(), O_RDONLY | O_CLOEXEC);
          flock(handle, LOCK_EX);
          return HeldDescriptor(handle);
      },
-     typeid(EFOpenError), CannotOpen, kOriginal, std::nullopt, std::nullopt},
+     typeid(EFOpenError), CannotOpen, Original, std::nullopt, std::nullopt},
     {"ADirectory", "dir.txt", false,
      [](const TNames& n) {
          unlink(n.File.c_str());
@@ -347,47 +347,47 @@ const TFailureCase kFailureCases[] = {
          return THeld();
      },
      typeid(EFOpenError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
-    {"TemporaryNameIsTheFileItself", "x.TMP", false, Nothing, typeid(EFCreateError), CannotCreate, kOriginal,
-     std::nullopt, kOriginal},
+    {"TemporaryNameIsTheFileItself", "x.TMP", false, Nothing, typeid(EFCreateError), CannotCreate, Original,
+     std::nullopt, Original},
     {"BackupNameIsTheFileItself", "x.~~~", false, Nothing, typeid(EConversionError),
      [](const TNames& n) { return "Cannot convert file " + n.File + ": its backup name is its own name"; },
-     kOriginal, kOriginal, std::nullopt},
+     Original, Original, std::nullopt},
     {"BackupNameTakenByADirectory", "dirbackup.txt", false,
      [](const TNames& n) {
          mkdir(n.Backup.c_str(), 0700);
-         WriteFileBytes(n.Backup + "/inside", kForeign);
+         WriteFileBytes(n.Backup + "/inside", Foreign);
          return THeld();
      },
      typeid(EInOutError),
      [](const TNames& n) { return "Cannot rename file " + n.File + " to " + n.Backup + ": File exists"; },
-     kOriginal, std::nullopt, std::nullopt},
+     Original, std::nullopt, std::nullopt},
     {"ReadError", "unreadable.txt", true, InjectFault(TFileOperation::Read, FileOf, EIO), typeid(EReadError),
-     [](const TNames& n) { return "Stream read error in file " + n.File + ": Input/output error"; },
-     kOriginal, kEarlier, std::nullopt},
+     [](const TNames& n) { return "Stream read error in file " + n.File + ": Input/output error"; }, Original,
+     Earlier, std::nullopt},
     {"WriteError", "full.txt", true, [](const TNames&) { return THeld(std::make_shared<TFileSizeLimit>(8)); },
      typeid(EWriteError),
      [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": File too large"; },
-     kOriginal, kEarlier, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"TemporaryNameTaken", "taken.txt", false,
      [](const TNames& n) {
-         WriteFileBytes(n.Temporary, kForeign);
+         WriteFileBytes(n.Temporary, Foreign);
          return THeld();
      },
-     typeid(EFCreateError), TemporaryTaken, kOriginal, std::nullopt, kForeign},
+     typeid(EFCreateError), TemporaryTaken, Original, std::nullopt, Foreign},
     // A conversion of table.csv writing table.TMP while table.css is converted: not a file to delete.
     {"TemporaryNameHeldByAnotherConversion", "busy.txt", false,
      [](const TNames& n) {
-         WriteFileBytes(n.Temporary, kForeign);
+         WriteFileBytes(n.Temporary, Foreign);
          return THeld(std::make_shared<TFileStream>(n.Temporary, fmOpenRead));
      },
-     typeid(EFCreateError), CannotCreate, kOriginal, std::nullopt, kForeign},
+     typeid(EFCreateError), CannotCreate, Original, std::nullopt, Foreign},
     {"TemporaryNameIsASymlink", "link.txt", false,
      [](const TNames& n) {
-         WriteFileBytes(n.File + ".elsewhere", kForeign);
+         WriteFileBytes(n.File + ".elsewhere", Foreign);
          symlink((n.File + ".elsewhere").c_str(), n.Temporary.c_str());
          return THeld();
      },
-     typeid(EFCreateError), TemporaryTaken, kOriginal, std::nullopt, kForeign},
+     typeid(EFCreateError), TemporaryTaken, Original, std::nullopt, Foreign},
     {"MissingFileWithABackup", "crashed.txt", true,
      [](const TNames& n) {
          unlink(n.File.c_str());
@@ -398,136 +398,136 @@ const TFailureCase kFailureCases[] = {
          return "Cannot open file " + n.File + ": it is missing, but its backup " + n.Backup +
                 " exists (a conversion may have been interrupted)";
      },
-     std::nullopt, kEarlier, std::nullopt},
+     std::nullopt, Earlier, std::nullopt},
     // Another conversion between its two renames still holds the file, under the backup name.
     {"MissingWhileAnotherConversionHoldsTheBackup", "between.txt", true,
      [](const TNames& n) {
          unlink(n.File.c_str());
          return THeld(std::make_shared<TFileStream>(n.Backup, fmOpenRead));
      },
-     typeid(EFOpenError), CannotOpen, std::nullopt, kEarlier, std::nullopt},
+     typeid(EFOpenError), CannotOpen, std::nullopt, Earlier, std::nullopt},
     // Every file operation of a conversion failing in turn.
     {"OpenFails", "open.txt", true, InjectFault(TFileOperation::Open, FileOf, EACCES), typeid(EFOpenError),
-     CannotOpen, kOriginal, kEarlier, std::nullopt},
+     CannotOpen, Original, Earlier, std::nullopt},
     {"CreateFails", "create.txt", true, InjectFault(TFileOperation::Create, TemporaryOf, EACCES),
-     typeid(EFCreateError), CannotCreate, kOriginal, kEarlier, std::nullopt},
+     typeid(EFCreateError), CannotCreate, Original, Earlier, std::nullopt},
     {"WriteFails", "write.txt", true, InjectFault(TFileOperation::Write, TemporaryOf, EIO),
      typeid(EWriteError),
      [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": Input/output error"; },
-     kOriginal, kEarlier, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"FlushFails", "flush.txt", true, InjectFault(TFileOperation::Flush, TemporaryOf, EIO),
      typeid(EWriteError),
      [](const TNames& n) { return "Stream write error in file " + n.Temporary + ": Input/output error"; },
-     kOriginal, kEarlier, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"OwnerCannotBeKept", "owner.txt", true, InjectFault(TFileOperation::Owner, TemporaryOf, EPERM),
      typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot give file " + n.Temporary + " the owner and group of " + n.File +
                 ": Operation not permitted";
      },
-     kOriginal, kEarlier, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"AccessControlListCannotBeCopied", "acl.txt", true,
      InjectFault(TFileOperation::AccessControl, TemporaryOf, EIO), typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot copy the access control list of file " + n.File + " to " + n.Temporary +
                 ": Input/output error";
      },
-     kOriginal, kEarlier, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"ModeCannotBeSet", "mode.txt", true, InjectFault(TFileOperation::Mode, TemporaryOf, EPERM),
      typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot set the mode of file " + n.Temporary + ": Operation not permitted";
      },
-     kOriginal, kEarlier, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"ExtendedAttributesCannotBeCopied", "xattr.txt", true,
      InjectFault(TFileOperation::ExtendedAttributes, TemporaryOf, EIO), typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot copy the extended attributes of file " + n.File + " to " + n.Temporary +
                 ": Input/output error";
      },
-     kOriginal, kEarlier, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"EarlierBackupCannotBeDeleted", "delete.txt", true,
      InjectFault(TFileOperation::Delete, BackupOf, EACCES), typeid(EInOutError),
      [](const TNames& n) { return "Cannot rename file " + n.File + " to " + n.Backup + ": File exists"; },
-     kOriginal, kEarlier, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"LinkFails", "link.txt", true, InjectFault(TFileOperation::Link, FileOf, EIO), typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
      },
-     kOriginal, std::nullopt, std::nullopt},
+     Original, std::nullopt, std::nullopt},
     {"ReplaceFails", "replace.txt", true, InjectFault(TFileOperation::Replace, TemporaryOf, EIO),
      typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File + ": Input/output error";
      },
-     kOriginal, kOriginal, std::nullopt},
+     Original, Original, std::nullopt},
     {"DirectoryCannotBeCommitted", "dirsync.txt", true,
      InjectFault(TFileOperation::SyncDirectory, DirectoryOf, EIO), typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot commit directory " + ExtractFileDir(n.File) + " to disk: Input/output error";
      },
-     kConverted, kOriginal, std::nullopt},
+     Converted, Original, std::nullopt},
     // Without hard links the backup is a copy of the file; one that cannot be made is removed again.
     {"WithoutHardLinksBackupCannotBeCreated", "copy.txt", true,
-     InjectFaults({kNoHardLinks, {TFileOperation::Create, BackupOf, EACCES}}), typeid(EFCreateError),
-     [](const TNames& n) { return "Cannot create file " + n.Backup; }, kOriginal, std::nullopt, std::nullopt},
+     InjectFaults({NoHardLinks, {TFileOperation::Create, BackupOf, EACCES}}), typeid(EFCreateError),
+     [](const TNames& n) { return "Cannot create file " + n.Backup; }, Original, std::nullopt, std::nullopt},
     {"WithoutHardLinksBackupWriteFails", "copywrite.txt", true,
-     InjectFaults({kNoHardLinks, {TFileOperation::Write, BackupOf, EIO}}), typeid(EWriteError),
+     InjectFaults({NoHardLinks, {TFileOperation::Write, BackupOf, EIO}}), typeid(EWriteError),
      [](const TNames& n) { return "Stream write error in file " + n.Backup + ": Input/output error"; },
-     kOriginal, std::nullopt, std::nullopt},
+     Original, std::nullopt, std::nullopt},
     {"WithoutHardLinksBackupOwnerCannotBeKept", "copyowner.txt", true,
-     InjectFaults({kNoHardLinks, {TFileOperation::Owner, BackupOf, EPERM}}), typeid(EInOutError),
+     InjectFaults({NoHardLinks, {TFileOperation::Owner, BackupOf, EPERM}}), typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot give file " + n.Backup + " the owner and group of " + n.File +
                 ": Operation not permitted";
      },
-     kOriginal, std::nullopt, std::nullopt},
+     Original, std::nullopt, std::nullopt},
     {"WithoutHardLinksBackupTimesCannotBeSet", "copytimes.txt", true,
-     InjectFaults({kNoHardLinks, {TFileOperation::Times, BackupOf, EIO}}), typeid(EInOutError),
+     InjectFaults({NoHardLinks, {TFileOperation::Times, BackupOf, EIO}}), typeid(EInOutError),
      [](const TNames& n) { return "Cannot set the times of file " + n.Backup + ": Input/output error"; },
-     kOriginal, std::nullopt, std::nullopt},
+     Original, std::nullopt, std::nullopt},
     {"WithoutHardLinksBackupFlushFails", "copyflush.txt", true,
-     InjectFaults({kNoHardLinks, {TFileOperation::Flush, BackupOf, EIO}}), typeid(EWriteError),
+     InjectFaults({NoHardLinks, {TFileOperation::Flush, BackupOf, EIO}}), typeid(EWriteError),
      [](const TNames& n) { return "Stream write error in file " + n.Backup + ": Input/output error"; },
-     kOriginal, std::nullopt, std::nullopt},
+     Original, std::nullopt, std::nullopt},
     {"WithoutHardLinksReplaceFails", "copyreplace.txt", true,
-     InjectFaults({kNoHardLinks, {TFileOperation::Replace, TemporaryOf, EIO}}), typeid(EInOutError),
+     InjectFaults({NoHardLinks, {TFileOperation::Replace, TemporaryOf, EIO}}), typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File + ": Input/output error";
      },
-     kOriginal, kOriginal, std::nullopt},
+     Original, Original, std::nullopt},
     // Where a file system can neither link nor rename over a file, the file takes its backup name first,
     // and the temporary file then its name.
     {"WithoutReplacingRenameBackupRenameFails", "first.txt", true,
-     InjectFaults({kNoHardLinks, kNoReplacingRename, {TFileOperation::Rename, FileOf, EIO}}),
+     InjectFaults({NoHardLinks, NoReplacingRename, {TFileOperation::Rename, FileOf, EIO}}),
      typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
      },
-     kOriginal, std::nullopt, std::nullopt},
+     Original, std::nullopt, std::nullopt},
     {"WithoutReplacingRenameFinalRenameFails", "last.txt", true,
-     InjectFaults({kNoHardLinks, kNoReplacingRename, {TFileOperation::Rename, TemporaryOf, EIO}}),
+     InjectFaults({NoHardLinks, NoReplacingRename, {TFileOperation::Rename, TemporaryOf, EIO}}),
      typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File +
                 ": Input/output error. The previous content is in " + n.Backup +
                 ", the converted content in " + n.Temporary;
      },
-     std::nullopt, kOriginal, kConverted},
+     std::nullopt, Original, Converted},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, TConversionFailureTest, testing::ValuesIn(kFailureCases),
+INSTANTIATE_TEST_SUITE_P(Rows, TConversionFailureTest, testing::ValuesIn(FailureCases),
                          [](const testing::TestParamInfo<TFailureCase>& info) { return info.param.Name; });
 
 TEST(ConvertFileInPlaceTest, ADirectoryInTheBackupsPlaceIsLeftAlone)
 {
     TTempDir dir;
     const std::string name = dir.Path("a.txt");
-    WriteFileBytes(name, kOriginal);
+    WriteFileBytes(name, Original);
     ASSERT_EQ(mkdir(dir.Path("a.~tx").c_str(), 0700), 0);
-    WriteFileBytes(dir.Path("a.~tx/inside"), kForeign);
+    WriteFileBytes(dir.Path("a.~tx/inside"), Foreign);
     EXPECT_THROW(ConvertFileInPlace(name, true, Russian()), EInOutError);
-    EXPECT_EQ(ReadFileBytes(dir.Path("a.~tx/inside")), kForeign);
+    EXPECT_EQ(ReadFileBytes(dir.Path("a.~tx/inside")), Foreign);
 }
 
 // Some file systems (shared folders of virtual machines among them) cannot commit a directory at all:
@@ -536,14 +536,14 @@ TEST(ConvertFileInPlaceTest, AFileSystemWithoutDirectoryCommitIsNoFailure)
 {
     TTempDir dir;
     const std::string name = dir.Path("share.txt");
-    WriteFileBytes(name, kOriginal);
+    WriteFileBytes(name, Original);
     SetFileFaultHook([](TFileOperation operation, const AnsiString&) {
         return operation == TFileOperation::SyncDirectory ? EINVAL : 0;
     });
     const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
     EXPECT_NO_THROW(ConvertFileInPlace(name, true, Russian()));
-    EXPECT_EQ(ReadFileBytes(name), kConverted);
-    EXPECT_EQ(ReadFileBytes(dir.Path("share.~tx")), kOriginal);
+    EXPECT_EQ(ReadFileBytes(name), Converted);
+    EXPECT_EQ(ReadFileBytes(dir.Path("share.~tx")), Original);
 }
 
 struct TLinklessCase
@@ -568,8 +568,8 @@ TEST_P(TConversionWithoutHardLinksTest, TheBackupLooksAsTheOriginalDid)
 {
     TTempDir dir;
     const TNames names = {dir.Path("doc.txt"), dir.Path("doc.TMP"), dir.Path("doc.~tx")};
-    WriteFileBytes(names.File, kOriginal);
-    WriteFileBytes(names.Backup, kEarlier);
+    WriteFileBytes(names.File, Original);
+    WriteFileBytes(names.Backup, Earlier);
     ASSERT_EQ(chmod(names.File.c_str(), 0604), 0);
     const struct timespec times[2] = {{1000000000, 123456789}, {900000000, 987654321}};
     ASSERT_EQ(utimensat(AT_FDCWD, names.File.c_str(), times, 0), 0);
@@ -582,15 +582,15 @@ TEST_P(TConversionWithoutHardLinksTest, TheBackupLooksAsTheOriginalDid)
     // The access time is the one the conversion's own reading gave the original.
     EXPECT_EQ(backup.st_mtim.tv_sec, times[1].tv_sec);
     EXPECT_EQ(backup.st_mtim.tv_nsec, times[1].tv_nsec);
-    EXPECT_EQ(ReadFileBytes(names.File), kConverted);
-    EXPECT_EQ(ReadFileBytes(names.Backup), kOriginal);
+    EXPECT_EQ(ReadFileBytes(names.File), Converted);
+    EXPECT_EQ(ReadFileBytes(names.Backup), Original);
     EXPECT_FALSE(ReadFileBytes(names.Temporary));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionWithoutHardLinksTest,
-                         testing::Values(TLinklessCase{"WithoutHardLinks", {kNoHardLinks}},
+                         testing::Values(TLinklessCase{"WithoutHardLinks", {NoHardLinks}},
                                          TLinklessCase{"WithoutReplacingRename",
-                                                       {kNoHardLinks, kNoReplacingRename}}),
+                                                       {NoHardLinks, NoReplacingRename}}),
                          [](const testing::TestParamInfo<TLinklessCase>& info) { return info.param.Name; });
 
 } // namespace
@@ -601,7 +601,7 @@ TEST(ConversionMonitorTest, ReportsProgressUpToTheWholeSize)
 {
     TTempDir dir;
     const std::string name = dir.Path("large.txt");
-    const std::string line = kAnsiWord + " " + kAnsiWord + "\r\n";
+    const std::string line = AnsiWord + " " + AnsiWord + "\r\n";
     std::string content;
     while (content.size() < 3 * 1024 * 1024 + 1000)
         content += line;
@@ -629,9 +629,9 @@ TEST(ConversionMonitorTest, CancelLeavesEverythingAsItWas)
     const std::string name = dir.Path("cancel.txt");
     std::string content;
     while (content.size() < 3 * 1024 * 1024)
-        content += kAnsiWord + "\r\n";
+        content += AnsiWord + "\r\n";
     WriteFileBytes(name, content);
-    WriteFileBytes(dir.Path("cancel.~tx"), kEarlier);
+    WriteFileBytes(dir.Path("cancel.~tx"), Earlier);
     std::atomic<bool> cancel{false};
     TConversionMonitor monitor;
     monitor.Cancel = &cancel;
@@ -643,7 +643,7 @@ TEST(ConversionMonitorTest, CancelLeavesEverythingAsItWas)
         EXPECT_EQ(e.Message(), "Operation aborted");
     }
     EXPECT_EQ(ReadFileBytes(name), content);
-    EXPECT_EQ(ReadFileBytes(dir.Path("cancel.~tx")), kEarlier);
+    EXPECT_EQ(ReadFileBytes(dir.Path("cancel.~tx")), Earlier);
     EXPECT_FALSE(ReadFileBytes(dir.Path("cancel.TMP")));
 }
 
@@ -670,7 +670,7 @@ TEST(ConversionMonitorTest, AFileChangedWhileCopiedIsLeftAsItIs)
         const std::string name = dir.Path("changing.txt");
         std::string content;
         while (content.size() < 3 * 1024 * 1024 / 2)
-            content += kAnsiWord + "\r\n";
+            content += AnsiWord + "\r\n";
         WriteFileBytes(name, content);
         bool changed = false;
         TConversionMonitor monitor;
@@ -696,8 +696,8 @@ TEST(ConversionBatchTest, RefusesAFileWhoseBackupTheBatchMade)
     TTempDir dir;
     const std::string css = dir.Path("table.css");
     const std::string csv = dir.Path("table.csv");
-    WriteFileBytes(css, "css " + kAnsiWord);
-    WriteFileBytes(csv, "csv " + kAnsiWord);
+    WriteFileBytes(css, "css " + AnsiWord);
+    WriteFileBytes(csv, "csv " + AnsiWord);
     TConversionBatch batch;
     batch.ConvertFile(css, true, Russian());
     try {
@@ -708,14 +708,14 @@ TEST(ConversionBatchTest, RefusesAFileWhoseBackupTheBatchMade)
                                    " holds the previous content of " + css +
                                    ", converted before in this batch");
     }
-    EXPECT_EQ(ReadFileBytes(dir.Path("table.~cs")), "css " + kAnsiWord);
-    EXPECT_EQ(ReadFileBytes(csv), "csv " + kAnsiWord);
+    EXPECT_EQ(ReadFileBytes(dir.Path("table.~cs")), "css " + AnsiWord);
+    EXPECT_EQ(ReadFileBytes(csv), "csv " + AnsiWord);
     EXPECT_FALSE(ReadFileBytes(dir.Path("table.TMP")));
 
     // The same file reached by another name is refused alike; a new batch replaces the old backup.
     EXPECT_THROW(batch.ConvertFile(dir.Dir() + "/./table.css", true, Russian()), EConversionError);
     TConversionBatch().ConvertFile(csv, true, Russian());
-    EXPECT_EQ(ReadFileBytes(dir.Path("table.~cs")), "csv " + kAnsiWord);
+    EXPECT_EQ(ReadFileBytes(dir.Path("table.~cs")), "csv " + AnsiWord);
 }
 
 // FAT and exFAT give a file read in again a new inode number: the backup is known by its name as well.
@@ -725,15 +725,15 @@ TEST(ConversionBatchTest, KnowsItsBackupAlsoUnderANewInodeNumber)
     const std::string css = dir.Path("table.css");
     const std::string csv = dir.Path("table.csv");
     const std::string backup = dir.Path("table.~cs");
-    WriteFileBytes(css, "css " + kAnsiWord);
-    WriteFileBytes(csv, "csv " + kAnsiWord);
+    WriteFileBytes(css, "css " + AnsiWord);
+    WriteFileBytes(csv, "csv " + AnsiWord);
     TConversionBatch batch;
     batch.ConvertFile(css, true, Russian());
     WriteFileBytes(dir.Path("copy"), *ReadFileBytes(backup));
     ASSERT_EQ(rename(dir.Path("copy").c_str(), backup.c_str()), 0);
     EXPECT_THROW(batch.ConvertFile(csv, true, Russian()), EConversionError);
-    EXPECT_EQ(ReadFileBytes(backup), "css " + kAnsiWord);
-    EXPECT_EQ(ReadFileBytes(csv), "csv " + kAnsiWord);
+    EXPECT_EQ(ReadFileBytes(backup), "css " + AnsiWord);
+    EXPECT_EQ(ReadFileBytes(csv), "csv " + AnsiWord);
 }
 
 } // namespace
@@ -754,7 +754,7 @@ std::string ConvertedLineByLine(const std::string& content)
     return result;
 }
 
-constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t MiB = 1024 * 1024;
 
 struct TPieceCase
 {
@@ -788,24 +788,23 @@ TEST_P(TConversionPiecesTest, WritesWhatLineByLineWrites)
 INSTANTIATE_TEST_SUITE_P(
     Files, TConversionPiecesTest,
     testing::Values(
-        TPieceCase{"CrLfSplitBetweenPieces",
-                   [] { return std::string(kMiB - 1, '\xE0') + "\r\n" + kAnsiWord; }},
-        TPieceCase{"CrLfEndsTheFirstPiece", [] { return std::string(kMiB - 2, '\xE0') + "\r\n"; }},
-        TPieceCase{"LoneCrEndsTheFile", [] { return std::string(kMiB - 1, '\xE0') + "\r"; }},
+        TPieceCase{"CrLfSplitBetweenPieces", [] { return std::string(MiB - 1, '\xE0') + "\r\n" + AnsiWord; }},
+        TPieceCase{"CrLfEndsTheFirstPiece", [] { return std::string(MiB - 2, '\xE0') + "\r\n"; }},
+        TPieceCase{"LoneCrEndsTheFile", [] { return std::string(MiB - 1, '\xE0') + "\r"; }},
         TPieceCase{"LoneCrEndsAPieceAndLfEndsTheFile",
-                   [] { return std::string(kMiB - 1, '\xE0') + "\r" + std::string(10, 'x') + "\n"; }},
+                   [] { return std::string(MiB - 1, '\xE0') + "\r" + std::string(10, 'x') + "\n"; }},
         TPieceCase{"LfOnlyOverSeveralPieces",
                    [] {
                        std::string text;
-                       while (text.size() < 2 * kMiB + kMiB / 2)
-                           text += kAnsiWord + "\n";
+                       while (text.size() < 2 * MiB + MiB / 2)
+                           text += AnsiWord + "\n";
                        return text;
                    }},
         TPieceCase{"RandomBytesDenseWithCrAndLf",
                    [] {
                        std::minstd_rand random(866);
                        const char pick[] = {'\r', '\n', '\xC0', '\xFF', 'a', '\0'};
-                       std::string text(3 * kMiB + 7, '\0');
+                       std::string text(3 * MiB + 7, '\0');
                        for (char& c : text)
                            c = pick[random() % sizeof pick];
                        return text;
@@ -832,8 +831,8 @@ TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
                 ASSERT_LT(step, 100) << "the conversion never finished";
                 TTempDir dir;
                 const TNames names = {dir.Path("doc.txt"), dir.Path("doc.TMP"), dir.Path("doc.~tx")};
-                WriteFileBytes(names.File, kOriginal);
-                WriteFileBytes(names.Backup, kEarlier);
+                WriteFileBytes(names.File, Original);
+                WriteFileBytes(names.Backup, Earlier);
                 int count = 0;
                 SetFileFaultHook([&](TFileOperation operation, const AnsiString&) {
                     if (++count == step)
@@ -853,17 +852,17 @@ TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
                 const auto backup = ReadFileBytes(names.Backup);
                 const auto temporary = ReadFileBytes(names.Temporary);
                 if (!message) {
-                    EXPECT_EQ(file, kConverted);
-                    EXPECT_EQ(backup, kOriginal);
-                } else if (file == kConverted) {
-                    EXPECT_EQ(backup, kOriginal);
+                    EXPECT_EQ(file, Converted);
+                    EXPECT_EQ(backup, Original);
+                } else if (file == Converted) {
+                    EXPECT_EQ(backup, Original);
                     EXPECT_EQ(message->rfind("Cannot commit directory", 0), 0u) << *message;
                 } else if (file) {
-                    EXPECT_EQ(file, kOriginal);
-                    EXPECT_TRUE(backup == kEarlier || backup == kOriginal || !backup);
+                    EXPECT_EQ(file, Original);
+                    EXPECT_TRUE(backup == Earlier || backup == Original || !backup);
                 } else {
-                    EXPECT_EQ(backup, kOriginal);
-                    EXPECT_EQ(temporary, kConverted);
+                    EXPECT_EQ(backup, Original);
+                    EXPECT_EQ(temporary, Converted);
                     EXPECT_NE(message->find("The previous content is in " + names.Backup +
                                             ", the converted content in " + names.Temporary),
                               std::string::npos)

@@ -74,9 +74,9 @@ std::string LongLineWithLoneBreaks()
     return line;
 }
 
-const std::string kLong = LongLineWithLoneBreaks();
+const std::string Long = LongLineWithLoneBreaks();
 
-const TSplitCase kSplitCases[] = {
+const TSplitCase SplitCases[] = {
     {"EmptyFile", "", {}},
     {"TwoLines", "abc\r\ndef", {{"abc", 5}, {"def", 8}}},
     {"NoLineEnd", "abc", {{"abc", 3}}},
@@ -94,7 +94,7 @@ const TSplitCase kSplitCases[] = {
     {"CrLfSplitAcrossLaterChunks",
      Bytes(2047) + "\r\n" + Bytes(10, 'y'),
      {{Bytes(2047), 2049}, {Bytes(10, 'y'), 2059}}},
-    {"LongLineWithLoneBreaks", kLong + "\r\n" + kLong, {{kLong, 5002}, {kLong, 10002}}},
+    {"LongLineWithLoneBreaks", Long + "\r\n" + Long, {{Long, 5002}, {Long, 10002}}},
     // The base stream reads 64 KiB at a time: pairs and lone CRs on the edge between two of its reads.
     {"CrLfSplitAcrossBuffers", Bytes(65535) + "\r\nz", {{Bytes(65535), 65537}, {"z", 65538}}},
     {"CrCrLfSplitAcrossBuffers",
@@ -109,7 +109,7 @@ const TSplitCase kSplitCases[] = {
      {{"1", 3}, {"22", 7}, {"333", 12}, {"", 14}, {"4444", 18}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, TReadLineTest, testing::ValuesIn(kSplitCases),
+INSTANTIATE_TEST_SUITE_P(Files, TReadLineTest, testing::ValuesIn(SplitCases),
                          [](const testing::TestParamInfo<TSplitCase>& info) { return info.param.Name; });
 
 // Lines whose starts move across the base stream's buffer boundaries (every 64 KiB).

@@ -104,16 +104,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Application, TitleLeavesOtherWindowTitlesAlone)
 {
-    Application().SetTitle("ZQV Brantel 1.1");
-    EXPECT_EQ(Application().Title(), "ZQV Brantel 1.1");
+    Application().SetTitle("Title of the program");
+    EXPECT_EQ(Application().Title(), "Title of the program");
     // A display name set in Qt would be appended to the title of every other window.
-    EXPECT_NE(QApplication::applicationDisplayName(), "ZQV Brantel 1.1");
+    EXPECT_NE(QApplication::applicationDisplayName(), "Title of the program");
 }
 
 // An exception that escapes an event handler is shown captioned with the title, and the loop goes on.
 TEST(Application, ShowsAnExceptionFromAnEventHandlerAndTheLoopGoesOn)
 {
-    Application().SetTitle("ZQV Brantel 1.1");
+    Application().SetTitle("Title of the program");
     TForm form;
     auto* button = new QPushButton("Go", &form);
     int clicks = 0;
@@ -127,7 +127,7 @@ TEST(Application, ShowsAnExceptionFromAnEventHandlerAndTheLoopGoesOn)
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(boxes.Shown.size(), 1);
     const TShownBox& shown = boxes.Shown[0];
-    EXPECT_EQ(shown.Caption, "ZQV Brantel 1.1");
+    EXPECT_EQ(shown.Caption, "Title of the program");
     EXPECT_EQ(shown.Text, "Cannot open file /tmp/a.txt");
     EXPECT_EQ(shown.Icon, QMessageBox::Critical);
     EXPECT_EQ(shown.Buttons, QList<SB>{SB::Ok});

@@ -203,7 +203,7 @@ TEST_P(TFileStreamSharingTest, SecondStreamOnTheSameFile)
     }
 }
 
-const TSharingCase kSharingCases[] = {
+const TSharingCase SharingCases[] = {
     {"NoSharingExcludesAReader", fmOpenRead, fmOpenRead, false},
     {"ExclusiveExcludesAReaderThatShares", fmOpenRead | fmShareExclusive, fmOpenRead | fmShareDenyNone,
      false},
@@ -217,7 +217,7 @@ const TSharingCase kSharingCases[] = {
     {"DenyReadExcludesAReader", fmOpenWrite | fmShareDenyRead, fmOpenRead | fmShareDenyNone, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, TFileStreamSharingTest, testing::ValuesIn(kSharingCases),
+INSTANTIATE_TEST_SUITE_P(Modes, TFileStreamSharingTest, testing::ValuesIn(SharingCases),
                          [](const testing::TestParamInfo<TSharingCase>& info) { return info.param.Name; });
 
 TEST(TFileStreamTest, KnowsWhetherANameStillNamesItsFile)

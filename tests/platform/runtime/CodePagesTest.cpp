@@ -84,15 +84,15 @@ class TLocaleEnvironmentTest : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : kVariables) {
+        for (const char* name : Variables) {
             const char* value = std::getenv(name);
             FSaved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
         }
     }
     void TearDown() override
     {
-        for (std::size_t i = 0; i < kVariables.size(); ++i)
-            Set(kVariables[i], FSaved[i] ? FSaved[i]->c_str() : nullptr);
+        for (std::size_t i = 0; i < Variables.size(); ++i)
+            Set(Variables[i], FSaved[i] ? FSaved[i]->c_str() : nullptr);
     }
     static void Set(const char* name, const char* value)
     {
@@ -107,7 +107,7 @@ protected:
         Set("LC_CTYPE", lcCtype);
         Set("LANG", lang);
     }
-    static constexpr std::array<const char*, 4> kVariables = {"LC_ALL", "LC_CTYPE", "LANG", "ZQV_CODE_PAGES"};
+    static constexpr std::array<const char*, 4> Variables = {"LC_ALL", "LC_CTYPE", "LANG", "ZQV_CODE_PAGES"};
     std::vector<std::optional<std::string>> FSaved;
 };
 

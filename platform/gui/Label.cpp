@@ -6,6 +6,10 @@
 
 namespace {
 
+// DrawText flags by Alignment and by WordWrap.
+constexpr quint16 AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+constexpr quint16 WordWrapFlags[] = {0, DT_WORDBREAK};
+
 // The size before the first caption sizes an auto-sized label.
 constexpr int DefaultWidth = 65;
 constexpr int DefaultHeight = 17;

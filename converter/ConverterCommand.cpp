@@ -4,6 +4,7 @@
 #include "engine/BackupRestore.h"
 #include "engine/ConversionPreview.h"
 #include "engine/FileConversion.h"
+#include "platform/runtime/SysUtils.h"
 #include "zqv_version.h"
 
 #include <algorithm>

@@ -94,7 +94,7 @@ void TCustomListBox::SetItemHeight(int height)
     Invalidate();
 }
 
-QListWidgetItem* TCustomListBox::AddItem(const QString& text, const std::string& bytes, const QImage& glyph,
+QListWidgetItem* TCustomListBox::AddItem(const QString& text, const AnsiString& bytes, const QImage& glyph,
                                          int level)
 {
     // Filled before it joins the list, so that the view hears of it once.
@@ -106,7 +106,7 @@ QListWidgetItem* TCustomListBox::AddItem(const QString& text, const std::string&
     return item;
 }
 
-std::string TCustomListBox::ItemBytes(const QListWidgetItem& item)
+AnsiString TCustomListBox::ItemBytes(const QListWidgetItem& item)
 {
     return item.data(BytesRole).toByteArray().toStdString();
 }

@@ -70,13 +70,16 @@ void TFileListBox::Update()
 
 void TFileListBox::LeaveVanishedDirectory()
 {
+    // The directory list this one follows moves both, so that the two never show different directories.
+    if (FDirList && FDirList->DirectoryBytes() == FDirectory) {
+        FDirList->LeaveVanishedDirectory();
+        return;
+    }
     const AnsiString existing = NearestExistingDirectory(FDirectory);
     if (existing == FDirectory)
         return;
     const AnsiString gone = FDirectory;
     ReadFiles(existing, FMask);
-    if (FDirList)
-        FDirList->SetDirectoryBytes(existing);
     throw VanishedDirectoryError(gone, existing);
 }
 

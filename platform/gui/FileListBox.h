@@ -58,8 +58,8 @@ protected:
 private:
     friend class TDirectoryListBox;
 
-    // When the directory shown has gone: reads its nearest existing parent, takes the directory list that
-    // leads this one there too, and raises EDirectoryError saying so.
+    // When the directory shown has gone: reads its nearest existing parent and raises EDirectoryError
+    // saying so. The linked directory list does this for both while this list shows its directory.
     void LeaveVanishedDirectory();
     enum { ProgramRole = FirstFreeRole };
 

@@ -10,7 +10,7 @@
 #include "ControlTypes.h"
 #include "Font.h"
 #include "PopupMenu.h"
-#include "Types.h"
+#include "Geometry.h"
 
 #include <QPointer>
 #include <QWidget>

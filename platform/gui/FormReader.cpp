@@ -2,8 +2,8 @@
 
 #include "Colors.h"
 #include "ControlTypes.h"
+#include "Cursors.h"
 #include "Font.h"
-#include "Types.h"
 
 #include <QFile>
 #include <QHash>

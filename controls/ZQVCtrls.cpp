@@ -13,6 +13,18 @@ struct TStyleEffects
     bool FaceText;
 };
 
+// One step in a direction: dx pixels to the right, dy pixels down.
+struct TDirectionOffset
+{
+    qint8 dx;
+    qint8 dy;
+};
+
+// By TDirection.
+constexpr TDirectionOffset DirectionOffsets[] = {
+    {0, 0}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1},
+};
+
 // By TLabelStyle; the lsCustom row is never applied.
 constexpr TStyleEffects StyleEffects[] = {
     {drNone, 0, drNone, 0, 0, false},        // lsNormal

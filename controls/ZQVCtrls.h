@@ -60,17 +60,6 @@ using ZQVCtrls::lsRaisedShadowLarge;
 using ZQVCtrls::lsShadow;
 using ZQVCtrls::TLabelStyle;
 
-// One step in a direction: dx pixels to the right, dy pixels down.
-struct TDirectionOffset
-{
-    qint8 dx;
-    qint8 dy;
-};
-
-constexpr TDirectionOffset DirectionOffsets[] = {
-    {0, 0}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1},
-};
-
 class TZQVCustomLabel : public TCustomLabel
 {
     Q_OBJECT
@@ -145,13 +134,13 @@ class TZQVLabel : public TZQVCustomLabel
 {
     Q_OBJECT
     ZQV_CONTROL_BASE_PROPERTIES
-    Q_PROPERTY(Controls::TAlign Align READ Align WRITE SetAlign)
-    Q_PROPERTY(TCustomLabel::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(ControlTypes::TAlign Align READ Align WRITE SetAlign)
+    Q_PROPERTY(Label::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(int Color READ Color WRITE SetColor)
     Q_PROPERTY(int DragCursor READ DragCursor WRITE SetDragCursor)
-    Q_PROPERTY(Controls::TDragMode DragMode READ DragMode WRITE SetDragMode)
+    Q_PROPERTY(ControlTypes::TDragMode DragMode READ DragMode WRITE SetDragMode)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(QWidget* FocusControl READ FocusControl WRITE SetFocusControl)
     Q_PROPERTY(TFont* Font READ Font WRITE SetFont)
@@ -159,7 +148,7 @@ class TZQVLabel : public TZQVCustomLabel
     Q_PROPERTY(qint32 HighlightDepth READ HighlightDepth WRITE SetHighlightDepth)
     Q_PROPERTY(int HighlightColor READ HighlightColor WRITE SetHighlightColor)
     Q_PROPERTY(ZQVCtrls::TLabelStyle LabelStyle READ LabelStyle WRITE SetLabelStyle)
-    Q_PROPERTY(TCustomLabel::TTextLayout Layout READ Layout WRITE SetLayout)
+    Q_PROPERTY(Label::TTextLayout Layout READ Layout WRITE SetLayout)
     Q_PROPERTY(qint32 OffsetX READ OffsetX WRITE SetOffsetX)
     Q_PROPERTY(qint32 OffsetY READ OffsetY WRITE SetOffsetY)
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
@@ -186,10 +175,10 @@ class TZQVLabel : public TZQVCustomLabel
     Q_PROPERTY(TMouseMoveEvent OnMouseMove READ OnMouseMove WRITE SetOnMouseMove)
     Q_PROPERTY(TMouseEvent OnMouseUp READ OnMouseUp WRITE SetOnMouseUp)
     Q_PROPERTY(TStartDragEvent OnStartDrag READ OnStartDrag WRITE SetOnStartDrag)
-    Q_PROPERTY(Controls::TAnchors Anchors READ Anchors WRITE SetAnchors)
-    Q_PROPERTY(Controls::TBiDiMode BiDiMode READ BiDiMode WRITE SetBiDiMode)
+    Q_PROPERTY(ControlTypes::TAnchors Anchors READ Anchors WRITE SetAnchors)
+    Q_PROPERTY(ControlTypes::TBiDiMode BiDiMode READ BiDiMode WRITE SetBiDiMode)
     Q_PROPERTY(TSizeConstraints* Constraints READ Constraints)
-    Q_PROPERTY(Controls::TDragKind DragKind READ DragKind WRITE SetDragKind)
+    Q_PROPERTY(ControlTypes::TDragKind DragKind READ DragKind WRITE SetDragKind)
     Q_PROPERTY(bool ParentBiDiMode READ ParentBiDiMode WRITE SetParentBiDiMode)
     Q_PROPERTY(TEndDragEvent OnEndDock READ OnEndDock WRITE SetOnEndDock)
     Q_PROPERTY(TStartDragEvent OnStartDock READ OnStartDock WRITE SetOnStartDock)

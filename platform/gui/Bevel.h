@@ -4,19 +4,38 @@
 #include "Canvas.h"
 #include "Control.h"
 
+namespace Bevel {
+Q_NAMESPACE
+
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+Q_ENUM_NS(TBevelShape)
+
+enum TBevelStyle { bsLowered, bsRaised };
+Q_ENUM_NS(TBevelStyle)
+
+} // namespace Bevel
+
+using Bevel::bsBottomLine;
+using Bevel::bsBox;
+using Bevel::bsFrame;
+using Bevel::bsLeftLine;
+using Bevel::bsRightLine;
+using Bevel::bsSpacer;
+using Bevel::bsTopLine;
+using Bevel::TBevelShape;
+
+using Bevel::bsLowered;
+using Bevel::bsRaised;
+using Bevel::TBevelStyle;
+
 class TBevel : public TWinControl<QWidget>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
-    Q_PROPERTY(TBevelShape Shape READ Shape WRITE SetShape)
-    Q_PROPERTY(TBevelStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(Bevel::TBevelShape Shape READ Shape WRITE SetShape)
+    Q_PROPERTY(Bevel::TBevelStyle Style READ Style WRITE SetStyle)
 
 public:
-    enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
-    Q_ENUM(TBevelShape)
-    enum TBevelStyle { bsLowered, bsRaised };
-    Q_ENUM(TBevelStyle)
-
     explicit TBevel(QWidget* parent = nullptr);
 
     TBevelShape Shape() const { return FShape; }
@@ -32,15 +51,3 @@ private:
     TBevelShape FShape = bsBox;
     TBevelStyle FStyle = bsLowered;
 };
-
-using TBevelShape = TBevel::TBevelShape;
-using TBevelStyle = TBevel::TBevelStyle;
-constexpr auto bsBox = TBevel::bsBox;
-constexpr auto bsFrame = TBevel::bsFrame;
-constexpr auto bsTopLine = TBevel::bsTopLine;
-constexpr auto bsBottomLine = TBevel::bsBottomLine;
-constexpr auto bsLeftLine = TBevel::bsLeftLine;
-constexpr auto bsRightLine = TBevel::bsRightLine;
-constexpr auto bsSpacer = TBevel::bsSpacer;
-constexpr auto bsLowered = TBevel::bsLowered;
-constexpr auto bsRaised = TBevel::bsRaised;

@@ -15,7 +15,7 @@ using TObject = QObject;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 Q_DECLARE_METATYPE(TNotifyEvent)
 
-namespace Controls {
+namespace ControlTypes {
 Q_NAMESPACE
 
 enum TAlign : quint8 { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -37,42 +37,42 @@ Q_ENUM_NS(TBiDiMode)
 enum TDragState : quint8 { dsDragEnter, dsDragLeave, dsDragMove };
 Q_ENUM_NS(TDragState)
 
-} // namespace Controls
-Q_DECLARE_OPERATORS_FOR_FLAGS(Controls::TAnchors)
+} // namespace ControlTypes
+Q_DECLARE_OPERATORS_FOR_FLAGS(ControlTypes::TAnchors)
 
-using Controls::alBottom;
-using Controls::alClient;
-using Controls::alLeft;
-using Controls::alNone;
-using Controls::alRight;
-using Controls::alTop;
-using Controls::TAlign;
+using ControlTypes::alBottom;
+using ControlTypes::alClient;
+using ControlTypes::alLeft;
+using ControlTypes::alNone;
+using ControlTypes::alRight;
+using ControlTypes::alTop;
+using ControlTypes::TAlign;
 
-using Controls::akBottom;
-using Controls::akLeft;
-using Controls::akRight;
-using Controls::akTop;
-using Controls::TAnchorKind;
-using Controls::TAnchors;
+using ControlTypes::akBottom;
+using ControlTypes::akLeft;
+using ControlTypes::akRight;
+using ControlTypes::akTop;
+using ControlTypes::TAnchorKind;
+using ControlTypes::TAnchors;
 
-using Controls::dmAutomatic;
-using Controls::dmManual;
-using Controls::TDragMode;
+using ControlTypes::dmAutomatic;
+using ControlTypes::dmManual;
+using ControlTypes::TDragMode;
 
-using Controls::dkDock;
-using Controls::dkDrag;
-using Controls::TDragKind;
+using ControlTypes::dkDock;
+using ControlTypes::dkDrag;
+using ControlTypes::TDragKind;
 
-using Controls::bdLeftToRight;
-using Controls::bdRightToLeft;
-using Controls::bdRightToLeftNoAlign;
-using Controls::bdRightToLeftReadingOnly;
-using Controls::TBiDiMode;
+using ControlTypes::bdLeftToRight;
+using ControlTypes::bdRightToLeft;
+using ControlTypes::bdRightToLeftNoAlign;
+using ControlTypes::bdRightToLeftReadingOnly;
+using ControlTypes::TBiDiMode;
 
-using Controls::dsDragEnter;
-using Controls::dsDragLeave;
-using Controls::dsDragMove;
-using Controls::TDragState;
+using ControlTypes::dsDragEnter;
+using ControlTypes::dsDragLeave;
+using ControlTypes::dsDragMove;
+using ControlTypes::TDragState;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = Qt::KeyboardModifiers;

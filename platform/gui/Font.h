@@ -14,21 +14,34 @@ constexpr int DEFAULT_CHARSET = 1;
 // Pixels per logical inch the layout is designed for; a font's Size and Height convert through it.
 constexpr int PixelsPerInch = 96;
 
+namespace Font {
+Q_NAMESPACE
+
+enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+Q_FLAG_NS(TFontStyles)
+
+} // namespace Font
+Q_DECLARE_OPERATORS_FOR_FLAGS(Font::TFontStyles)
+
+using Font::fsBold;
+using Font::fsItalic;
+using Font::fsStrikeOut;
+using Font::fsUnderline;
+using Font::TFontStyle;
+using Font::TFontStyles;
+
 class TFont : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
     Q_PROPERTY(int Size READ Size WRITE SetSize STORED false)
-    Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
+    Q_PROPERTY(Font::TFontStyles Style READ Style WRITE SetStyle)
     Q_PROPERTY(int Color READ Color WRITE SetColor)
     Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
 
 public:
-    enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-    Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
-    Q_FLAG(TFontStyles)
-
     explicit TFont(QObject* parent = nullptr);
 
     QString Name() const { return FName; }
@@ -63,10 +76,3 @@ private:
     TColor FColor = clWindowText;
     int FCharset = DEFAULT_CHARSET;
 };
-Q_DECLARE_OPERATORS_FOR_FLAGS(TFont::TFontStyles)
-
-using TFontStyles = TFont::TFontStyles;
-constexpr TFont::TFontStyle fsBold = TFont::fsBold;
-constexpr TFont::TFontStyle fsItalic = TFont::fsItalic;
-constexpr TFont::TFontStyle fsUnderline = TFont::fsUnderline;
-constexpr TFont::TFontStyle fsStrikeOut = TFont::fsStrikeOut;

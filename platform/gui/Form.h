@@ -34,25 +34,49 @@ constexpr int mrCancel = 2;
 // given its client size and the margins of its frame (none where no frame is known).
 QPoint CentredWindowPosition(const QRect& area, const QSize& client, const QMargins& frame);
 
+namespace Form {
+Q_NAMESPACE
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+Q_ENUM_NS(TFormBorderStyle)
+
+enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+Q_DECLARE_FLAGS(TBorderIcons, TBorderIcon)
+Q_FLAG_NS(TBorderIcons)
+
+enum TPosition { poDesigned, poScreenCenter };
+Q_ENUM_NS(TPosition)
+
+} // namespace Form
+Q_DECLARE_OPERATORS_FOR_FLAGS(Form::TBorderIcons)
+
+using Form::bsDialog;
+using Form::bsNone;
+using Form::bsSingle;
+using Form::bsSizeable;
+using Form::TFormBorderStyle;
+
+using Form::biMaximize;
+using Form::biMinimize;
+using Form::biSystemMenu;
+using Form::TBorderIcon;
+using Form::TBorderIcons;
+
+using Form::poDesigned;
+using Form::poScreenCenter;
+using Form::TPosition;
+
 class TForm : public TWinControl<QDialog>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
-    Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
-    Q_PROPERTY(TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
-    Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)
+    Q_PROPERTY(Form::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(Form::TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
+    Q_PROPERTY(Form::TPosition Position READ Position WRITE SetPosition)
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
     Q_PROPERTY(TNotifyEvent OnCreate READ OnCreate WRITE SetOnCreate)
 
 public:
-    enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
-    Q_ENUM(TFormBorderStyle)
-    enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
-    Q_DECLARE_FLAGS(TBorderIcons, TBorderIcon)
-    Q_FLAG(TBorderIcons)
-    enum TPosition { poDesigned, poScreenCenter };
-    Q_ENUM(TPosition)
-
     // The owner's window, if any, is the form's parent window; the form stays a window of its own.
     explicit TForm(QWidget* owner = nullptr);
 
@@ -112,17 +136,3 @@ private:
     // Centred before the frame was known: centred again once it is.
     bool FCentreAwaitsFrame = false;
 };
-Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)
-
-using TFormBorderStyle = TForm::TFormBorderStyle;
-using TBorderIcons = TForm::TBorderIcons;
-using TPosition = TForm::TPosition;
-constexpr auto bsNone = TForm::bsNone;
-constexpr auto bsSingle = TForm::bsSingle;
-constexpr auto bsSizeable = TForm::bsSizeable;
-constexpr auto bsDialog = TForm::bsDialog;
-constexpr auto biSystemMenu = TForm::biSystemMenu;
-constexpr auto biMinimize = TForm::biMinimize;
-constexpr auto biMaximize = TForm::biMaximize;
-constexpr auto poDesigned = TForm::poDesigned;
-constexpr auto poScreenCenter = TForm::poScreenCenter;

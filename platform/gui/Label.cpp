@@ -4,6 +4,14 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+namespace {
+
+// DrawText flags by Alignment and by WordWrap.
+constexpr quint16 AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+constexpr quint16 WordWrapFlags[] = {0, DT_WORDBREAK};
+
+} // namespace
+
 TCustomLabel::TCustomLabel(QWidget* parent) : TWinControl<QLabel>(parent)
 {
     // QLabel keeps the caption only for its accelerator; the label draws the text itself.

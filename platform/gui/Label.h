@@ -8,16 +8,32 @@
 
 #include <QLabel>
 
+namespace Label {
+Q_NAMESPACE
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+Q_ENUM_NS(TAlignment)
+
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+Q_ENUM_NS(TTextLayout)
+
+} // namespace Label
+
+using Label::taCenter;
+using Label::taLeftJustify;
+using Label::TAlignment;
+using Label::taRightJustify;
+
+using Label::tlBottom;
+using Label::tlCenter;
+using Label::tlTop;
+using Label::TTextLayout;
+
 class TCustomLabel : public TWinControl<QLabel>
 {
     Q_OBJECT
 
 public:
-    enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-    Q_ENUM(TAlignment)
-    enum TTextLayout { tlTop, tlCenter, tlBottom };
-    Q_ENUM(TTextLayout)
-
     explicit TCustomLabel(QWidget* parent = nullptr);
     ~TCustomLabel() override;
 
@@ -104,28 +120,14 @@ private:
     bool FShowAccelChar = true;
 };
 
-using TAlignment = TCustomLabel::TAlignment;
-constexpr TAlignment taLeftJustify = TCustomLabel::taLeftJustify;
-constexpr TAlignment taRightJustify = TCustomLabel::taRightJustify;
-constexpr TAlignment taCenter = TCustomLabel::taCenter;
-
-using TTextLayout = TCustomLabel::TTextLayout;
-constexpr TTextLayout tlTop = TCustomLabel::tlTop;
-constexpr TTextLayout tlCenter = TCustomLabel::tlCenter;
-constexpr TTextLayout tlBottom = TCustomLabel::tlBottom;
-
-// DrawText flags by Alignment and by WordWrap.
-constexpr quint16 AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
-constexpr quint16 WordWrapFlags[] = {0, DT_WORDBREAK};
-
 class TLabel : public TCustomLabel
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
-    Q_PROPERTY(TCustomLabel::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(Label::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(QWidget* FocusControl READ FocusControl WRITE SetFocusControl)
-    Q_PROPERTY(TCustomLabel::TTextLayout Layout READ Layout WRITE SetLayout)
+    Q_PROPERTY(Label::TTextLayout Layout READ Layout WRITE SetLayout)
     Q_PROPERTY(bool ShowAccelChar READ ShowAccelChar WRITE SetShowAccelChar)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)

@@ -1,7 +1,7 @@
 // The About window: its description, the Tahoma switch, how it opens from the main window and closes,
 // and the targets its links hand to the shell.
 
-#include "ProgramFixture.h"
+#include "tests/app/ProgramFixture.h"
 
 #include "app/About.h"
 #include "controls/ZQVCursors.h"
@@ -64,7 +64,7 @@ private:
     QStringList FSaved;
 };
 
-using AboutTest = MainWindowTest;
+using AboutTest = ProgramWindowTest;
 
 struct ControlRow
 {

@@ -2,7 +2,7 @@
 // re-read at the end, a failure in the middle of a batch, and what a batch shows while it runs: the
 // progress window, its Cancel, the repainting window that takes no input.
 
-#include "ProgramFixture.h"
+#include "tests/app/ProgramFixture.h"
 
 #include "engine/CharSetMapping.h"
 
@@ -37,7 +37,7 @@ QByteArray GivenQuestion(const QString& subject)
            "Warning: this mapping may be irreversible!";
 }
 
-class BatchTest : public MainWindowTest
+class BatchTest : public ProgramWindowTest
 {
 protected:
     // What a conversion makes of Original: each line mapped by itself and ended with CR LF.

@@ -1,7 +1,7 @@
 // Every caption of both windows fits its control with the fonts the program ships with (Debian's Wine
 // fonts for MS Sans Serif and Tahoma, Liberation for Times New Roman).
 
-#include "ProgramFixture.h"
+#include "tests/app/ProgramFixture.h"
 
 #include "app/About.h"
 #include "controls/CorelButton.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using CaptionFitTest = MainWindowTest;
+using CaptionFitTest = ProgramWindowTest;
 
 // The caption as drawn: "&&" shows one "&", another "&" only underlines the next letter.
 QString DrawnText(const QString& caption)

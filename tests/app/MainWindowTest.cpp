@@ -1,7 +1,7 @@
 // The main window as the program creates it from its form description: layout, start state, tab order
 // and accelerators, the selection box, the directory double-click and closing.
 
-#include "ProgramFixture.h"
+#include "tests/app/ProgramFixture.h"
 
 #include "platform/gui/FilterComboBox.h"
 
@@ -11,6 +11,8 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 
 namespace {
+
+using MainWindowTest = ProgramWindowTest;
 
 struct ControlRow
 {

@@ -5,9 +5,9 @@
 #include "app/Main.h"
 #include "app/Program.h"
 #include "app/Units.h"
-#include "tests/platform/gui/FileControlsFixture.h"
-#include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/support/FileControlsFixture.h"
 #include "tests/support/FileFixture.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include "platform/gui/Application.h"
 #include "platform/gui/DriveComboBox.h"
@@ -28,7 +28,7 @@ inline void StartProgram()
 }
 
 // The main window as the program creates it, started in a temporary directory that is also a drive.
-class MainWindowTest : public ::testing::Test
+class ProgramWindowTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { StartProgram(); }

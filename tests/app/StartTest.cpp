@@ -2,7 +2,7 @@
 // the command line or dropped on the window, the window icon, the form descriptions it carries and the
 // version its windows name.
 
-#include "ProgramFixture.h"
+#include "tests/app/ProgramFixture.h"
 
 #include "app/About.h"
 #include "app/CommandLine.h"
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Start, CodePageRefusal,
                                            RefusalRow{"Words", "cyrillic", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class OpenFilesTest : public MainWindowTest
+class OpenFilesTest : public ProgramWindowTest
 {
 protected:
     // Runs as the program runs it from the command line: a failure is shown where it is called.
@@ -375,7 +375,7 @@ TEST_F(OpenFilesTest, ADragOfNoLocalFileIsRefused)
     EXPECT_FALSE(enter.isAccepted());
 }
 
-TEST_F(MainWindowTest, BothWindowsShowTheMainIcon)
+TEST_F(ProgramWindowTest, BothWindowsShowTheMainIcon)
 {
     const QImage expected = QIcon(MainIconResourcePath()).pixmap(32, 32).toImage();
     ASSERT_FALSE(expected.isNull());

@@ -2,6 +2,7 @@
 #include "platform/gui/DrawText.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/FormReader.h"
+#include "tests/support/Pictures.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -27,13 +29,12 @@ void Pump()
         QApplication::processEvents();
 }
 
-// Every system colour the button uses is distinct, so each pixel tells which step drew it.
-const QRgb Face = qRgb(0xD4, 0xD0, 0xC8);
-const QRgb Light = qRgb(0xF8, 0xF4, 0xE0);
-const QRgb Dark = qRgb(0x80, 0x70, 0x60);
-const QRgb Text = qRgb(0x10, 0x20, 0xA0);
-const QRgb WinText = qRgb(0x00, 0x40, 0x00);
-const QRgb Frame = qRgb(0x30, 0x00, 0x30);
+// The distinct system colours as pixel values.
+const QRgb Face = Pictures::Face.rgb();
+const QRgb Light = Pictures::Highlight.rgb();
+const QRgb Dark = Pictures::Shadow.rgb();
+const QRgb Text = Pictures::ButtonText.rgb();
+const QRgb WinText = Pictures::WindowText.rgb();
 // Shows pixels that nothing painted.
 const QRgb Unpainted = qRgb(0xFF, 0x00, 0xFF);
 
@@ -60,19 +61,8 @@ protected:
 class CorelButtonTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Saved = QApplication::palette();
-        QPalette palette = Saved;
-        palette.setColor(QPalette::Button, Face);
-        palette.setColor(QPalette::Light, Light);
-        palette.setColor(QPalette::Dark, Dark);
-        palette.setColor(QPalette::ButtonText, Text);
-        palette.setColor(QPalette::WindowText, WinText);
-        palette.setColor(QPalette::Shadow, Frame);
-        QApplication::setPalette(palette);
-    }
-    static void TearDownTestSuite() { QApplication::setPalette(Saved); }
+    static void SetUpTestSuite() { Colors.emplace(); }
+    static void TearDownTestSuite() { Colors.reset(); }
 
     void SetUp() override { PointAway(); }
 
@@ -92,7 +82,7 @@ protected:
         return image;
     }
 
-    static inline QPalette Saved;
+    static inline std::optional<Pictures::TDistinctColors> Colors;
 };
 
 // The pixels the edge tables give, the caption left out.
@@ -324,20 +314,6 @@ QRect Box(const TPixels& pixels)
     return box;
 }
 
-// Each edge within one pixel: the rasteriser rounds a centred origin either way.
-::testing::AssertionResult NearlySame(const QRect& actual, const QRect& expected)
-{
-    const int worst = std::max(
-        {std::abs(actual.left() - expected.left()), std::abs(actual.top() - expected.top()),
-         std::abs(actual.right() - expected.right()), std::abs(actual.bottom() - expected.bottom())});
-    if (worst <= 1)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "ink (" << actual.left() << ", " << actual.top() << ") - (" << actual.right() << ", "
-           << actual.bottom() << "), expected (" << expected.left() << ", " << expected.top() << ") - ("
-           << expected.right() << ", " << expected.bottom() << ")";
-}
-
 // Checked against the font's metrics rather than the text routine: the caption's ink is centred in the
 // rectangle of the state, and a caption wider than that rectangle leaves no ink outside it.
 TEST_F(CorelButtonTest, CaptionInkIsCentredInAndClippedToTheStateRectangle)
@@ -361,8 +337,8 @@ TEST_F(CorelButtonTest, CaptionInkIsCentredInAndClippedToTheStateRectangle)
         button.SetButtonStyle(c.defaultStyle);
         button.SetCaption(QStringLiteral("Close"));
         const QFont font = button.Font()->ToQFont();
-        EXPECT_TRUE(NearlySame(Box(PixelsOf(Render(button, c.state), Text)),
-                               CentredCaption(font, QStringLiteral("Close"), c.rect).ink));
+        EXPECT_TRUE(Pictures::NearlySame(Box(PixelsOf(Render(button, c.state), Text)),
+                                         CentredCaption(font, QStringLiteral("Close"), c.rect).ink));
 
         button.SetCaption(QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
         ASSERT_GT(QFontMetrics(font).horizontalAdvance(button.Caption()), c.rect.width());

@@ -991,19 +991,6 @@ QRect CentredInk(const QFont& font, const QString& text, const QRect& r)
     return metrics.tightBoundingRect(text).translated(x, baseline);
 }
 
-// Each edge within one pixel: the rasteriser rounds a centred origin either way.
-::testing::AssertionResult NearlySame(const QRect& actual, const QRect& expected)
-{
-    if (std::abs(actual.left() - expected.left()) <= 1 && std::abs(actual.top() - expected.top()) <= 1 &&
-        std::abs(actual.right() - expected.right()) <= 1 &&
-        std::abs(actual.bottom() - expected.bottom()) <= 1)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "ink (" << actual.left() << ", " << actual.top() << ") - (" << actual.right() << ", "
-           << actual.bottom() << "), expected (" << expected.left() << ", " << expected.top() << ") - ("
-           << expected.right() << ", " << expected.bottom() << ")";
-}
-
 TEST(LabelText, CentredTextHasItsInkCentred)
 {
     TDistinctColors colors;

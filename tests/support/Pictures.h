@@ -1,22 +1,26 @@
 #pragma once
 // What the tests that look at a control's painting share: rendering, a palette whose system colours
-// are all different, and the expected picture of copies of one text drawn at offsets.
+// are all different, the expected picture of copies of one text drawn at offsets, and comparing ink boxes.
 
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
+#include <QRect>
 #include <QString>
 #include <QWidget>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace Pictures {
 
-// The system colours the labels draw with, each one distinct from the others and from the plain
-// colours the tests use.
+// The system colours the controls draw with, each one distinct from the others and from the plain
+// colours the tests use, so that each pixel tells which step drew it.
 inline const QColor Face(40, 40, 250);         // clBtnFace
 inline const QColor Highlight(250, 40, 40);    // clBtnHighlight
 inline const QColor Shadow(30, 150, 30);       // clBtnShadow
+inline const QColor DarkShadow(48, 0, 48);     // cl3DDkShadow
+inline const QColor ButtonText(16, 32, 160);   // clBtnText
 inline const QColor WindowText(10, 10, 10);    // clWindowText
 inline const QColor Background(255, 255, 255); // clWhite, the labels' own colour in the tests
 
@@ -30,6 +34,8 @@ public:
         palette.setColor(QPalette::Button, Face);
         palette.setColor(QPalette::Light, Highlight);
         palette.setColor(QPalette::Dark, Shadow);
+        palette.setColor(QPalette::Shadow, DarkShadow);
+        palette.setColor(QPalette::ButtonText, ButtonText);
         palette.setColor(QPalette::WindowText, WindowText);
         QApplication::setPalette(palette);
     }
@@ -87,6 +93,19 @@ inline QRect BoundingBox(const QImage& image, const QColor& color)
             if (image.pixelColor(x, y) == color)
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// Each edge within one pixel: the rasteriser rounds a centred origin either way.
+inline ::testing::AssertionResult NearlySame(const QRect& actual, const QRect& expected)
+{
+    if (std::abs(actual.left() - expected.left()) <= 1 && std::abs(actual.top() - expected.top()) <= 1 &&
+        std::abs(actual.right() - expected.right()) <= 1 &&
+        std::abs(actual.bottom() - expected.bottom()) <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "ink (" << actual.left() << ", " << actual.top() << ") - (" << actual.right() << ", "
+           << actual.bottom() << "), expected (" << expected.left() << ", " << expected.top() << ") - ("
+           << expected.right() << ", " << expected.bottom() << ")";
 }
 
 inline ::testing::AssertionResult SameImage(const QImage& actual, const QImage& expected)

@@ -1,10 +1,10 @@
 #include "platform/gui/Application.h"
 
-#include "GuiTestSupport.h"
 #include "platform/gui/Button.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/runtime/Exceptions.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QEventLoop>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "FileControlsFixture.h"
+#include "tests/support/FileControlsFixture.h"
 
 #include "platform/gui/DirectoryListBox.h"
 #include "platform/gui/FileGlyphs.h"
@@ -17,12 +17,12 @@ std::string EntryDirectory(const QListWidget& list, int row)
     return list.item(row)->data(TCustomListBox::BytesRole).toByteArray().toStdString();
 }
 
-class DirectoryListBoxTest : public ControlsTest
+class DirectoryListBoxTest : public FileControlsTest
 {
 protected:
     void SetUp() override
     {
-        ControlsTest::SetUp();
+        FileControlsTest::SetUp();
         for (const char* name : {"beta", "Alpha", ".git", "Alpha/inner"})
             FTemp.Directory(name);
         FTemp.File("top.txt");

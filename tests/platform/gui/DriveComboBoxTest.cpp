@@ -1,4 +1,4 @@
-#include "FileControlsFixture.h"
+#include "tests/support/FileControlsFixture.h"
 
 #include "platform/gui/DriveComboBox.h"
 #include "platform/runtime/FileSystem.h"
@@ -11,12 +11,12 @@ using ::testing::HasSubstr;
 namespace {
 
 // Two directories of the fixture stand in for mounted file systems beside "/".
-class DriveComboBoxTest : public ControlsTest
+class DriveComboBoxTest : public FileControlsTest
 {
 protected:
     void SetUp() override
     {
-        ControlsTest::SetUp();
+        FileControlsTest::SetUp();
         for (const char* name : {"d1/sub", "d2/x"})
             FTemp.Directory(name);
         FTemp.File("d1/sub/one.txt");

@@ -2,7 +2,7 @@
 // program creates them: properties by name, links resolved to the other controls, events bound to the
 // form's handlers.
 
-#include "FileControlsFixture.h"
+#include "tests/support/FileControlsFixture.h"
 
 #include "platform/gui/DriveComboBox.h"
 #include "platform/gui/FilterComboBox.h"
@@ -99,7 +99,7 @@ public slots:
 
 namespace {
 
-class FileControlsFormTest : public ControlsTest
+class FileControlsFormTest : public FileControlsTest
 {
 protected:
     static void SetUpTestSuite()
@@ -108,7 +108,7 @@ protected:
     }
     void SetUp() override
     {
-        ControlsTest::SetUp();
+        FileControlsTest::SetUp();
         FTemp.Directory("Work");
         FTemp.Directory("Other");
         FTemp.File("Work/B.TXT");

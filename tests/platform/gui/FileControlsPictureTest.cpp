@@ -1,7 +1,7 @@
 // The four controls drawn as the main window places them, in the classic look: pictures, indentation and
 // selection where they belong. The gallery renders the same for a person to look at.
 
-#include "FileControlsFixture.h"
+#include "tests/support/FileControlsFixture.h"
 
 #include "platform/gui/DriveComboBox.h"
 #include "platform/gui/FileGlyphs.h"
@@ -73,12 +73,12 @@ TEST_P(FileSystemPicture, IsASixteenColourPictureOnATransparentGround)
 INSTANTIATE_TEST_SUITE_P(Pictures, FileSystemPicture, testing::ValuesIn(Glyphs),
                          [](const auto& info) { return info.param.Name; });
 
-class FileControlsPictureTest : public ControlsTest
+class FileControlsPictureTest : public FileControlsTest
 {
 protected:
     void SetUp() override
     {
-        ControlsTest::SetUp();
+        FileControlsTest::SetUp();
         FStyleName = QApplication::style()->name();
         QApplication::setStyle(QStyleFactory::create("Windows"));
         QPalette classic(QColor(0xC0, 0xC0, 0xC0));

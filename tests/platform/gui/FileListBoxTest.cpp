@@ -1,4 +1,4 @@
-#include "FileControlsFixture.h"
+#include "tests/support/FileControlsFixture.h"
 
 #include "platform/gui/FileGlyphs.h"
 #include "platform/gui/FileListBox.h"
@@ -12,12 +12,12 @@ using ::testing::HasSubstr;
 
 namespace {
 
-class FileListBoxTest : public ControlsTest
+class FileListBoxTest : public FileControlsTest
 {
 protected:
     void SetUp() override
     {
-        ControlsTest::SetUp();
+        FileControlsTest::SetUp();
         for (const char* name :
              {"b.txt", "A.TXT", ".hidden.txt", "notes.pas", "main.~pa", "setup.exe", "c.txt"})
             FTemp.File(name);

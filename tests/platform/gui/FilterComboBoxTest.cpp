@@ -1,4 +1,4 @@
-#include "FileControlsFixture.h"
+#include "tests/support/FileControlsFixture.h"
 
 #include "platform/gui/FilterComboBox.h"
 
@@ -16,12 +16,12 @@ const QString MainWindowFilter =
     "*.h;*.hpp|C++ files (*.CPP)|*.cpp|C files (*.C)|*.c|C++ header files (*.HPP)|*.hpp|C header files "
     "(*.H)|*.h|Text files (*.TXT)|*.txt";
 
-class FilterComboBoxTest : public ControlsTest
+class FilterComboBoxTest : public FileControlsTest
 {
 protected:
     void SetUp() override
     {
-        ControlsTest::SetUp();
+        FileControlsTest::SetUp();
         for (const char* name : {"main.cpp", "main.h", "unit.pas", "readme.txt", "x.c"})
             FTemp.File(name);
         FFiles = new TFileListBox(Window());

@@ -1,11 +1,11 @@
 #include "platform/gui/Form.h"
 
-#include "GuiTestSupport.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/FormReader.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/RadioButton.h"
 #include "platform/runtime/Exceptions.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QPushButton>
 #include <QScreen>

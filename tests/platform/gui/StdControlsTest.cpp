@@ -1,10 +1,10 @@
-#include "GuiTestSupport.h"
 #include "platform/gui/Bevel.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/Image.h"
 #include "platform/gui/RadioButton.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

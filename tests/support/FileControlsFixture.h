@@ -2,8 +2,8 @@
 // What the tests of the file-system controls share: a temporary directory of real files, the user's
 // mouse and keyboard on a list or a combo box, and the failure a user action reports.
 
-#include "GuiTestSupport.h"
 #include "platform/gui/CustomListBox.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -51,7 +51,7 @@ private:
 };
 
 // A window of the test's own that holds the controls, shown so that they receive the mouse and keys.
-class ControlsTest : public ::testing::Test
+class FileControlsTest : public ::testing::Test
 {
 protected:
     void SetUp() override

@@ -7,11 +7,11 @@
 #include <QCommandLineParser>
 #include <iostream>
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+TCommandLine ParseCommandLine(const std::vector<AnsiString>& arguments)
 {
     // Latin-1 maps each byte to one character and back, so a name that is not UTF-8 keeps its bytes.
     QStringList texts;
-    for (const std::string& argument : arguments)
+    for (const AnsiString& argument : arguments)
         texts << QString::fromLatin1(argument);
     QCoreApplication::setApplicationVersion(QString::fromLatin1(ZQVVersion::ProductVersion));
     QCommandLineParser parser;

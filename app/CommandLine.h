@@ -1,20 +1,19 @@
 #pragma once
 // The program's command line: ZQVBrantel [--code-pages ANSI/OEM] [FILE|FOLDER]...
 
-#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/AnsiString.h"
 
-#include <string>
 #include <vector>
 
 struct TCommandLine
 {
-    AnsiString CodePages;           // "ANSI/OEM" as given, empty without the option
-    std::vector<std::string> Paths; // the files and folders named, as bytes
+    AnsiString CodePages;          // "ANSI/OEM" as given, empty without the option
+    std::vector<AnsiString> Paths; // the files and folders named, as bytes
 };
 
 // Reads the arguments as bytes, as the program received them (the program's name first). --help and
 // --version answer and end the program, and so does an unknown option, with a message, as Qt's parser does.
-TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+TCommandLine ParseCommandLine(const std::vector<AnsiString>& arguments);
 
 // Makes the pair that the option, else ZQV_CODE_PAGES, else the locale chooses the pair of this run. A
 // refused choice is shown in a message box and on stderr, and false is returned: nothing may be

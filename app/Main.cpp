@@ -4,6 +4,7 @@
 #include "BatchProgress.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/FileSystem.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -36,9 +37,9 @@ void ConvertWithBatch(TConversionBatch& batch, const AnsiString& fileName, bool 
 
 // The local files among what is dragged, as bytes. A name that is not UTF-8 comes percent-encoded byte
 // by byte, which decoding the URL to text would turn into replacement characters.
-std::vector<std::string> DroppedFiles(const QMimeData& data)
+std::vector<AnsiString> DroppedFiles(const QMimeData& data)
 {
-    std::vector<std::string> paths;
+    std::vector<AnsiString> paths;
     for (const QUrl& url : data.urls()) {
         if (!url.isLocalFile())
             continue;
@@ -69,19 +70,19 @@ void TFrmMain::SetFileConverter(TFileConverter converter)
     FFileConverter = converter ? std::move(converter) : ConvertWithBatch;
 }
 
-void TFrmMain::OpenFiles(const std::vector<std::string>& paths)
+void TFrmMain::OpenFiles(const std::vector<AnsiString>& paths)
 {
     if (paths.empty())
         return;
-    const std::string first = NormalizeDirectory(paths.front());
+    const AnsiString first = NormalizeDirectory(paths.front());
     std::error_code error;
-    const std::string folder = fs::is_directory(first, error) ? first : ExtractFileDir(first);
+    const AnsiString folder = fs::is_directory(first, error) ? first : ExtractFileDir(first);
     LbxDirectories->SetDirectoryBytes(folder);
     // Read afresh, for files made since the list was read; nothing is selected afterwards.
     LbxFiles->Update();
-    std::string refused;
+    AnsiString refused;
     int firstRow = -1;
-    for (const std::string& path : paths) {
+    for (const AnsiString& path : paths) {
         const fs::path file(NormalizeDirectory(path));
         if (file == folder)
             continue;
@@ -114,7 +115,7 @@ void TFrmMain::dragEnterEvent(QDragEnterEvent* event)
 
 void TFrmMain::dropEvent(QDropEvent* event)
 {
-    const std::vector<std::string> paths = DroppedFiles(*event->mimeData());
+    const std::vector<AnsiString> paths = DroppedFiles(*event->mimeData());
     if (paths.empty())
         return;
     event->acceptProposedAction();

@@ -14,13 +14,12 @@
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/RadioButton.h"
-#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/AnsiString.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QPointer>
 #include <functional>
-#include <string>
 #include <vector>
 
 class TFrmMain : public TForm
@@ -33,7 +32,7 @@ public:
     // Opens the folder of the first path (the path itself when it is a folder) and selects the files
     // named there, as a click would; the command line and files dropped on the window come here. Names
     // that are not files of that folder are listed in one EInOutError after the others are selected.
-    void OpenFiles(const std::vector<std::string>& paths);
+    void OpenFiles(const std::vector<AnsiString>& paths);
 
     // How a confirmed file is converted, on a worker thread. The batch's own conversion unless another is
     // set (a test slows it down through this to watch the progress window).

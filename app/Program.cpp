@@ -6,6 +6,7 @@
 #include "zqv_version.h"
 
 #include "platform/gui/Application.h"
+#include "platform/runtime/ExitStatus.h"
 
 #include <QTimer>
 
@@ -23,19 +24,19 @@ int RunProgram(int& argc, char** argv)
     // The bytes themselves, Qt's own options taken out by the application object.
     const TCommandLine commandLine = ParseCommandLine({argv, argv + argc});
     if (!ApplyCodePages(commandLine))
-        return 2;
+        return ExitUsage;
     TFrmMain* form = nullptr;
     try {
         form = Application().CreateForm<TFrmMain>();
     } catch (...) {
         // No loop runs yet to show it; a window that cannot be built ends the program with its message.
         Application().HandleException();
-        return 1;
+        return ExitFailed;
     }
     // Once the window is on screen, so that a message about a name stands over it.
     if (!commandLine.Paths.empty())
         QTimer::singleShot(0, form,
                            [form, &commandLine] { CallFromQt([&] { form->OpenFiles(commandLine.Paths); }); });
     Application().Run();
-    return 0;
+    return ExitDone;
 }

@@ -8,6 +8,6 @@ QString ApplicationTitle();
 
 // Creates the application object, initialises the units, sets the title, reads the command line, makes the
 // chosen code pages the process's own, creates the main window with the named files and runs the loop
-// until the main window closes. Returns the exit status: 0, 1 when the main window cannot be built, 2 when
-// the code pages are refused (nothing was converted then).
+// until the main window closes. Returns the exit status: ExitDone, ExitFailed when the main window cannot be
+// built, ExitUsage when the code pages are refused (nothing was converted then).
 int RunProgram(int& argc, char** argv);

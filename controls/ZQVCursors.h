@@ -1,7 +1,7 @@
 #pragma once
 // The five hand cursors of the control library, under fixed cursor numbers of the screen object.
 
-#include "platform/gui/Types.h"
+#include "platform/gui/Cursors.h"
 
 constexpr TCursor crZQVHandPoint = 15000;
 constexpr TCursor crZQVSmallHandPoint = 15001;

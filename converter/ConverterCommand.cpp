@@ -4,6 +4,7 @@
 #include "engine/BackupRestore.h"
 #include "engine/ConversionPreview.h"
 #include "engine/FileConversion.h"
+#include "platform/runtime/SysUtils.h"
 #include "zqv_version.h"
 
 #include <algorithm>
@@ -272,20 +273,20 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
         if (stop) {
             err << ProgramName << ": stopped before " << fileName
                 << "; it and the files after it were left as they were\n";
-            return ExitFileFailed;
+            return ExitFailed;
         }
         try {
             if (options.Mode == TMode::Restore)
                 RestoreBackup(fileName);
             else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
-                status = ExitFileFailed;
+                status = ExitFailed;
         } catch (const EAbort&) {
             err << ProgramName << ": stopped; " << fileName
                 << " and the files after it were left as they were\n";
-            return ExitFileFailed;
+            return ExitFailed;
         } catch (const Exception& e) {
             err << ProgramName << ": " << e.Message() << '\n';
-            status = ExitFileFailed;
+            status = ExitFailed;
         }
     }
     return status;

@@ -3,6 +3,7 @@
 #include "engine/FileConversion.h"
 #include "engine/FileSteps.h"
 #include "platform/runtime/Classes.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <cerrno>
 #include <memory>

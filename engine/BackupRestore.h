@@ -1,8 +1,8 @@
 #pragma once
 // Undoes a conversion: the backup that it left beside a file goes back under the file's name.
 
+#include "platform/runtime/AnsiString.h"
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/SysUtils.h"
 
 // Swaps `fileName` and its backup (BackupFileName) in one step, so that the file's name holds the backup's
 // content and the backup's name the content the file had, such as the converted text: nothing is lost,

@@ -2,6 +2,7 @@
 
 #include "engine/FileSteps.h"
 #include "engine/ZQVFileStream.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
 #include <cerrno>

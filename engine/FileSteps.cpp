@@ -1,6 +1,7 @@
 #include "engine/FileSteps.h"
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <cerrno>
 

@@ -2,40 +2,13 @@
 // The application object: title, forms, message loop, message boxes and the default display of an
 // exception that escapes an event handler.
 
+#include "MessageBox.h"
+
 #include <QApplication>
 #include <QList>
-#include <QMessageBox>
 #include <QPointer>
 
 class TForm;
-
-// Message-box flags and answers, with their classic values: those the program uses.
-constexpr unsigned MB_OK = 0x0;
-constexpr unsigned MB_YESNO = 0x4;
-constexpr unsigned MB_ICONERROR = 0x10;
-constexpr unsigned MB_ICONWARNING = 0x30;
-constexpr unsigned MB_DEFBUTTON2 = 0x100;
-
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-
-// The box of TApplication::MessageBox. Qt breaks lines at LF only, so the box shows each CR, LF, CR LF or
-// LF CR of the text as one line break; the text as the caller gave it is kept beside.
-class TMessageBox : public QMessageBox
-{
-    Q_OBJECT
-
-public:
-    TMessageBox(const QString& text, const QString& caption, Icon icon, QWidget* parent);
-
-    // The text as given, before its line breaks were made the box's.
-    const QString& GivenText() const { return FGivenText; }
-
-private:
-    const QString FGivenText;
-};
 
 class TApplication : public QApplication
 {
@@ -64,7 +37,8 @@ public:
     // Shows the main form and runs the message loop until the main form closes.
     void Run();
 
-    // An application-modal message box; flags and answer as MB_... and ID... above. A CR, an LF, or a
+    // An application-modal message box over the active window, else the main form; flags and answer as
+    // MB_... and ID... of MessageBox.h. A CR, an LF, or a
     // CR LF or LF CR pair in the text is one line break.
     int MessageBox(const QString& text, const QString& caption, unsigned flags);
 

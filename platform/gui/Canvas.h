@@ -3,7 +3,7 @@
 
 #include "Colors.h"
 #include "Font.h"
-#include "Types.h"
+#include "Geometry.h"
 
 #include <memory>
 

@@ -2,15 +2,15 @@
 // The control base: what every control of the class library has beside its Qt widget.
 //
 // A control class derives from TWinControl<SomeQtWidget>, which joins the Qt widget with TControl and turns
-// Qt events into the control notifications (CMFontChanged, CMEnabledChanged, CMMouseEnter, CMMouseLeave,
-// MouseDown, MouseMove, MouseUp, Click, DblClick). Writing ZQV_CONTROL_PROPERTIES in the class body publishes
-// the common properties to form descriptions.
+// Qt events into the control notifications (CMFontChanged, CMEnabledChanged, CMColorChanged, CMTextChanged,
+// CMMouseEnter, CMMouseLeave, MouseDown, MouseMove, MouseUp, Click, DblClick). Writing
+// ZQV_CONTROL_PROPERTIES in the class body publishes the common properties to form descriptions.
 
 #include "Colors.h"
 #include "ControlTypes.h"
 #include "Font.h"
+#include "Geometry.h"
 #include "PopupMenu.h"
-#include "Types.h"
 
 #include <QPointer>
 #include <QWidget>

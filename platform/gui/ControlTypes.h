@@ -1,11 +1,19 @@
 #pragma once
 // The types of the properties and events that the control base gives every control: its place in the
 // parent (Align, Anchors, Constraints), its drag-and-drop and docking settings, its reading order, and the
-// signatures of the mouse, drag and dock events.
+// signatures of the notify, mouse, drag and dock events.
 
-#include "Types.h"
+#include "Cursors.h"
 
+#include <QMetaType>
 #include <QObject>
+#include <functional>
+
+using TObject = QObject;
+
+// An event property of a control or form: called with the object that raised it.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+Q_DECLARE_METATYPE(TNotifyEvent)
 
 namespace ControlTypes {
 Q_NAMESPACE
@@ -65,8 +73,6 @@ using ControlTypes::dsDragEnter;
 using ControlTypes::dsDragLeave;
 using ControlTypes::dsDragMove;
 using ControlTypes::TDragState;
-
-constexpr TCursor crDrag = -12;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TShiftState = Qt::KeyboardModifiers;

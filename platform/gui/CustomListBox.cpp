@@ -25,21 +25,17 @@ public:
         const QPalette::ColorGroup group =
             option.state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled;
         const QRect row = option.rect;
-        // Row
         if (selected)
             painter->fillRect(row, option.palette.brush(group, QPalette::Highlight));
-        // Picture
         const QImage glyph = Glyph(index);
         if (!glyph.isNull())
             painter->drawImage(row.left() + GlyphLeft(index), row.top() + (row.height() - glyph.height()) / 2,
                                glyph);
-        // Name
         const int nameLeft = row.left() + NameLeft(index);
         painter->setFont(option.font);
         painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(QRect(nameLeft, row.top(), row.left() + row.width() - nameLeft, row.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data().toString());
-        // Focus
         if (option.state & QStyle::State_HasFocus)
             DrawFocusRect(*painter, TRect::FromQRect(row));
     }
@@ -94,7 +90,7 @@ void TCustomListBox::SetItemHeight(int height)
     Invalidate();
 }
 
-QListWidgetItem* TCustomListBox::AddItem(const QString& text, const std::string& bytes, const QImage& glyph,
+QListWidgetItem* TCustomListBox::AddItem(const QString& text, const AnsiString& bytes, const QImage& glyph,
                                          int level)
 {
     // Filled before it joins the list, so that the view hears of it once.
@@ -106,7 +102,7 @@ QListWidgetItem* TCustomListBox::AddItem(const QString& text, const std::string&
     return item;
 }
 
-std::string TCustomListBox::ItemBytes(const QListWidgetItem& item)
+AnsiString TCustomListBox::ItemBytes(const QListWidgetItem& item)
 {
     return item.data(BytesRole).toByteArray().toStdString();
 }

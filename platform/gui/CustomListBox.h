@@ -5,11 +5,11 @@
 
 #include "Control.h"
 
+#include "platform/runtime/AnsiString.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <QListWidget>
 #include <QScopedValueRollback>
-#include <string>
 
 // An item index outside the list.
 class EListError : public Exception
@@ -40,9 +40,9 @@ public:
 
 protected:
     // Adds an item that shows text and keeps bytes (a name or path exactly as the system gives it).
-    QListWidgetItem* AddItem(const QString& text, const std::string& bytes, const QImage& glyph,
+    QListWidgetItem* AddItem(const QString& text, const AnsiString& bytes, const QImage& glyph,
                              int level = 0);
-    static std::string ItemBytes(const QListWidgetItem& item);
+    static AnsiString ItemBytes(const QListWidgetItem& item);
     // The item at an index, or EListError.
     QListWidgetItem& ItemAt(int index) const;
 

@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TCustomListBox(parent)
 {
-    const std::string start = CurrentDirectory();
+    const AnsiString start = CurrentDirectory();
     std::vector<TFileEntry> subdirectories;
     try {
         subdirectories = ReadDirectory(start, TEntryKind::Directories);
@@ -19,9 +19,9 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TCustomListBox(parent)
     Fill(start, subdirectories);
 }
 
-void TDirectoryListBox::SetDirectoryBytes(const std::string& directory)
+void TDirectoryListBox::SetDirectoryBytes(const AnsiString& directory)
 {
-    const std::string normal = NormalizeDirectory(directory);
+    const AnsiString normal = NormalizeDirectory(directory);
     if (normal == FDirectory)
         return;
     Fill(normal, ReadDirectory(normal, TEntryKind::Directories));
@@ -43,10 +43,10 @@ void TDirectoryListBox::SetFileList(TFileListBox* fileList)
 
 void TDirectoryListBox::LeaveVanishedDirectory()
 {
-    const std::string existing = NearestExistingDirectory(FDirectory);
+    const AnsiString existing = NearestExistingDirectory(FDirectory);
     if (existing == FDirectory)
         return;
-    const std::string gone = FDirectory;
+    const AnsiString gone = FDirectory;
     SetDirectoryBytes(existing);
     throw VanishedDirectoryError(gone, existing);
 }
@@ -72,7 +72,7 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
     TCustomListBox::keyPressEvent(event);
 }
 
-void TDirectoryListBox::Fill(const std::string& directory, const std::vector<TFileEntry>& subdirectories)
+void TDirectoryListBox::Fill(const AnsiString& directory, const std::vector<TFileEntry>& subdirectories)
 {
     const auto change = ProgramChange();
     FDirectory = directory;

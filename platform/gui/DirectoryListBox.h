@@ -26,8 +26,8 @@ public:
     // read raises EDirectoryError and the list stays where it was.
     QString Directory() const { return DecodeFileName(FDirectory); }
     void SetDirectory(const QString& directory) { SetDirectoryBytes(EncodeFileName(directory)); }
-    const std::string& DirectoryBytes() const { return FDirectory; }
-    void SetDirectoryBytes(const std::string& directory);
+    const AnsiString& DirectoryBytes() const { return FDirectory; }
+    void SetDirectoryBytes(const AnsiString& directory);
 
     // Follows every change of directory; linking it moves it to this list's directory.
     TFileListBox* FileList() const { return FFileList; }
@@ -48,8 +48,8 @@ protected:
 private:
     // Opens the directory of the selected entry; the open directory's own entry changes nothing.
     void OpenCurrent();
-    void Fill(const std::string& directory, const std::vector<TFileEntry>& subdirectories);
+    void Fill(const AnsiString& directory, const std::vector<TFileEntry>& subdirectories);
 
-    std::string FDirectory;
+    AnsiString FDirectory;
     QPointer<TFileListBox> FFileList;
 };

@@ -37,7 +37,7 @@ void TDriveComboBox::UpdateDrives()
     FDrives = DriveSource() ? DriveSource()() : GetDrives();
     const QIcon icon(QPixmap::fromImage(DriveGlyph()));
     clear();
-    for (const std::string& drive : FDrives)
+    for (const AnsiString& drive : FDrives)
         addItem(icon, DecodeFileName(drive), QByteArray::fromStdString(drive));
     if (FDirList)
         Follow(FDirList->DirectoryBytes());
@@ -47,9 +47,9 @@ void TDriveComboBox::UpdateDrives()
         ShowDrive();
 }
 
-void TDriveComboBox::SetDriveBytes(const std::string& drive)
+void TDriveComboBox::SetDriveBytes(const AnsiString& drive)
 {
-    const std::string chosen = DriveOfDirectory(NormalizeDirectory(drive), FDrives);
+    const AnsiString chosen = DriveOfDirectory(NormalizeDirectory(drive), FDrives);
     if (chosen == FDrive) {
         ShowDrive();
         return;
@@ -68,7 +68,7 @@ void TDriveComboBox::SetDriveBytes(const std::string& drive)
     ShowDrive();
 }
 
-void TDriveComboBox::OpenDrive(const std::string& drive)
+void TDriveComboBox::OpenDrive(const AnsiString& drive)
 {
     // The directory list's change of directory comes back through Follow.
     const auto remembered = FDirectories.find(drive);
@@ -100,7 +100,7 @@ void TDriveComboBox::showPopup()
     TWinControl<QComboBox>::showPopup();
 }
 
-void TDriveComboBox::Follow(const std::string& directory)
+void TDriveComboBox::Follow(const AnsiString& directory)
 {
     FDrive = DriveOfDirectory(directory, FDrives);
     FDirectories[FDrive] = directory;

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <functional>
 #include <map>
-#include <string>
 #include <vector>
 
 class TDriveComboBox : public TWinControl<QComboBox>
@@ -38,24 +37,24 @@ public:
 
     // Where the drives come from: the system's mounted file systems, unless another source is set (an
     // empty one restores the system's). Like the system's, another source lists "/" among its drives.
-    using TDriveSource = std::function<std::vector<std::string>()>;
+    using TDriveSource = std::function<std::vector<AnsiString>()>;
     static void SetDriveSource(TDriveSource source);
 
     // Lists the drives again before it opens.
     void showPopup() override;
 
 private:
-    void SetDriveBytes(const std::string& drive);
+    void SetDriveBytes(const AnsiString& drive);
     // Lists the mounted file systems again.
     void UpdateDrives();
     // The drive of a directory the list now shows, which that drive remembers.
-    void Follow(const std::string& directory);
-    void OpenDrive(const std::string& drive);
+    void Follow(const AnsiString& directory);
+    void OpenDrive(const AnsiString& drive);
     void ShowDrive();
 
-    std::vector<std::string> FDrives;
-    std::string FDrive;
-    std::map<std::string, std::string> FDirectories; // each drive's last directory
+    std::vector<AnsiString> FDrives;
+    AnsiString FDrive;
+    std::map<AnsiString, AnsiString> FDirectories; // each drive's last directory
     QPointer<TDirectoryListBox> FDirList;
     QMetaObject::Connection FDirListConnection;
 };

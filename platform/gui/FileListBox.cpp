@@ -15,9 +15,9 @@ TFileListBox::TFileListBox(QWidget* parent) : TCustomListBox(parent)
     }
 }
 
-void TFileListBox::SetDirectoryBytes(const std::string& directory)
+void TFileListBox::SetDirectoryBytes(const AnsiString& directory)
 {
-    const std::string normal = NormalizeDirectory(directory);
+    const AnsiString normal = NormalizeDirectory(directory);
     if (normal != FDirectory)
         ReadFiles(normal, FMask);
 }
@@ -70,17 +70,20 @@ void TFileListBox::Update()
 
 void TFileListBox::LeaveVanishedDirectory()
 {
-    const std::string existing = NearestExistingDirectory(FDirectory);
+    // The directory list this one follows moves both, so that the two never show different directories.
+    if (FDirList && FDirList->DirectoryBytes() == FDirectory) {
+        FDirList->LeaveVanishedDirectory();
+        return;
+    }
+    const AnsiString existing = NearestExistingDirectory(FDirectory);
     if (existing == FDirectory)
         return;
-    const std::string gone = FDirectory;
+    const AnsiString gone = FDirectory;
     ReadFiles(existing, FMask);
-    if (FDirList)
-        FDirList->SetDirectoryBytes(existing);
     throw VanishedDirectoryError(gone, existing);
 }
 
-void TFileListBox::ReadFiles(const std::string& directory, const QString& mask)
+void TFileListBox::ReadFiles(const AnsiString& directory, const QString& mask)
 {
     const std::vector<TFileEntry> listing = ReadDirectory(directory, TEntryKind::Files);
     const TFileMask matcher(EncodeFileName(mask));

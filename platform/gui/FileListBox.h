@@ -28,8 +28,8 @@ public:
     // read raises EDirectoryError and the list stays as it was.
     QString Directory() const { return DecodeFileName(FDirectory); }
     void SetDirectory(const QString& directory) { SetDirectoryBytes(EncodeFileName(directory)); }
-    const std::string& DirectoryBytes() const { return FDirectory; }
-    void SetDirectoryBytes(const std::string& directory);
+    const AnsiString& DirectoryBytes() const { return FDirectory; }
+    void SetDirectoryBytes(const AnsiString& directory);
 
     // Patterns separated by ";"; another mask re-reads the directory.
     QString Mask() const { return FMask; }
@@ -47,7 +47,7 @@ public:
     bool Selected(int index) const { return ItemAt(index).isSelected(); }
     void SetSelected(int index, bool selected);
     int SelCount() const { return static_cast<int>(selectedItems().size()); }
-    std::string FileNameBytes(int index) const { return ItemBytes(ItemAt(index)); }
+    AnsiString FileNameBytes(int index) const { return ItemBytes(ItemAt(index)); }
 
     // Re-reads the directory under the current mask; nothing is selected afterwards.
     void Update();
@@ -58,16 +58,16 @@ protected:
 private:
     friend class TDirectoryListBox;
 
-    // When the directory shown has gone: reads its nearest existing parent, takes the directory list that
-    // leads this one there too, and raises EDirectoryError saying so.
+    // When the directory shown has gone: reads its nearest existing parent and raises EDirectoryError
+    // saying so. The linked directory list does this for both while this list shows its directory.
     void LeaveVanishedDirectory();
     enum { ProgramRole = FirstFreeRole };
 
     // Reads first, so that a directory that cannot be read changes nothing.
-    void ReadFiles(const std::string& directory, const QString& mask);
+    void ReadFiles(const AnsiString& directory, const QString& mask);
     QImage Glyph(bool program) const;
 
-    std::string FDirectory;
+    AnsiString FDirectory;
     QString FMask = QStringLiteral("*.*");
     bool FShowGlyphs = false;
     QPointer<TDirectoryListBox> FDirList; // set by the directory list this one follows

@@ -2,8 +2,8 @@
 
 #include "Colors.h"
 #include "ControlTypes.h"
+#include "Cursors.h"
 #include "Font.h"
-#include "Types.h"
 
 #include <QFile>
 #include <QHash>
@@ -211,8 +211,6 @@ private:
         throw EReadError(message.toStdString());
     }
 
-    // ---- Lexing
-
     void SkipSpace()
     {
         while (FPos < FText.size() && FText[FPos].isSpace()) {
@@ -357,8 +355,6 @@ private:
         context.Value = FText.mid(start, FPos - start);
         return value;
     }
-
-    // ---- Objects and properties
 
     void ReadObject(QWidget* parent)
     {

@@ -1,7 +1,7 @@
 #pragma once
 // The mouse pointer.
 
-#include "Types.h"
+#include "Geometry.h"
 
 // The pointer position in screen coordinates.
 TPoint GetCursorPos();

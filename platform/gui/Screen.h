@@ -1,7 +1,7 @@
 #pragma once
 // The screen object: the registered cursors by number and the installed font families.
 
-#include "Types.h"
+#include "Cursors.h"
 
 #include <QCursor>
 #include <QHash>

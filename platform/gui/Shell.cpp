@@ -3,11 +3,11 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-bool ShellOpen(const QString& target)
+void ShellOpen(const QString& target)
 {
     // A bare path is a local file; anything with a scheme (http:, mailto: ...) goes as it stands.
     QUrl url(target, QUrl::TolerantMode);
     if (url.scheme().isEmpty())
         url = QUrl::fromUserInput(target);
-    return QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(url);
 }

@@ -4,5 +4,5 @@
 
 #include <QString>
 
-// Returns whether the desktop accepted the target.
-bool ShellOpen(const QString& target);
+// A target that the desktop cannot open is left at that, as a link that leads nowhere.
+void ShellOpen(const QString& target);

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FaultInjection.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <acl/libacl.h>
 #include <algorithm>

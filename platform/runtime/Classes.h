@@ -1,8 +1,8 @@
 #pragma once
 // Byte streams over files, after the class library's TStream family, with 64-bit positions and sizes.
 
+#include "platform/runtime/AnsiString.h"
 #include "platform/runtime/FaultInjection.h"
-#include "platform/runtime/SysUtils.h"
 
 #include <cstddef>
 #include <cstdint>

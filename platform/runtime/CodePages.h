@@ -2,8 +2,8 @@
 // The ANSI and OEM code pages that Windows would use for the locale of the environment, and the byte
 // mapping between them (the system's CharToOem / OemToChar).
 
+#include "platform/runtime/AnsiString.h"
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/SysUtils.h"
 
 #include <array>
 #include <cstddef>

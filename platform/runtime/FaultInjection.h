@@ -1,7 +1,7 @@
 #pragma once
 // A seam through which tests make the file layer fail as a faulty disk would. The program never sets it.
 
-#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/AnsiString.h"
 
 #include <functional>
 

@@ -42,7 +42,7 @@ private:
 };
 
 // The characters of a name in lower case, for comparing without regard to letter case.
-std::u32string FoldCase(const std::string& text)
+std::u32string FoldCase(const AnsiString& text)
 {
     std::u32string folded;
     folded.reserve(text.size());
@@ -96,10 +96,10 @@ bool WildcardMatch(const std::u32string& pattern, const std::u32string& name)
     return p == pattern.size();
 }
 
-std::string Trim(const std::string& text)
+AnsiString Trim(const AnsiString& text)
 {
     const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
+    if (first == AnsiString::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
@@ -124,16 +124,16 @@ template <class T, class Name> void SortByName(std::vector<T>& items, Name name)
 }
 
 // Kernel interfaces rather than places that hold files.
-const std::set<std::string> PseudoFileSystems = {
+const std::set<AnsiString> PseudoFileSystems = {
     "autofs", "binfmt_misc", "bpf",        "cgroup",     "cgroup2",   "configfs", "debugfs",
     "devpts", "devtmpfs",    "efivarfs",   "fusectl",    "hugetlbfs", "mqueue",   "nsfs",
     "proc",   "pstore",      "rpc_pipefs", "securityfs", "selinuxfs", "sysfs",    "tracefs",
 };
 
 // Mount points in mountinfo write space, tab, newline and backslash as octal escapes ("\040").
-std::string UnescapeMountPath(const std::string& field)
+AnsiString UnescapeMountPath(const AnsiString& field)
 {
-    std::string path;
+    AnsiString path;
     for (std::size_t i = 0; i < field.size(); ++i) {
         const bool escape = field[i] == '\\' && i + 3 < field.size() &&
                             std::all_of(field.begin() + i + 1, field.begin() + i + 4,
@@ -148,7 +148,7 @@ std::string UnescapeMountPath(const std::string& field)
     return path;
 }
 
-bool IsWithin(const std::string& path, const std::string& directory)
+bool IsWithin(const AnsiString& path, const AnsiString& directory)
 {
     if (directory == "/")
         return !path.empty() && path[0] == '/';
@@ -156,12 +156,12 @@ bool IsWithin(const std::string& path, const std::string& directory)
            (path.size() == directory.size() || path[directory.size()] == '/');
 }
 
-EDirectoryError DirectoryError(const std::string& directory, const std::error_code& error)
+EDirectoryError DirectoryError(const AnsiString& directory, const std::error_code& error)
 {
     return EDirectoryError("Cannot read directory " + directory + ": " + error.message());
 }
 
-bool IsProgram(const std::string& name, fs::perms permissions)
+bool IsProgram(const AnsiString& name, fs::perms permissions)
 {
     static const TFileMask programNames("*.exe;*.com;*.bat;*.pif");
     constexpr fs::perms execute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
@@ -170,10 +170,10 @@ bool IsProgram(const std::string& name, fs::perms permissions)
 
 } // namespace
 
-TFileMask::TFileMask(const std::string& mask)
+TFileMask::TFileMask(const AnsiString& mask)
 {
     std::istringstream parts(mask);
-    std::string part;
+    AnsiString part;
     while (std::getline(parts, part, ';')) {
         const std::u32string pattern = FoldCase(Trim(part));
         if (pattern.empty())
@@ -186,14 +186,14 @@ TFileMask::TFileMask(const std::string& mask)
     }
 }
 
-bool TFileMask::Matches(const std::string& name) const
+bool TFileMask::Matches(const AnsiString& name) const
 {
     const std::u32string folded = FoldCase(name);
     return std::any_of(FPatterns.begin(), FPatterns.end(),
                        [&](const std::u32string& pattern) { return WildcardMatch(pattern, folded); });
 }
 
-int CompareFileNames(const std::string& a, const std::string& b)
+int CompareFileNames(const AnsiString& a, const AnsiString& b)
 {
     const int byCase = FoldCase(a).compare(FoldCase(b));
     if (byCase != 0)
@@ -202,46 +202,46 @@ int CompareFileNames(const std::string& a, const std::string& b)
     return byBytes < 0 ? -1 : byBytes > 0 ? 1 : 0;
 }
 
-void SortFileNames(std::vector<std::string>& names)
+void SortFileNames(std::vector<AnsiString>& names)
 {
-    SortByName(names, [](const std::string& name) -> const std::string& { return name; });
+    SortByName(names, [](const AnsiString& name) -> const AnsiString& { return name; });
 }
 
-std::vector<std::string> ParseMountInfo(const std::string& text)
+std::vector<AnsiString> ParseMountInfo(const AnsiString& text)
 {
     // Each line: id parent major:minor root mount-point options [optional fields...] - type source options
-    std::vector<std::string> mounts;
-    std::vector<std::string> pseudo;
+    std::vector<AnsiString> mounts;
+    std::vector<AnsiString> pseudo;
     std::istringstream lines(text);
-    std::string line;
+    AnsiString line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
-        const std::vector<std::string> fields{std::istream_iterator<std::string>(words),
-                                              std::istream_iterator<std::string>()};
+        const std::vector<AnsiString> fields{std::istream_iterator<AnsiString>(words),
+                                             std::istream_iterator<AnsiString>()};
         if (fields.size() < 6)
             continue;
         const auto separator = std::find(fields.begin() + 6, fields.end(), "-");
         if (separator == fields.end() || separator + 1 == fields.end())
             continue;
-        const std::string mountPoint = UnescapeMountPath(fields[4]);
+        const AnsiString mountPoint = UnescapeMountPath(fields[4]);
         (PseudoFileSystems.count(*(separator + 1)) ? pseudo : mounts).push_back(mountPoint);
     }
-    std::vector<std::string> drives;
-    for (const std::string& mount : mounts) {
+    std::vector<AnsiString> drives;
+    for (const AnsiString& mount : mounts) {
         const bool inPseudo = std::any_of(pseudo.begin(), pseudo.end(),
-                                          [&](const std::string& p) { return IsWithin(mount, p); });
+                                          [&](const AnsiString& p) { return IsWithin(mount, p); });
         if (!inPseudo && std::find(drives.begin(), drives.end(), mount) == drives.end())
             drives.push_back(mount);
     }
     return drives;
 }
 
-std::vector<std::string> GetDrives()
+std::vector<AnsiString> GetDrives()
 {
     std::ifstream file("/proc/self/mountinfo");
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<std::string> drives{"/"};
-    for (const std::string& mount : ParseMountInfo(text)) {
+    const AnsiString text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<AnsiString> drives{"/"};
+    for (const AnsiString& mount : ParseMountInfo(text)) {
         std::error_code error;
         if (mount != "/" && fs::is_directory(mount, error) && access(mount.c_str(), R_OK | X_OK) == 0)
             drives.push_back(mount);
@@ -250,34 +250,34 @@ std::vector<std::string> GetDrives()
     return drives;
 }
 
-std::string DriveOfDirectory(const std::string& directory, const std::vector<std::string>& drives)
+AnsiString DriveOfDirectory(const AnsiString& directory, const std::vector<AnsiString>& drives)
 {
-    std::string drive;
-    for (const std::string& candidate : drives)
+    AnsiString drive;
+    for (const AnsiString& candidate : drives)
         if (IsWithin(directory, candidate) && candidate.size() > drive.size())
             drive = candidate;
     return drive;
 }
 
-std::string CurrentDirectory()
+AnsiString CurrentDirectory()
 {
     std::error_code error;
     const fs::path current = fs::current_path(error);
-    return error ? std::string("/") : current.native();
+    return error ? AnsiString("/") : current.native();
 }
 
-std::string NormalizeDirectory(const std::string& path)
+AnsiString NormalizeDirectory(const AnsiString& path)
 {
     fs::path absolute(path);
     if (absolute.is_relative())
         absolute = fs::path(CurrentDirectory()) / absolute;
-    std::string normal = absolute.lexically_normal().native();
+    AnsiString normal = absolute.lexically_normal().native();
     while (normal.size() > 1 && normal.back() == '/')
         normal.pop_back();
     return normal;
 }
 
-std::string NearestExistingDirectory(const std::string& directory)
+AnsiString NearestExistingDirectory(const AnsiString& directory)
 {
     fs::path path(NormalizeDirectory(directory));
     std::error_code error;
@@ -286,12 +286,12 @@ std::string NearestExistingDirectory(const std::string& directory)
     return path.native();
 }
 
-EDirectoryError VanishedDirectoryError(const std::string& gone, const std::string& shown)
+EDirectoryError VanishedDirectoryError(const AnsiString& gone, const AnsiString& shown)
 {
     return EDirectoryError("Directory " + gone + " no longer exists; showing " + shown);
 }
 
-std::vector<TFileEntry> ReadDirectory(const std::string& directory, TEntryKind kind)
+std::vector<TFileEntry> ReadDirectory(const AnsiString& directory, TEntryKind kind)
 {
     std::vector<TFileEntry> entries;
     std::error_code error;
@@ -315,6 +315,6 @@ std::vector<TFileEntry> ReadDirectory(const std::string& directory, TEntryKind k
     }
     if (error)
         throw DirectoryError(directory, error);
-    SortByName(entries, [](const TFileEntry& entry) -> const std::string& { return entry.Name; });
+    SortByName(entries, [](const TFileEntry& entry) -> const AnsiString& { return entry.Name; });
     return entries;
 }

@@ -3,6 +3,7 @@
 // the order in which list boxes sort names, the mounted file systems as drives, and directory listings.
 // Names and paths are byte strings (any byte but '/' and NUL), kept exactly as the system gives them.
 
+#include "AnsiString.h"
 #include "Exceptions.h"
 
 #include <string>
@@ -21,8 +22,8 @@ public:
 class TFileMask
 {
 public:
-    explicit TFileMask(const std::string& mask);
-    bool Matches(const std::string& name) const;
+    explicit TFileMask(const AnsiString& mask);
+    bool Matches(const AnsiString& name) const;
 
 private:
     std::vector<std::u32string> FPatterns;
@@ -30,38 +31,38 @@ private:
 
 // Orders names as a sorted list box does: letter case ignored; names that differ only in case by their
 // bytes, so the order is total.
-int CompareFileNames(const std::string& a, const std::string& b);
-void SortFileNames(std::vector<std::string>& names);
+int CompareFileNames(const AnsiString& a, const AnsiString& b);
+void SortFileNames(std::vector<AnsiString>& names);
 
 // The mount points of the real file systems in a /proc/self/mountinfo text, in order of mounting, each
 // once. Pseudo file systems (proc, sysfs, cgroup ...) are left out, and so is everything mounted inside
 // one of them.
-std::vector<std::string> ParseMountInfo(const std::string& text);
+std::vector<AnsiString> ParseMountInfo(const AnsiString& text);
 
 // The drives: mounted file systems whose mount point is a directory the user can read, "/" always among
 // them, sorted.
-std::vector<std::string> GetDrives();
+std::vector<AnsiString> GetDrives();
 
 // The drive that holds a directory: the longest of the drives that the path lies in ("/" for any absolute
 // path when "/" is among them).
-std::string DriveOfDirectory(const std::string& directory, const std::vector<std::string>& drives);
+AnsiString DriveOfDirectory(const AnsiString& directory, const std::vector<AnsiString>& drives);
 
 // The process's current directory, or "/" when it has none (removed meanwhile).
-std::string CurrentDirectory();
+AnsiString CurrentDirectory();
 
 // An absolute path with "." and ".." resolved by name and no empty parts, without a trailing "/" except
 // for the root. A relative path is taken from the process's current directory; an empty one is that
 // directory itself.
-std::string NormalizeDirectory(const std::string& path);
+AnsiString NormalizeDirectory(const AnsiString& path);
 
 // The directory itself while it is one, else its nearest parent that is ("/" at last).
-std::string NearestExistingDirectory(const std::string& directory);
+AnsiString NearestExistingDirectory(const AnsiString& directory);
 // What a list that showed the vanished directory `gone` says when it moves to `shown`.
-EDirectoryError VanishedDirectoryError(const std::string& gone, const std::string& shown);
+EDirectoryError VanishedDirectoryError(const AnsiString& gone, const AnsiString& shown);
 
 struct TFileEntry
 {
-    std::string Name;
+    AnsiString Name;
     bool Hidden = false;  // The name begins with a dot.
     bool Program = false; // A file with an execute bit set, or a name ending in .exe, .com, .bat or .pif.
 };
@@ -73,4 +74,4 @@ enum class TEntryKind {
 
 // The entries of one kind in a directory, sorted by CompareFileNames. Throws EDirectoryError when the
 // directory cannot be read.
-std::vector<TFileEntry> ReadDirectory(const std::string& directory, TEntryKind kind);
+std::vector<TFileEntry> ReadDirectory(const AnsiString& directory, TEntryKind kind);

@@ -26,6 +26,15 @@ bool Faulted(TFileOperation operation, const AnsiString& fileName)
     return fault != 0;
 }
 
+// Takes back the name a failed move created, keeping the errno of the failure; always false.
+bool RemoveNewName(const AnsiString& newName)
+{
+    const int error = errno;
+    unlink(newName.c_str());
+    errno = error;
+    return false;
+}
+
 } // namespace
 
 AnsiString ExtractFileExt(const AnsiString& fileName)
@@ -72,10 +81,7 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName)
     if (link(oldName.c_str(), newName.c_str()) == 0) {
         if (unlink(oldName.c_str()) == 0)
             return true;
-        const int error = errno;
-        unlink(newName.c_str());
-        errno = error;
-        return false;
+        return RemoveNewName(newName);
     }
     if (!HardLinksUnsupported(errno))
         return false;
@@ -87,10 +93,7 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName)
     close(placeholder);
     if (rename(oldName.c_str(), newName.c_str()) == 0)
         return true;
-    const int error = errno;
-    unlink(newName.c_str());
-    errno = error;
-    return false;
+    return RemoveNewName(newName);
 }
 
 bool ReplaceFile(const AnsiString& oldName, const AnsiString& newName)

@@ -1,10 +1,7 @@
 #pragma once
 // Run-time file routines over the system's calls. Names are byte strings; '/' is the path delimiter.
 
-#include <string>
-
-// A byte string: file names and file contents, any byte included.
-using AnsiString = std::string;
+#include "platform/runtime/AnsiString.h"
 
 // The extension of a name: from its last dot to the end, provided no '/' follows that dot; else "".
 AnsiString ExtractFileExt(const AnsiString& fileName);

@@ -7,6 +7,7 @@
 #include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/FaultInjection.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>

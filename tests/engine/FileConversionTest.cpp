@@ -3,6 +3,7 @@
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/FaultInjection.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>

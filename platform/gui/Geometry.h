@@ -1,26 +1,7 @@
 #pragma once
-// Basic value types of the GUI platform layer: rectangles and points in window pixels, the
-// event signature and cursor numbers.
+// Points and rectangles in window pixels.
 
-#include <QMetaType>
-#include <QObject>
-#include <QPoint>
 #include <QRect>
-#include <functional>
-
-using TObject = QObject;
-
-// An event property of a control or form: called with the object that raised it.
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-Q_DECLARE_METATYPE(TNotifyEvent)
-
-// A cursor number of the screen object; negative numbers are the built-in shapes.
-using TCursor = int;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crArrow = -2;
-constexpr TCursor crIBeam = -4;
-constexpr TCursor crHourGlass = -11;
-constexpr TCursor crHandPoint = -21;
 
 struct TPoint
 {

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// A byte string: file names and file contents, any byte included.
+using AnsiString = std::string;

@@ -78,7 +78,7 @@ bool TCorelButton::PointerInside() const
 
 void TCorelButton::DrawTopLeft(const TRect& r, TColor color)
 {
-    FCanvas.Pen().Color = color;
+    FCanvas.Pen().SetColor(color);
     FCanvas.MoveTo(r.Left, r.Bottom - 2);
     FCanvas.LineTo(r.Left, r.Top);
     FCanvas.LineTo(r.Right - 1, r.Top);
@@ -86,7 +86,7 @@ void TCorelButton::DrawTopLeft(const TRect& r, TColor color)
 
 void TCorelButton::DrawBottomRight(const TRect& r, TColor color)
 {
-    FCanvas.Pen().Color = color;
+    FCanvas.Pen().SetColor(color);
     FCanvas.MoveTo(r.Right - 1, r.Top);
     FCanvas.LineTo(r.Right - 1, r.Bottom - 1);
     FCanvas.LineTo(r.Left - 1, r.Bottom - 1);
@@ -109,7 +109,7 @@ void TCorelButton::DrawItem(QPainter& painter, const TButtonDrawState& state)
 
     // Frame: the window's active button or the focused one; everything else is drawn inside it.
     if (FDefaultStyle || state.Focused) {
-        FCanvas.Pen().Color = clWindowText;
+        FCanvas.Pen().SetColor(clWindowText);
         FCanvas.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
         InflateRect(r, -1, -1);
     }

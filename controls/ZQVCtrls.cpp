@@ -39,7 +39,8 @@ constexpr TStyleEffects StyleEffects[] = {
     {drNone, 0, drDownRight, 2, 1, false},   // lsShadow
 };
 
-// Values outside the enumerations (a cast integer) would index past the tables.
+// A deliberate guard beyond the classic label: the setters ignore a value outside the enumerations (a
+// cast integer, or a number given through setProperty), which would index past the tables.
 bool IsValid(TLabelStyle style)
 {
     return style <= lsShadow;

@@ -1,6 +1,7 @@
 #include "ZQVUrl.h"
 
 #include "ZQVCursors.h"
+#include "platform/gui/Form.h"
 #include "platform/gui/Shell.h"
 #include "platform/runtime/Exceptions.h"
 
@@ -82,7 +83,8 @@ void TZQVUrlLabel::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 
 void TZQVUrlLabel::OpenTarget()
 {
-    if (isWindow())
+    // The parent form is the window the label stands in; a plain widget around it is none.
+    if (!qobject_cast<TForm*>(window()))
         throw EInvalidOperation(
             QStringLiteral("Control '%1' has no parent window").arg(Name()).toStdString());
     // The shell's answer is not needed: a target nothing can open leaves the label visited, silently.

@@ -38,7 +38,7 @@ protected:
 private:
     TColor StateColor() const { return FVisited ? FVisitedColor : FUnvisitedColor; }
     void SetStateColor(TColor& field, bool shown, TColor color);
-    // Hands the target to the shell; a label that stands in no window raises EInvalidOperation.
+    // Hands the target to the shell; a label that stands in no form raises EInvalidOperation.
     void OpenTarget();
 
     QString FURL;

@@ -31,7 +31,7 @@ void TBevel::paintEvent(QPaintEvent*)
     const int w = width();
     const int h = height();
     auto line = [this](TColor color, int x1, int y1, int x2, int y2) {
-        FCanvas.Pen().Color = color;
+        FCanvas.Pen().SetColor(color);
         FCanvas.MoveTo(x1, y1);
         FCanvas.LineTo(x2, y2);
     };

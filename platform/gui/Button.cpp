@@ -4,25 +4,25 @@
 #include <QDialog>
 #include <QPointer>
 
+namespace {
+
+constexpr int DefaultWidth = 75;
+constexpr int DefaultHeight = 25;
+
+} // namespace
+
 TButton::TButton(QWidget* parent) : TWinControl<QPushButton>(parent)
 {
     // Qt's auto-default would move the default look with the focus behind our back; the window handles
     // Enter through the Default property instead.
     setAutoDefault(false);
-    resize(75, 25);
+    SetWidth(DefaultWidth);
+    SetHeight(DefaultHeight);
     connect(this, &QAbstractButton::clicked, this, [this] { CallFromQt([this] { Click(); }); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == window())
             FocusChanged(now);
     });
-}
-
-void TButton::SetCaption(const QString& caption)
-{
-    if (text() == caption)
-        return;
-    setText(caption);
-    CMTextChanged();
 }
 
 void TButton::SetDefault(bool value)

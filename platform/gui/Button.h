@@ -12,15 +12,13 @@ class TButton : public TWinControl<QPushButton>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
+    ZQV_FOCUS_PROPERTIES
     Q_PROPERTY(bool Default READ Default WRITE SetDefault)
     Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
 
 public:
     explicit TButton(QWidget* parent = nullptr);
-
-    QString Caption() const override { return text(); }
-    void SetCaption(const QString& caption) override;
 
     bool Default() const { return FDefault; }
     void SetDefault(bool value);
@@ -34,6 +32,8 @@ public:
 protected:
     using QPushButton::setDefault; // Default
     using QPushButton::setText;    // Caption
+
+    void ApplyCaption(const QString& caption) override { setText(caption); }
 
     // Whether the button is to look like the window's active button. Called whenever the focus moves to
     // another widget of the button's window and whenever a button of the window changes Default: true

@@ -21,7 +21,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (FBrush.Style() == bsSolid && x2 - x1 > 2 && y2 - y1 > 2)
         p.fillRect(QRect(x1 + 1, y1 + 1, x2 - x1 - 2, y2 - y1 - 2), ColorToQColor(FBrush.Color()));
     // Four edge strips: Qt's outlined rectangle reaches one pixel past its right and bottom edges.
-    const QColor pen = ColorToQColor(FPen.Color);
+    const QColor pen = ColorToQColor(FPen.Color());
     p.fillRect(QRect(x1, y1, x2 - x1, 1), pen);
     p.fillRect(QRect(x1, y2 - 1, x2 - x1, 1), pen);
     p.fillRect(QRect(x1, y1, 1, y2 - y1), pen);
@@ -52,5 +52,6 @@ void TCanvas::LineTo(int x, int y)
     const QPoint step((end.x() > start.x()) - (end.x() < start.x()),
                       (end.y() > start.y()) - (end.y() < start.y()));
     const QPoint last = end - step;
-    Painter().fillRect(QRect(start, QSize(1, 1)).united(QRect(last, QSize(1, 1))), ColorToQColor(FPen.Color));
+    Painter().fillRect(QRect(start, QSize(1, 1)).united(QRect(last, QSize(1, 1))),
+                       ColorToQColor(FPen.Color()));
 }

@@ -10,9 +10,14 @@
 class QPainter;
 
 // Lines are one pixel wide.
-struct TPen
+class TPen
 {
-    TColor Color = clBlack;
+public:
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color) { FColor = color; }
+
+private:
+    TColor FColor = clBlack;
 };
 
 enum TBrushStyle { bsSolid, bsClear };

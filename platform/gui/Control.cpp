@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <vector>
 
@@ -272,6 +273,7 @@ void TControl::SetCaption(const QString& caption)
     if (FCaption == caption)
         return;
     FCaption = caption;
+    ApplyCaption(caption);
     CMTextChanged();
 }
 
@@ -389,11 +391,14 @@ void TControl::SetParentFont(bool parent)
         return;
     FParentFont = parent;
     if (parent)
-        if (TControl* owner = Parent()) {
-            FAdoptingParentFont = true;
-            FFont->Assign(*owner->Font());
-            FAdoptingParentFont = false;
-        }
+        if (TControl* owner = Parent())
+            AdoptFont(*owner->Font());
+}
+
+void TControl::AdoptFont(const TFont& font)
+{
+    const QScopedValueRollback<bool> adopting(FAdoptingParentFont, true);
+    FFont->Assign(font);
 }
 
 void TControl::FontObjectChanged()
@@ -403,11 +408,8 @@ void TControl::FontObjectChanged()
     ApplyFont();
     CMFontChanged();
     ForEachChild([this](TControl& child) {
-        if (!child.FParentFont)
-            return;
-        child.FAdoptingParentFont = true;
-        child.FFont->Assign(*FFont);
-        child.FAdoptingParentFont = false;
+        if (child.FParentFont)
+            child.AdoptFont(*FFont);
     });
 }
 

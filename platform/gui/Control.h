@@ -33,7 +33,6 @@ public:
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
-    QWidget& Widget() const { return FWidget; }
     // The control part of a widget, or null for a plain Qt widget.
     static TControl* From(QObject* object);
     TControl* Parent() const;
@@ -55,12 +54,11 @@ public:
     int ClientHeight() const { return Height(); }
     void SetClientHeight(int height) { SetHeight(height); }
     TRect ClientRect() const { return {0, 0, Width(), Height()}; }
-    TRect BoundsRect() const { return {Left(), Top(), Left() + Width(), Top() + Height()}; }
     // A point of this control's client area in screen coordinates.
     TPoint ClientToScreen(TPoint point) const;
 
-    virtual QString Caption() const { return FCaption; }
-    virtual void SetCaption(const QString& caption);
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& caption);
 
     // The control's own flag: a control inside a disabled one is disabled too, but still Enabled.
     bool Enabled() const;
@@ -161,6 +159,10 @@ protected:
     TNotifyEvent OnDblClick() const { return FOnDblClick; }
     void SetOnDblClick(const TNotifyEvent& handler) { FOnDblClick = handler; }
 
+    // Hands a new caption to the Qt widget that shows it (its text, title or window title); the control
+    // holds the caption itself. Called before CMTextChanged.
+    virtual void ApplyCaption(const QString&) {}
+
     // Notifications. An override calls the inherited one first.
     virtual void CMFontChanged();
     virtual void CMEnabledChanged();
@@ -185,6 +187,8 @@ protected:
 
 private:
     void FontObjectChanged();
+    // Takes the parent's font, keeping ParentFont on.
+    void AdoptFont(const TFont& font);
     void ApplyFont();
     void ApplyColor();
     void ApplyHint();
@@ -271,22 +275,28 @@ protected:
     using QtBase::unsetCursor;    // Cursor
 };
 
-// What every control publishes ahead of its class's own list: its place, hint, cursor, tab order and tag.
+// What every control publishes ahead of its class's own list: its place, hint, cursor and tag.
 #define ZQV_CONTROL_BASE_PROPERTIES                                                                          \
     Q_PROPERTY(int Left READ Left WRITE SetLeft)                                                             \
     Q_PROPERTY(int Top READ Top WRITE SetTop)                                                                \
     Q_PROPERTY(int Width READ Width WRITE SetWidth)                                                          \
     Q_PROPERTY(int Height READ Height WRITE SetHeight)                                                       \
-    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)                                        \
-    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)                                     \
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                                         \
     Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)                                                       \
-    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                                 \
-    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)                                                   \
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
 
+// What a control that takes the focus adds; a label or a bevel never does.
+#define ZQV_FOCUS_PROPERTIES                                                                                 \
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                                 \
+    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+
+// What a form adds: its size is given as that of its client area.
+#define ZQV_FORM_PROPERTIES                                                                                  \
+    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)                                        \
+    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
+
 // The properties every control publishes to form descriptions, for the classes that publish them in no
-// order of their own.
+// order of their own; a focusable control adds ZQV_FOCUS_PROPERTIES, a form ZQV_FORM_PROPERTIES.
 #define ZQV_CONTROL_PROPERTIES                                                                               \
     ZQV_CONTROL_BASE_PROPERTIES                                                                              \
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)                                                \

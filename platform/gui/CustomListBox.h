@@ -22,6 +22,7 @@ class TCustomListBox : public TWinControl<QListWidget>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
+    ZQV_FOCUS_PROPERTIES
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
     Q_PROPERTY(TNotifyEvent OnDblClick READ OnDblClick WRITE SetOnDblClick)
 

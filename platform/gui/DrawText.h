@@ -5,7 +5,6 @@
 
 #include <QString>
 
-constexpr unsigned DT_TOP = 0x0;
 constexpr unsigned DT_LEFT = 0x0;
 constexpr unsigned DT_CENTER = 0x1;
 constexpr unsigned DT_RIGHT = 0x2;

@@ -18,6 +18,7 @@ class TDriveComboBox : public TWinControl<QComboBox>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
+    ZQV_FOCUS_PROPERTIES
     Q_PROPERTY(QString Drive READ Drive WRITE SetDrive)
     Q_PROPERTY(TDirectoryListBox* DirList READ DirList WRITE SetDirList)
 

@@ -9,6 +9,7 @@ class TEdit : public TWinControl<QLineEdit>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
+    ZQV_FOCUS_PROPERTIES
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
 

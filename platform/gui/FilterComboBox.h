@@ -13,6 +13,7 @@ class TFilterComboBox : public TWinControl<QComboBox>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
+    ZQV_FOCUS_PROPERTIES
     Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
     Q_PROPERTY(QString Mask READ Mask)
     Q_PROPERTY(TFileListBox* FileList READ FileList WRITE SetFileList)

@@ -61,14 +61,6 @@ QPoint CentredWindowPosition(const QRect& area, const QSize& client, const QMarg
 TForm::TForm(QWidget* owner) : TWinControl<QDialog>(owner)
 {}
 
-void TForm::SetCaption(const QString& caption)
-{
-    if (windowTitle() == caption)
-        return;
-    setWindowTitle(caption);
-    CMTextChanged();
-}
-
 void TForm::ReadForm(const QString& name)
 {
     ReadForm(name, FormDescription(name));

@@ -70,6 +70,7 @@ class TForm : public TWinControl<QDialog>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
+    ZQV_FORM_PROPERTIES
     Q_PROPERTY(Form::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(Form::TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
     Q_PROPERTY(Form::TPosition Position READ Position WRITE SetPosition)
@@ -79,9 +80,6 @@ class TForm : public TWinControl<QDialog>
 public:
     // The owner's window, if any, is the form's parent window; the form stays a window of its own.
     explicit TForm(QWidget* owner = nullptr);
-
-    QString Caption() const override { return windowTitle(); }
-    void SetCaption(const QString& caption) override;
 
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle style) { FBorderStyle = style; }
@@ -113,6 +111,7 @@ protected:
     // The same with the description given as text.
     void ReadForm(const QString& name, const QString& description);
 
+    void ApplyCaption(const QString& caption) override { setWindowTitle(caption); }
     void keyPressEvent(QKeyEvent* event) override;
     // A window manager makes the frame known only once the window is on screen; the centring then
     // takes it into account.

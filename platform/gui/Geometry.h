@@ -31,11 +31,6 @@ struct TRect
     bool operator!=(const TRect& o) const { return !(*this == o); }
 };
 
-inline TRect Rect(int left, int top, int right, int bottom)
-{
-    return {left, top, right, bottom};
-}
-
 // Offsetting and inflating move the edges themselves: through QRect, whose right and bottom lie one
 // pixel inside, they would convert there and back for nothing.
 inline void OffsetRect(TRect& r, int dx, int dy)

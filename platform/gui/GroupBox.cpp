@@ -2,11 +2,3 @@
 
 TGroupBox::TGroupBox(QWidget* parent) : TWinControl<QGroupBox>(parent)
 {}
-
-void TGroupBox::SetCaption(const QString& caption)
-{
-    if (title() == caption)
-        return;
-    setTitle(caption);
-    CMTextChanged();
-}

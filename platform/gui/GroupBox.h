@@ -9,13 +9,13 @@ class TGroupBox : public TWinControl<QGroupBox>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
+    ZQV_FOCUS_PROPERTIES
 
 public:
     explicit TGroupBox(QWidget* parent = nullptr);
 
-    QString Caption() const override { return title(); }
-    void SetCaption(const QString& caption) override;
-
 protected:
     using QGroupBox::setTitle; // Caption
+
+    void ApplyCaption(const QString& caption) override { setTitle(caption); }
 };

@@ -10,13 +10,18 @@ namespace {
 constexpr quint16 AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
 constexpr quint16 WordWrapFlags[] = {0, DT_WORDBREAK};
 
+// The size before the first caption sizes an auto-sized label.
+constexpr int DefaultWidth = 65;
+constexpr int DefaultHeight = 17;
+
 } // namespace
 
 TCustomLabel::TCustomLabel(QWidget* parent) : TWinControl<QLabel>(parent)
 {
     // QLabel keeps the caption only for its accelerator; the label draws the text itself.
     setTextFormat(Qt::PlainText);
-    resize(65, 17);
+    SetWidth(DefaultWidth);
+    SetHeight(DefaultHeight);
     SetClickEvents(true);
 }
 
@@ -95,7 +100,6 @@ void TCustomLabel::CMFontChanged()
 void TCustomLabel::CMTextChanged()
 {
     TWinControl::CMTextChanged();
-    UpdateAccelerator();
     AdjustBounds();
 }
 

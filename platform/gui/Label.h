@@ -83,6 +83,8 @@ protected:
     // when right-justified, else its left edge.
     virtual void AdjustBounds();
 
+    // QLabel's text follows the caption, so that its accelerator moves the focus to the buddy.
+    void ApplyCaption(const QString&) override { UpdateAccelerator(); }
     void CMFontChanged() override;
     void CMTextChanged() override;
 
@@ -108,7 +110,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    // QLabel's text follows the caption, so that its accelerator moves the focus to the buddy.
+    // Gives QLabel the caption, with "&" doubled when it is an ordinary character.
     void UpdateAccelerator();
 
     TCanvas FCanvas;

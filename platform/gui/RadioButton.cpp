@@ -6,11 +6,3 @@ TRadioButton::TRadioButton(QWidget* parent) : TWinControl<QRadioButton>(parent)
     connect(this, &QAbstractButton::toggled, this, [this](bool checked) { SetTabStop(checked); });
     connect(this, &QAbstractButton::clicked, this, [this] { CallFromQt([this] { Click(); }); });
 }
-
-void TRadioButton::SetCaption(const QString& caption)
-{
-    if (text() == caption)
-        return;
-    setText(caption);
-    CMTextChanged();
-}

@@ -11,18 +11,18 @@ class TRadioButton : public TWinControl<QRadioButton>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
+    ZQV_FOCUS_PROPERTIES
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
 
 public:
     explicit TRadioButton(QWidget* parent = nullptr);
-
-    // "&" marks the accelerator letter.
-    QString Caption() const override { return text(); }
-    void SetCaption(const QString& caption) override;
 
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked) { setChecked(checked); }
 
 protected:
     using QRadioButton::setText; // Caption
+
+    // "&" marks the accelerator letter.
+    void ApplyCaption(const QString& caption) override { setText(caption); }
 };

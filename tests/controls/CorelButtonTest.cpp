@@ -41,7 +41,6 @@ const QRgb Unpainted = qRgb(0xFF, 0x00, 0xFF);
 class TTestButton : public TCorelButton
 {
 public:
-    using TCorelButton::Canvas;
     using TCorelButton::CMMouseEnter;
     using TCorelButton::CMMouseLeave;
     using TCorelButton::DrawItem;
@@ -251,7 +250,6 @@ TEST_F(CorelButtonTest, FaceFrameEdgesAndFocusRectangleMatchTheTables)
         const bool framed = c.defaultStyle || c.state.Focused;
         const bool focusRect = c.defaultStyle && c.state.Focused;
         EXPECT_EQ(Difference(image, ExpectedFace(c.size, framed, focusRect, c.edge)), "");
-        EXPECT_EQ(button.Canvas().Handle(), nullptr);
     }
 }
 
@@ -387,9 +385,12 @@ TEST_F(CorelButtonTest, PublishesExactlyThePushButtonsProperties)
     const QMetaObject& meta = TCorelButton::staticMetaObject;
     EXPECT_EQ(meta.propertyOffset(), meta.propertyCount()) << "no property of its own";
     EXPECT_EQ(meta.superClass(), &TButton::staticMetaObject);
-    for (const char* name : {"Caption", "Default", "Cancel", "ModalResult", "Enabled", "Font", "OnClick"})
+    for (const char* name :
+         {"Caption", "Default", "Cancel", "ModalResult", "Enabled", "Font", "OnClick", "TabOrder", "TabStop"})
         EXPECT_GE(meta.indexOfProperty(name), 0) << name;
-    EXPECT_LT(meta.indexOfProperty("OnDblClick"), 0);
+    // A form's client size and a label's double-click are not a push button's.
+    for (const char* name : {"OnDblClick", "ClientWidth", "ClientHeight"})
+        EXPECT_LT(meta.indexOfProperty(name), 0) << name;
 }
 
 TEST_F(CorelButtonTest, EmptyCaptionDrawsNoText)

@@ -690,7 +690,7 @@ TEST(LabelProperties, ReadFromAFormDescription)
 end)"));
     auto* product = form.findChild<TZQVLabel*>(QStringLiteral("LblProductName"));
     ASSERT_TRUE(product);
-    EXPECT_EQ(product->BoundsRect(), (TRect{77, 23, 296, 61}));
+    EXPECT_EQ(product->geometry(), QRect(77, 23, 219, 38));
     EXPECT_EQ(product->LabelStyle(), lsRaisedColor);
     EXPECT_EQ(product->Font()->Color(), clBtnFace) << "the style comes after the font";
     EXPECT_EQ(product->Font()->Height(), -25);
@@ -746,8 +746,7 @@ QStringList OwnProperties(const QMetaObject& meta)
 // its four after them.
 TEST(LabelProperties, PublishesTheLabelListInItsOrder)
 {
-    const QStringList base = {"Left", "Top",    "Width",    "Height",  "ClientWidth", "ClientHeight",
-                              "Hint", "Cursor", "TabOrder", "TabStop", "Tag"};
+    const QStringList base = {"Left", "Top", "Width", "Height", "Hint", "Cursor", "Tag"};
     const QStringList list = {"Align",
                               "Alignment",
                               "AutoSize",
@@ -799,6 +798,18 @@ TEST(LabelProperties, PublishesTheLabelListInItsOrder)
     EXPECT_EQ(OwnProperties(TZQVLabel::staticMetaObject), base + list);
     EXPECT_EQ(OwnProperties(TZQVUrlLabel::staticMetaObject),
               (QStringList{"URL", "UnvisitedColor", "ActivatedColor", "VisitedColor"}));
+}
+
+// A label takes no focus and is no form: neither the tab settings nor a client size are published.
+TEST(LabelProperties, PublishNoTabSettingsAndNoClientSize)
+{
+    for (const QMetaObject* meta :
+         {&TLabel::staticMetaObject, &TZQVLabel::staticMetaObject, &TZQVUrlLabel::staticMetaObject}) {
+        SCOPED_TRACE(meta->className());
+        EXPECT_GE(meta->indexOfProperty("Caption"), 0);
+        for (const char* name : {"TabOrder", "TabStop", "ClientWidth", "ClientHeight"})
+            EXPECT_LT(meta->indexOfProperty(name), 0) << name;
+    }
 }
 
 TEST(LabelProperties, ControlPropertiesStartAtTheClassicDefaults)

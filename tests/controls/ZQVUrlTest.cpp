@@ -1,6 +1,6 @@
 // The hyperlink label: its colours through press, leave, re-entry and release driven by real mouse
 // events, the targets it hands to the shell, the colour invariant both ways, and a label without a
-// window.
+// parent form.
 #include "controls/ZQVUrl.h"
 #include "controls/ZQVCursors.h"
 #include "platform/gui/Form.h"
@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -43,7 +44,7 @@ private:
 
 const TColor Blue = clBlue, Red = clRed, Navy = clNavy;
 
-// A link in a shown window, pressed and released through the window as the pointer would.
+// A link in a shown form, pressed and released through the window as the pointer would.
 class UrlLabel : public ::testing::Test
 {
 protected:
@@ -79,7 +80,7 @@ protected:
     static constexpr QPoint Off{-20, 3};
 
     TShellRecorder shell;
-    QWidget window;
+    TForm window;
     TZQVUrlLabel* label = nullptr;
 };
 
@@ -423,23 +424,29 @@ public:
     using TZQVUrlLabel::MouseUp;
 };
 
-TEST(UrlLabelWithoutWindow, RaisesAndOpensNothing)
+// Opening needs the parent form: a label standing alone, or in a widget that is no form, has none.
+TEST(UrlLabelWithoutForm, RaisesAndOpensNothing)
 {
-    TShellRecorder shell;
-    TExposedUrlLabel label;
-    label.SetName(QStringLiteral("LblLink"));
-    label.SetCaption(QStringLiteral("https://example.org/"));
-    label.MouseDown(mbLeft, {}, 2, 2);
-    try {
-        label.MouseUp(mbLeft, {}, 2, 2);
-        ADD_FAILURE() << "no exception";
-    } catch (const EInvalidOperation& e) {
-        EXPECT_STREQ(e.what(), "Control 'LblLink' has no parent window");
+    QWidget plainWindow;
+    for (QWidget* parent : {static_cast<QWidget*>(nullptr), &plainWindow}) {
+        SCOPED_TRACE(parent ? "in a plain widget" : "standing alone");
+        TShellRecorder shell;
+        const auto label = std::make_unique<TExposedUrlLabel>();
+        label->setParent(parent);
+        label->SetName(QStringLiteral("LblLink"));
+        label->SetCaption(QStringLiteral("https://example.org/"));
+        label->MouseDown(mbLeft, {}, 2, 2);
+        try {
+            label->MouseUp(mbLeft, {}, 2, 2);
+            ADD_FAILURE() << "no exception";
+        } catch (const EInvalidOperation& e) {
+            EXPECT_STREQ(e.what(), "Control 'LblLink' has no parent window");
+        }
+        EXPECT_TRUE(shell.opened.isEmpty());
+        // The press is over all the same: a font change is a state colour again.
+        label->Font()->SetColor(clGreen);
+        EXPECT_EQ(label->VisitedColor(), clGreen);
     }
-    EXPECT_TRUE(shell.opened.isEmpty());
-    // The press is over all the same: a font change is a state colour again.
-    label.Font()->SetColor(clGreen);
-    EXPECT_EQ(label.VisitedColor(), clGreen);
 }
 
 } // namespace

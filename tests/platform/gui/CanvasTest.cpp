@@ -22,7 +22,7 @@ TPixels InkedPixels(const std::function<void(TCanvas&)>& draw)
     QPainter painter(&image);
     TCanvas canvas;
     canvas.SetHandle(&painter);
-    canvas.Pen().Color = clRed;
+    canvas.Pen().SetColor(clRed);
     draw(canvas);
     canvas.SetHandle(nullptr);
     painter.end();

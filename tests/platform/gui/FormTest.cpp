@@ -18,6 +18,7 @@ class TTestButton : public TWinControl<QPushButton>
 {
     Q_OBJECT
     ZQV_CONTROL_PROPERTIES
+    ZQV_FOCUS_PROPERTIES
     Q_PROPERTY(bool Default MEMBER Default)
     Q_PROPERTY(bool Cancel MEMBER Cancel)
     Q_PROPERTY(int ModalResult MEMBER ModalResult)

@@ -132,7 +132,7 @@ end)"));
     auto* target = form.findChild<TEdit*>(QStringLiteral("EdtTarget"));
     ASSERT_TRUE(label && first && target);
     EXPECT_EQ(label->FocusControl(), target);
-    EXPECT_EQ(label->BoundsRect(), (TRect{25, 66, 158, 79}));
+    EXPECT_EQ(label->geometry(), QRect(25, 66, 133, 13));
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -176,13 +176,13 @@ TEST_P(LabelAutoSize, FitsThePlainCaptionKeepingTheTopAndTheAlignedEdge)
     label.SetWordWrap(c.wordWrap);
     label.SetShowAccelChar(c.showAccelChar);
     label.SetCaption(QString::fromLatin1(c.caption));
-    EXPECT_EQ(label.BoundsRect(), (TRect{30, 40, 90, 57})) << "AutoSize off";
+    EXPECT_EQ(label.geometry(), QRect(30, 40, 60, 17)) << "AutoSize off";
 
     label.SetAutoSize(true);
     const TRect expected = Measure(*label.Font(), QString::fromLatin1(c.shown), c.flags | DT_NOPREFIX, 60);
     ASSERT_GT(expected.Width(), 0);
     const int left = c.alignment == taRightJustify ? 90 - expected.Width() : 30;
-    EXPECT_EQ(label.BoundsRect(), (TRect{left, 40, left + expected.Width(), 40 + expected.Height()}));
+    EXPECT_EQ(label.geometry(), QRect(left, 40, expected.Width(), expected.Height()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,4 @@
-#include "BatchProgress.h"
+#include "app/BatchProgress.h"
 
 #include "platform/gui/Application.h"
 #include "platform/gui/FileNames.h"

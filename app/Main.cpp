@@ -1,7 +1,7 @@
-#include "Main.h"
+#include "app/Main.h"
 
-#include "About.h"
-#include "BatchProgress.h"
+#include "app/About.h"
+#include "app/BatchProgress.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/SysUtils.h"

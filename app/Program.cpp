@@ -1,8 +1,8 @@
-#include "Program.h"
+#include "app/Program.h"
 
-#include "CommandLine.h"
-#include "Main.h"
-#include "Units.h"
+#include "app/CommandLine.h"
+#include "app/Main.h"
+#include "app/Units.h"
 #include "zqv_version.h"
 
 #include "platform/gui/Application.h"

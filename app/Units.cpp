@@ -1,4 +1,4 @@
-#include "Units.h"
+#include "app/Units.h"
 
 #include "controls/CorelButton.h"
 #include "controls/ZQVCtrls.h"

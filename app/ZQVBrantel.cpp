@@ -1,6 +1,6 @@
 // ZQV Brantel: converts text files in place between the ANSI and OEM character sets.
 
-#include "Program.h"
+#include "app/Program.h"
 
 int main(int argc, char** argv)
 {

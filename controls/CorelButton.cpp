@@ -1,4 +1,4 @@
-#include "CorelButton.h"
+#include "controls/CorelButton.h"
 
 #include "platform/gui/DrawText.h"
 #include "platform/gui/Mouse.h"

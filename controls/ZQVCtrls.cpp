@@ -1,4 +1,4 @@
-#include "ZQVCtrls.h"
+#include "controls/ZQVCtrls.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ZQVCursors.h"
+#include "controls/ZQVCursors.h"
 
 #include "platform/gui/CursorResource.h"
 #include "platform/gui/FormReader.h"

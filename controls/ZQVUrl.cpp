@@ -1,6 +1,6 @@
-#include "ZQVUrl.h"
+#include "controls/ZQVUrl.h"
 
-#include "ZQVCursors.h"
+#include "controls/ZQVCursors.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Shell.h"
 #include "platform/runtime/Exceptions.h"

@@ -2,7 +2,7 @@
 // The hyperlink label: blue and underlined with the pointing-hand cursor, red while a mouse button is
 // held on it, and released over it it turns navy and hands its URL (or else its caption) to the shell.
 
-#include "ZQVCtrls.h"
+#include "controls/ZQVCtrls.h"
 
 class TZQVUrlLabel : public TZQVLabel
 {

@@ -1,5 +1,5 @@
 // The flat push button in each of its states, side by side on a button-face panel.
-#include "Gallery.h"
+#include "gallery/Gallery.h"
 
 #include "controls/CorelButton.h"
 

@@ -1,6 +1,6 @@
 // The drive box, directory list, file list and file-type box as the main window places them, over a
 // directory of sample files; and the drive box and file-type box opened.
-#include "Gallery.h"
+#include "gallery/Gallery.h"
 
 #include "platform/gui/DriveComboBox.h"
 #include "platform/gui/FilterComboBox.h"

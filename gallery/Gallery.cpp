@@ -1,6 +1,6 @@
 // ZQVGallery <output folder>: renders every control state into PNG files, on the offscreen platform unless
 // the environment names another, with the style, palette and fonts the program sets up at start.
-#include "Gallery.h"
+#include "gallery/Gallery.h"
 
 #include "platform/gui/Application.h"
 

@@ -1,6 +1,6 @@
 // The labels: every label style, a custom, a disabled and an offset label, the three colours of a
 // link, and the five hand cursors enlarged.
-#include "Gallery.h"
+#include "gallery/Gallery.h"
 
 #include "controls/ZQVCursors.h"
 #include "controls/ZQVUrl.h"

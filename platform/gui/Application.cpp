@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "platform/gui/Application.h"
 
-#include "ClassicFonts.h"
-#include "Form.h"
+#include "platform/gui/ClassicFonts.h"
+#include "platform/gui/Form.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <exception>

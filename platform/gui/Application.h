@@ -2,7 +2,7 @@
 // The application object: title, forms, message loop, message boxes and the default display of an
 // exception that escapes an event handler.
 
-#include "MessageBox.h"
+#include "platform/gui/MessageBox.h"
 
 #include <QApplication>
 #include <QList>

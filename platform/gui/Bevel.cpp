@@ -1,4 +1,4 @@
-#include "Bevel.h"
+#include "platform/gui/Bevel.h"
 
 #include <QPainter>
 

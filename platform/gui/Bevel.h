@@ -1,8 +1,8 @@
 #pragma once
 // A bevelled frame, box or line: the classic etched look in the shadow and highlight colours.
 
-#include "Canvas.h"
-#include "Control.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/Control.h"
 
 namespace Bevel {
 Q_NAMESPACE

@@ -1,4 +1,4 @@
-#include "Button.h"
+#include "platform/gui/Button.h"
 
 #include <QApplication>
 #include <QDialog>

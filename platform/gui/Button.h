@@ -1,7 +1,7 @@
 #pragma once
 // The classic command button.
 
-#include "Control.h"
+#include "platform/gui/Control.h"
 
 #include <QPushButton>
 

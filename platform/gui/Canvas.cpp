@@ -1,4 +1,4 @@
-#include "Canvas.h"
+#include "platform/gui/Canvas.h"
 
 #include <QPainter>
 

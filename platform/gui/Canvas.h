@@ -1,9 +1,9 @@
 #pragma once
 // Pens, brushes and the canvas through which owner-drawn controls paint.
 
-#include "Colors.h"
-#include "Font.h"
-#include "Geometry.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/Font.h"
+#include "platform/gui/Geometry.h"
 
 #include <memory>
 

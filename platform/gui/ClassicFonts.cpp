@@ -1,4 +1,4 @@
-#include "ClassicFonts.h"
+#include "platform/gui/ClassicFonts.h"
 
 #include <QFile>
 #include <QFontDatabase>

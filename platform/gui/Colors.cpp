@@ -1,4 +1,4 @@
-#include "Colors.h"
+#include "platform/gui/Colors.h"
 
 #include <QGuiApplication>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "Control.h"
+#include "platform/gui/Control.h"
 
-#include "Application.h"
-#include "Canvas.h"
-#include "Screen.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/Screen.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>

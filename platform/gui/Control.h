@@ -6,11 +6,11 @@
 // CMMouseEnter, CMMouseLeave, MouseDown, MouseMove, MouseUp, Click, DblClick). Writing
 // ZQV_CONTROL_PROPERTIES in the class body publishes the common properties to form descriptions.
 
-#include "Colors.h"
-#include "ControlTypes.h"
-#include "Font.h"
-#include "Geometry.h"
-#include "PopupMenu.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/ControlTypes.h"
+#include "platform/gui/Font.h"
+#include "platform/gui/Geometry.h"
+#include "platform/gui/PopupMenu.h"
 
 #include <QPointer>
 #include <QWidget>

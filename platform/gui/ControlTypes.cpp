@@ -1,4 +1,4 @@
-#include "ControlTypes.h"
+#include "platform/gui/ControlTypes.h"
 
 void TSizeConstraints::Set(int& field, int value)
 {

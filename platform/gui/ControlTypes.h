@@ -3,7 +3,7 @@
 // parent (Align, Anchors, Constraints), its drag-and-drop and docking settings, its reading order, and the
 // signatures of the notify, mouse, drag and dock events.
 
-#include "Cursors.h"
+#include "platform/gui/Cursors.h"
 
 #include <QMetaType>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "CustomListBox.h"
+#include "platform/gui/CustomListBox.h"
 
-#include "DrawText.h"
+#include "platform/gui/DrawText.h"
 
 #include <QAbstractItemDelegate>
 #include <QEvent>

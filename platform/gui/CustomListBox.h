@@ -3,7 +3,7 @@
 // level, in rows of ItemHeight pixels. OnClick is raised whenever the user changes the selection, by mouse
 // or keyboard, never when the program fills the list or selects an item itself.
 
-#include "Control.h"
+#include "platform/gui/Control.h"
 
 #include "platform/runtime/AnsiString.h"
 #include "platform/runtime/Exceptions.h"

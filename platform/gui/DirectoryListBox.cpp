@@ -1,6 +1,6 @@
-#include "DirectoryListBox.h"
+#include "platform/gui/DirectoryListBox.h"
 
-#include "FileGlyphs.h"
+#include "platform/gui/FileGlyphs.h"
 
 #include <QKeyEvent>
 #include <filesystem>

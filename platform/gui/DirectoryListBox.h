@@ -4,9 +4,9 @@
 // directory's entry is selected. A double-click raises OnDblClick, then opens the directory of the
 // selected entry; Enter opens it too. Every change of directory reaches the linked file list.
 
-#include "CustomListBox.h"
-#include "FileListBox.h"
-#include "FileNames.h"
+#include "platform/gui/CustomListBox.h"
+#include "platform/gui/FileListBox.h"
+#include "platform/gui/FileNames.h"
 
 #include "platform/runtime/FileSystem.h"
 

@@ -1,4 +1,4 @@
-#include "DrawText.h"
+#include "platform/gui/DrawText.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 // Text and focus-rectangle drawing with the classic DrawText format flags.
 
-#include "Canvas.h"
+#include "platform/gui/Canvas.h"
 
 #include <QString>
 

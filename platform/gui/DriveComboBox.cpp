@@ -1,6 +1,6 @@
-#include "DriveComboBox.h"
+#include "platform/gui/DriveComboBox.h"
 
-#include "FileGlyphs.h"
+#include "platform/gui/FileGlyphs.h"
 
 #include "platform/runtime/FileSystem.h"
 

@@ -4,9 +4,9 @@
 // drive moves that list to the directory it last showed on that drive (the drive's root the first time,
 // or when that directory has gone).
 
-#include "Control.h"
-#include "DirectoryListBox.h"
-#include "FileNames.h"
+#include "platform/gui/Control.h"
+#include "platform/gui/DirectoryListBox.h"
+#include "platform/gui/FileNames.h"
 
 #include <QComboBox>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "Edit.h"
+#include "platform/gui/Edit.h"
 
 TEdit::TEdit(QWidget* parent) : TWinControl<QLineEdit>(parent)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // A single-line edit box.
 
-#include "Control.h"
+#include "platform/gui/Control.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "FileGlyphs.h"
+#include "platform/gui/FileGlyphs.h"
 
 #include <QString>
 

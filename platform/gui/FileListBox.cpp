@@ -1,7 +1,7 @@
-#include "FileListBox.h"
+#include "platform/gui/FileListBox.h"
 
-#include "DirectoryListBox.h"
-#include "FileGlyphs.h"
+#include "platform/gui/DirectoryListBox.h"
+#include "platform/gui/FileGlyphs.h"
 
 #include "platform/runtime/FileSystem.h"
 

@@ -4,8 +4,8 @@
 // bytes, so a name that does not decode still leads to its file: DirectoryBytes(), a "/" unless that is
 // the root, and FileNameBytes(i).
 
-#include "CustomListBox.h"
-#include "FileNames.h"
+#include "platform/gui/CustomListBox.h"
+#include "platform/gui/FileNames.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "FilterComboBox.h"
+#include "platform/gui/FilterComboBox.h"
 
 namespace {
 

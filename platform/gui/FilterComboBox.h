@@ -2,8 +2,8 @@
 // The file-type box: shows the descriptions of Filter, "description|mask|description|mask...", the first
 // chosen at the start; choosing an entry gives its mask to the linked file list, which re-reads.
 
-#include "Control.h"
-#include "FileListBox.h"
+#include "platform/gui/Control.h"
+#include "platform/gui/FileListBox.h"
 
 #include <QComboBox>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "Font.h"
+#include "platform/gui/Font.h"
 
-#include "ClassicFonts.h"
+#include "platform/gui/ClassicFonts.h"
 
 #include <cmath>
 

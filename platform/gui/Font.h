@@ -1,7 +1,7 @@
 #pragma once
 // The font object of controls and canvases: a face, a height in pixels, a style and a colour.
 
-#include "Colors.h"
+#include "platform/gui/Colors.h"
 
 #include <QFont>
 #include <QObject>

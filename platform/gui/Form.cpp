@@ -1,6 +1,6 @@
-#include "Form.h"
+#include "platform/gui/Form.h"
 
-#include "FormReader.h"
+#include "platform/gui/FormReader.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <QKeyEvent>

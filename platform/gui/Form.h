@@ -6,7 +6,7 @@
 // fields, binds the handlers, applies the tab order and runs OnCreate (inside the constructor, after the
 // controls are loaded).
 
-#include "Control.h"
+#include "platform/gui/Control.h"
 
 #include <QDialog>
 

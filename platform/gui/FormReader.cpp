@@ -1,9 +1,9 @@
-#include "FormReader.h"
+#include "platform/gui/FormReader.h"
 
-#include "Colors.h"
-#include "ControlTypes.h"
-#include "Cursors.h"
-#include "Font.h"
+#include "platform/gui/Colors.h"
+#include "platform/gui/ControlTypes.h"
+#include "platform/gui/Cursors.h"
+#include "platform/gui/Font.h"
 
 #include <QFile>
 #include <QHash>

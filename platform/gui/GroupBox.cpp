@@ -1,4 +1,4 @@
-#include "GroupBox.h"
+#include "platform/gui/GroupBox.h"
 
 TGroupBox::TGroupBox(QWidget* parent) : TWinControl<QGroupBox>(parent)
 {}

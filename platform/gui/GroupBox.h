@@ -1,7 +1,7 @@
 #pragma once
 // A frame with a caption on its top edge that groups the controls inside it.
 
-#include "Control.h"
+#include "platform/gui/Control.h"
 
 #include <QGroupBox>
 

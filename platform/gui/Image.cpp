@@ -1,4 +1,4 @@
-#include "Image.h"
+#include "platform/gui/Image.h"
 
 #include <QImageReader>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // A picture, read from a file or resource path (":/icons/zqvbrantel.ico"), drawn at the top-left corner,
 // centred, or stretched over the control.
 
-#include "Control.h"
+#include "platform/gui/Control.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "Label.h"
+#include "platform/gui/Label.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,8 +3,8 @@
 // focus to the label's focus control, sizing to its text, horizontal alignment, vertical layout, word
 // wrap and a transparent mode.
 
-#include "Control.h"
-#include "DrawText.h"
+#include "platform/gui/Control.h"
+#include "platform/gui/DrawText.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "Mouse.h"
+#include "platform/gui/Mouse.h"
 
 #include <QCursor>
 

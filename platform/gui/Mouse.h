@@ -1,7 +1,7 @@
 #pragma once
 // The mouse pointer.
 
-#include "Geometry.h"
+#include "platform/gui/Geometry.h"
 
 // The pointer position in screen coordinates.
 TPoint GetCursorPos();

@@ -1,4 +1,4 @@
-#include "RadioButton.h"
+#include "platform/gui/RadioButton.h"
 
 TRadioButton::TRadioButton(QWidget* parent) : TWinControl<QRadioButton>(parent)
 {

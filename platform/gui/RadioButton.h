@@ -3,7 +3,7 @@
 // stays checked. Only the checked one is a tab stop, so Tab enters a group at its choice and the arrow
 // keys move the choice within the group.
 
-#include "Control.h"
+#include "platform/gui/Control.h"
 
 #include <QRadioButton>
 

@@ -1,6 +1,6 @@
-#include "Screen.h"
+#include "platform/gui/Screen.h"
 
-#include "Control.h"
+#include "platform/gui/Control.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #pragma once
 // The screen object: the registered cursors by number and the installed font families.
 
-#include "Cursors.h"
+#include "platform/gui/Cursors.h"
 
 #include <QCursor>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "FileSystem.h"
+#include "platform/runtime/FileSystem.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -3,8 +3,8 @@
 // the order in which list boxes sort names, the mounted file systems as drives, and directory listings.
 // Names and paths are byte strings (any byte but '/' and NUL), kept exactly as the system gives them.
 
-#include "AnsiString.h"
-#include "Exceptions.h"
+#include "platform/runtime/AnsiString.h"
+#include "platform/runtime/Exceptions.h"
 
 #include <string>
 #include <vector>

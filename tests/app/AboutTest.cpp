@@ -66,19 +66,19 @@ private:
 
 using AboutTest = ProgramWindowTest;
 
-struct ControlRow
+struct TControlCase
 {
-    const char* name;
-    const char* className;
-    QRect bounds;
-    QString caption;
+    const char* Name;
+    const char* ClassName;
+    QRect Bounds;
+    QString Caption;
 };
 
 TEST_F(AboutTest, ControlsStandWhereTheDescriptionPutsThem)
 {
     const TTahoma tahoma(nullptr);
     TFrmAbout about(&Form());
-    const ControlRow rows[] = {
+    const TControlCase Cases[] = {
         {"BvlFrame", "TBevel", {8, 8, 305, 144}, ""},
         {"LblProductName", "TZQVLabel", {77, 23, 219, 38}, "ZQV Brantel"},
         {"ImgLogoIcon", "TImage", {25, 20, 41, 42}, ""},
@@ -87,18 +87,18 @@ TEST_F(AboutTest, ControlsStandWhereTheDescriptionPutsThem)
         {"LblEMail", "TLabel", {77, 121, 31, 13}, "E-mail:"},
         {"BtnOk", "TCorelButton", {122, 162, 78, 23}, "OK"},
     };
-    for (const ControlRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        auto* widget = about.findChild<QWidget*>(row.name);
+    for (const TControlCase& row : Cases) {
+        SCOPED_TRACE(row.Name);
+        auto* widget = about.findChild<QWidget*>(row.Name);
         ASSERT_NE(widget, nullptr);
-        EXPECT_STREQ(widget->metaObject()->className(), row.className);
+        EXPECT_STREQ(widget->metaObject()->className(), row.ClassName);
         EXPECT_EQ(widget->parentWidget(), &about);
         // Labels size themselves to their text; their place is fixed.
         if (qobject_cast<TLabel*>(widget))
-            EXPECT_EQ(widget->pos(), row.bounds.topLeft());
+            EXPECT_EQ(widget->pos(), row.Bounds.topLeft());
         else
-            EXPECT_EQ(widget->geometry(), row.bounds);
-        EXPECT_EQ(TControl::From(widget)->Caption(), row.caption);
+            EXPECT_EQ(widget->geometry(), row.Bounds);
+        EXPECT_EQ(TControl::From(widget)->Caption(), row.Caption);
     }
     EXPECT_EQ(about.windowTitle(), "About ZQV Brantel");
     EXPECT_EQ(about.size(), QSize(322, 195));
@@ -127,39 +127,39 @@ TEST_F(AboutTest, ControlsStandWhereTheDescriptionPutsThem)
     EXPECT_EQ(about.BtnOk->ModalResult(), mrOk);
 }
 
-struct FontRow
+struct TFontCase
 {
-    const char* tahomaListedAs; // null: not installed
-    const char* formFont;
-    int formHeight;
-    const char* linkFont;
-    int linkHeight;
+    const char* TahomaListedAs; // null: not installed
+    const char* FormFont;
+    int FormHeight;
+    const char* LinkFont;
+    int LinkHeight;
 };
 
-void PrintTo(const FontRow& row, std::ostream* out)
+void PrintTo(const TFontCase& row, std::ostream* out)
 {
-    *out << (row.tahomaListedAs ? std::string("with ") + row.tahomaListedAs : std::string("without Tahoma"));
+    *out << (row.TahomaListedAs ? std::string("with ") + row.TahomaListedAs : std::string("without Tahoma"));
 }
 
-class Fonts : public AboutTest, public ::testing::WithParamInterface<FontRow>
+class Fonts : public AboutTest, public ::testing::WithParamInterface<TFontCase>
 {
 };
 
 TEST_P(Fonts, AreTahomaEightWhereItIsInstalledAndTheDescriptionsOtherwise)
 {
-    const FontRow& row = GetParam();
-    const TTahoma tahoma(row.tahomaListedAs);
+    const TFontCase& row = GetParam();
+    const TTahoma tahoma(row.TahomaListedAs);
     TFrmAbout about(&Form());
-    EXPECT_EQ(about.Font()->Name(), row.formFont);
-    EXPECT_EQ(about.Font()->Height(), row.formHeight);
+    EXPECT_EQ(about.Font()->Name(), row.FormFont);
+    EXPECT_EQ(about.Font()->Height(), row.FormHeight);
     for (TControl* control : std::initializer_list<TControl*>{
              about.LblVersion, about.LblCopyright, about.LblHomePage, about.LblEMail, about.BtnOk}) {
-        EXPECT_EQ(control->Font()->Name(), row.formFont) << control->Name().toStdString();
-        EXPECT_EQ(control->Font()->Height(), row.formHeight) << control->Name().toStdString();
+        EXPECT_EQ(control->Font()->Name(), row.FormFont) << control->Name().toStdString();
+        EXPECT_EQ(control->Font()->Height(), row.FormHeight) << control->Name().toStdString();
     }
     for (TZQVUrlLabel* link : {about.LblUrlHomePage, about.LblUrlEMail}) {
-        EXPECT_EQ(link->Font()->Name(), row.linkFont);
-        EXPECT_EQ(link->Font()->Height(), row.linkHeight);
+        EXPECT_EQ(link->Font()->Name(), row.LinkFont);
+        EXPECT_EQ(link->Font()->Height(), row.LinkHeight);
         EXPECT_EQ(link->Font()->Color(), TColor(clBlue));
         EXPECT_EQ(link->Font()->Style(), TFontStyles(fsUnderline));
         EXPECT_EQ(link->UnvisitedColor(), TColor(clBlue));
@@ -173,9 +173,9 @@ TEST_P(Fonts, AreTahomaEightWhereItIsInstalledAndTheDescriptionsOtherwise)
 }
 
 INSTANTIATE_TEST_SUITE_P(About, Fonts,
-                         ::testing::Values(FontRow{"Tahoma", "Tahoma", -11, "Tahoma", -11},
-                                           FontRow{"TAHOMA", "Tahoma", -11, "Tahoma", -11},
-                                           FontRow{nullptr, "MS Sans Serif", -10, "MS Sans Serif", -11}));
+                         ::testing::Values(TFontCase{"Tahoma", "Tahoma", -11, "Tahoma", -11},
+                                           TFontCase{"TAHOMA", "Tahoma", -11, "Tahoma", -11},
+                                           TFontCase{nullptr, "MS Sans Serif", -10, "MS Sans Serif", -11}));
 
 TEST_F(AboutTest, EachPressOfAboutOpensAFreshModalWindowThatIsFreedWhenItCloses)
 {
@@ -205,39 +205,41 @@ TEST_F(AboutTest, EachPressOfAboutOpensAFreshModalWindowThatIsFreedWhenItCloses)
     EXPECT_THAT(shell.Opened, ElementsAre("mailto:" + MailAddress, "mailto:" + MailAddress));
 }
 
-struct CloseRow
+struct TCloseCase
 {
-    const char* name;
-    std::function<void(QWidget*)> close;
-    int result;
+    const char* Name;
+    std::function<void(QWidget*)> Close;
+    int Result;
 };
 
-void PrintTo(const CloseRow& row, std::ostream* out)
+void PrintTo(const TCloseCase& row, std::ostream* out)
 {
-    *out << row.name;
+    *out << row.Name;
 }
 
-class Closing : public AboutTest, public ::testing::WithParamInterface<CloseRow>
+class Closing : public AboutTest, public ::testing::WithParamInterface<TCloseCase>
 {
 };
 
 TEST_P(Closing, EndsTheModalLoopWithItsResult)
 {
     TFrmAbout about(&Form());
-    WhenModal(GetParam().close);
-    EXPECT_EQ(about.ShowModal(), GetParam().result);
+    WhenModal(GetParam().Close);
+    EXPECT_EQ(about.ShowModal(), GetParam().Result);
     EXPECT_FALSE(about.isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     About, Closing,
-    ::testing::Values(
-        CloseRow{"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, mrOk},
-        CloseRow{"Esc", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, mrOk},
-        CloseRow{"Ok", [](QWidget* w) { QTest::mouseClick(w->findChild<QWidget*>("BtnOk"), Qt::LeftButton); },
-                 mrOk},
-        CloseRow{"CloseBox", [](QWidget* w) { w->close(); }, mrCancel}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TCloseCase{"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, mrOk},
+                      TCloseCase{"Esc", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, mrOk},
+                      TCloseCase{"Ok",
+                                 [](QWidget* w) {
+                                     QTest::mouseClick(w->findChild<QWidget*>("BtnOk"), Qt::LeftButton);
+                                 },
+                                 mrOk},
+                      TCloseCase{"CloseBox", [](QWidget* w) { w->close(); }, mrCancel}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(AboutTest, TheWebLinkOpensItsCaptionAndTheMailLinkItsUrl)
 {

@@ -76,36 +76,36 @@ TEST_F(BatchTest, TheSampleTextChangesUnderEitherMapping)
         EXPECT_NE(Converted(ansiToOem), Original + "\r\n");
 }
 
-struct PolicyRow
+struct TPolicyCase
 {
-    const char* name;
-    TRadioButton* TFrmMain::*option;
-    std::deque<QMessageBox::StandardButton> answers;
-    QStringList subjects; // of the questions shown, in order; a name stands for its full path
-    std::vector<const char*> converted;
+    const char* Name;
+    TRadioButton* TFrmMain::*Option;
+    std::deque<QMessageBox::StandardButton> Answers;
+    QStringList Subjects; // of the questions shown, in order; a name stands for its full path
+    std::vector<const char*> Converted;
 };
 
-void PrintTo(const PolicyRow& row, std::ostream* out)
+void PrintTo(const TPolicyCase& row, std::ostream* out)
 {
-    *out << row.name;
+    *out << row.Name;
 }
 
-class Policy : public BatchTest, public ::testing::WithParamInterface<PolicyRow>
+class Policy : public BatchTest, public ::testing::WithParamInterface<TPolicyCase>
 {
 };
 
 TEST_P(Policy, DecidesWhichSelectedFilesAreConvertedAndRereadsTheList)
 {
-    const PolicyRow& row = GetParam();
-    (Form().*row.option)->SetChecked(true);
+    const TPolicyCase& row = GetParam();
+    (Form().*row.Option)->SetChecked(true);
     Select({"A.TXT", "B.TXT", "D.TXT"});
     const QString box = Form().FileNameEdit->Text();
-    TMessageBoxes boxes(row.answers);
+    TMessageBoxes boxes(row.Answers);
     Convert();
 
     QStringList expected;
     QByteArrayList expectedGiven;
-    for (const QString& subject : row.subjects) {
+    for (const QString& subject : row.Subjects) {
         const QString shownSubject = subject == "these files" ? subject : PathOf(subject.toLatin1());
         expected << Question(shownSubject);
         expectedGiven << GivenQuestion(shownSubject);
@@ -127,12 +127,12 @@ TEST_P(Policy, DecidesWhichSelectedFilesAreConvertedAndRereadsTheList)
 
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
         const bool converted =
-            std::find_if(row.converted.begin(), row.converted.end(),
-                         [name](const char* c) { return std::string(c) == name; }) != row.converted.end();
+            std::find_if(row.Converted.begin(), row.Converted.end(),
+                         [name](const char* c) { return std::string(c) == name; }) != row.Converted.end();
         EXPECT_TRUE(converted ? IsConverted(name) : IsUntouched(name));
     }
     // Re-read: the backups show, nothing is selected, and the box keeps its text.
-    for (const char* name : row.converted)
+    for (const char* name : row.Converted)
         EXPECT_THAT(Form().LbxFiles->Items(), Contains(QString::fromStdString(BackupName(name))));
     EXPECT_EQ(Form().LbxFiles->SelCount(), 0);
     EXPECT_EQ(Form().FileNameEdit->Text(), box);
@@ -140,51 +140,51 @@ TEST_P(Policy, DecidesWhichSelectedFilesAreConvertedAndRereadsTheList)
 
 INSTANTIATE_TEST_SUITE_P(
     Confirmation, Policy,
-    ::testing::Values(PolicyRow{"No", &TFrmMain::OptNo, {}, {}, {"A.TXT", "B.TXT", "D.TXT"}},
-                      PolicyRow{"ForEachYesNoYes",
-                                &TFrmMain::OptForEach,
-                                {QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes},
-                                {"A.TXT", "B.TXT", "D.TXT"},
-                                {"A.TXT", "D.TXT"}},
-                      PolicyRow{"ForAllYes",
-                                &TFrmMain::OptForAll,
-                                {QMessageBox::Yes},
-                                {"these files"},
-                                {"A.TXT", "B.TXT", "D.TXT"}},
-                      PolicyRow{"ForAllNo", &TFrmMain::OptForAll, {QMessageBox::No}, {"these files"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TPolicyCase{"No", &TFrmMain::OptNo, {}, {}, {"A.TXT", "B.TXT", "D.TXT"}},
+                      TPolicyCase{"ForEachYesNoYes",
+                                  &TFrmMain::OptForEach,
+                                  {QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes},
+                                  {"A.TXT", "B.TXT", "D.TXT"},
+                                  {"A.TXT", "D.TXT"}},
+                      TPolicyCase{"ForAllYes",
+                                  &TFrmMain::OptForAll,
+                                  {QMessageBox::Yes},
+                                  {"these files"},
+                                  {"A.TXT", "B.TXT", "D.TXT"}},
+                      TPolicyCase{"ForAllNo", &TFrmMain::OptForAll, {QMessageBox::No}, {"these files"}, {}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
-struct DirectionRow
+struct TDirectionCase
 {
-    TRadioButton* TFrmMain::*option;
-    const char* name;
-    bool ansiToOem;
+    TRadioButton* TFrmMain::*Option;
+    const char* Name;
+    bool AnsiToOem;
 };
 
-void PrintTo(const DirectionRow& row, std::ostream* out)
+void PrintTo(const TDirectionCase& row, std::ostream* out)
 {
-    *out << row.name;
+    *out << row.Name;
 }
 
-class Direction : public BatchTest, public ::testing::WithParamInterface<DirectionRow>
+class Direction : public BatchTest, public ::testing::WithParamInterface<TDirectionCase>
 {
 };
 
 TEST_P(Direction, FollowsTheCharacterSetOptionInTheQuestionAndTheMapping)
 {
     Form().OptForEach->SetChecked(true);
-    (Form().*GetParam().option)->SetChecked(true);
+    (Form().*GetParam().Option)->SetChecked(true);
     Select({"C.TXT"});
     TMessageBoxes boxes({QMessageBox::Yes});
     Convert();
     ASSERT_EQ(boxes.Questions().size(), 1);
-    EXPECT_EQ(boxes.Questions()[0].Text, Question(PathOf("C.TXT"), GetParam().name));
-    EXPECT_TRUE(IsConverted("C.TXT", GetParam().ansiToOem));
+    EXPECT_EQ(boxes.Questions()[0].Text, Question(PathOf("C.TXT"), GetParam().Name));
+    EXPECT_TRUE(IsConverted("C.TXT", GetParam().AnsiToOem));
 }
 
 INSTANTIATE_TEST_SUITE_P(CharacterSet, Direction,
-                         ::testing::Values(DirectionRow{&TFrmMain::OptAnsiOem, "Ansi to Oem", true},
-                                           DirectionRow{&TFrmMain::OptOemAnsi, "Oem to Ansi", false}));
+                         ::testing::Values(TDirectionCase{&TFrmMain::OptAnsiOem, "Ansi to Oem", true},
+                                           TDirectionCase{&TFrmMain::OptOemAnsi, "Oem to Ansi", false}));
 
 TEST_F(BatchTest, NothingSelectedAsksNothingConvertsNothingAndKeepsTheList)
 {
@@ -603,18 +603,18 @@ TEST_F(ProgressTest, EndingTheApplicationLoopStopsTheBatchAsCancelDoes)
     EXPECT_EQ(Selection(), QStringList({"A.TXT", "B.TXT", "C.TXT"}));
 }
 
-struct CancelRow
+struct TCancelCase
 {
-    const char* name;
-    std::function<void(QDialog&)> cancel;
+    const char* Name;
+    std::function<void(QDialog&)> Cancel;
 };
 
-void PrintTo(const CancelRow& row, std::ostream* out)
+void PrintTo(const TCancelCase& row, std::ostream* out)
 {
-    *out << row.name;
+    *out << row.Name;
 }
 
-class Cancel : public ProgressTest, public ::testing::WithParamInterface<CancelRow>
+class Cancel : public ProgressTest, public ::testing::WithParamInterface<TCancelCase>
 {
 };
 
@@ -645,7 +645,7 @@ TEST_P(Cancel, StopsTheBatchAndLeavesTheRestSelected)
         QDialog* window = ProgressWindow();
         if (window && !cancelled) {
             cancelled = true;
-            GetParam().cancel(*window);
+            GetParam().Cancel(*window);
         }
     });
 
@@ -665,13 +665,14 @@ TEST_P(Cancel, StopsTheBatchAndLeavesTheRestSelected)
 
 INSTANTIATE_TEST_SUITE_P(
     Progress, Cancel,
-    ::testing::Values(CancelRow{"Button",
-                                [](QDialog& window) {
-                                    for (QPushButton* button : window.findChildren<QPushButton*>())
-                                        if (button->text() == "Cancel")
-                                            button->click();
-                                }},
-                      CancelRow{"Escape", [](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TCancelCase{"Button",
+                                  [](QDialog& window) {
+                                      for (QPushButton* button : window.findChildren<QPushButton*>())
+                                          if (button->text() == "Cancel")
+                                              button->click();
+                                  }},
+                      TCancelCase{"Escape",
+                                  [](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

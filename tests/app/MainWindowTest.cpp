@@ -14,18 +14,18 @@ namespace {
 
 using MainWindowTest = ProgramWindowTest;
 
-struct ControlRow
+struct TControlCase
 {
-    const char* name;
-    const char* className;
-    const char* parent;
-    QRect bounds;
-    const char* text; // the caption, or the hint of a control without one
+    const char* Name;
+    const char* ClassName;
+    const char* Parent;
+    QRect Bounds;
+    const char* Text; // the caption, or the hint of a control without one
 };
 
 TEST_F(MainWindowTest, ControlsStandWhereTheDescriptionPutsThem)
 {
-    const ControlRow rows[] = {
+    const TControlCase Cases[] = {
         {"Bevel", "TBevel", "FrmMain", {11, 10, 455, 293}, ""},
         {"LblFileName", "TLabel", "FrmMain", {25, 24, 287, 13}, "Files to convert:"},
         {"LblDirectories", "TLabel", "FrmMain", {25, 66, 133, 13}, "&Directories:"},
@@ -48,15 +48,15 @@ TEST_F(MainWindowTest, ControlsStandWhereTheDescriptionPutsThem)
         {"BtnAbout", "TCorelButton", "FrmMain", {340, 234, 100, 23}, "About"},
         {"BtnClose", "TCorelButton", "FrmMain", {340, 264, 100, 23}, "Close"},
     };
-    for (const ControlRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        auto* widget = Form().findChild<QWidget*>(row.name);
+    for (const TControlCase& row : Cases) {
+        SCOPED_TRACE(row.Name);
+        auto* widget = Form().findChild<QWidget*>(row.Name);
         ASSERT_NE(widget, nullptr);
-        EXPECT_STREQ(widget->metaObject()->className(), row.className);
-        EXPECT_EQ(widget->parentWidget()->objectName(), row.parent);
-        EXPECT_EQ(widget->geometry(), row.bounds);
+        EXPECT_STREQ(widget->metaObject()->className(), row.ClassName);
+        EXPECT_EQ(widget->parentWidget()->objectName(), row.Parent);
+        EXPECT_EQ(widget->geometry(), row.Bounds);
         TControl* control = TControl::From(widget);
-        EXPECT_EQ(control->Caption().isEmpty() ? control->Hint() : control->Caption(), row.text);
+        EXPECT_EQ(control->Caption().isEmpty() ? control->Hint() : control->Caption(), row.Text);
     }
     // The window: fixed size, centred, minimise but no maximise button, hints shown.
     EXPECT_EQ(Form().windowTitle(), ProgramTitle);

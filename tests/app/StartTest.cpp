@@ -74,22 +74,22 @@ TEST(CommandLine, TakesTheCodePagesAndTheNamesInOrder)
     EXPECT_EQ(ParseCommandLine({"ZQVBrantel", "--code-pages=1250/852"}).CodePages, "1250/852");
 }
 
-struct ChoiceRow
+struct TCodePageChoiceCase
 {
-    const char* name;
-    const char* option;
-    const char* variable; // ZQV_CODE_PAGES, unset when null
-    const char* locale;   // LC_ALL
-    const char* ansiToOemHint;
-    const char* oemToAnsiHint;
+    const char* Name;
+    const char* Option;
+    const char* Variable; // ZQV_CODE_PAGES, unset when null
+    const char* Locale;   // LC_ALL
+    const char* AnsiToOemHint;
+    const char* OemToAnsiHint;
 };
 
-void PrintTo(const ChoiceRow& row, std::ostream* out)
+void PrintTo(const TCodePageChoiceCase& row, std::ostream* out)
 {
-    *out << row.name;
+    *out << row.Name;
 }
 
-class CodePageChoice : public ::testing::TestWithParam<ChoiceRow>
+class CodePageChoice : public ::testing::TestWithParam<TCodePageChoiceCase>
 {
 protected:
     static void SetUpTestSuite() { StartProgram(); }
@@ -98,48 +98,49 @@ protected:
 // The option wins over the variable, the variable over the locale; the window's hints name the pair used.
 TEST_P(CodePageChoice, OptionOverVariableOverLocaleAndTheHintsNameThePair)
 {
-    const ChoiceRow& row = GetParam();
+    const TCodePageChoiceCase& row = GetParam();
     TEnvironment environment;
-    environment.Set("ZQV_CODE_PAGES", row.variable);
-    environment.Set("LC_ALL", row.locale);
+    environment.Set("ZQV_CODE_PAGES", row.Variable);
+    environment.Set("LC_ALL", row.Locale);
     TCommandLine commandLine;
-    commandLine.CodePages = row.option;
+    commandLine.CodePages = row.Option;
     TMessageBoxes boxes;
     ASSERT_TRUE(ApplyCodePages(commandLine));
     EXPECT_THAT(boxes.Shown, IsEmpty());
 
     TFrmMain form;
-    EXPECT_EQ(form.OptAnsiOem->Hint(), row.ansiToOemHint);
-    EXPECT_EQ(form.OptOemAnsi->Hint(), row.oemToAnsiHint);
-    EXPECT_EQ(form.OptAnsiOem->toolTip(), row.ansiToOemHint);
+    EXPECT_EQ(form.OptAnsiOem->Hint(), row.AnsiToOemHint);
+    EXPECT_EQ(form.OptOemAnsi->Hint(), row.OemToAnsiHint);
+    EXPECT_EQ(form.OptAnsiOem->toolTip(), row.AnsiToOemHint);
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, CodePageChoice,
-                         ::testing::Values(ChoiceRow{"Option", "1251/866", "1250/852", "en_US.UTF-8",
-                                                     "Windows-1251 to DOS 866", "DOS 866 to Windows-1251"},
-                                           ChoiceRow{"Variable", "", "1250/852", "ru_RU.UTF-8",
-                                                     "Windows-1250 to DOS 852", "DOS 852 to Windows-1250"},
-                                           ChoiceRow{"EmptyVariable", "", "", "ru_RU.UTF-8",
-                                                     "Windows-1251 to DOS 866", "DOS 866 to Windows-1251"},
-                                           ChoiceRow{"Locale", "", nullptr, "el_GR.UTF-8",
-                                                     "Windows-1253 to DOS 737", "DOS 737 to Windows-1253"},
-                                           ChoiceRow{"CLocale", "", nullptr, "C", "Windows-1252 to DOS 437",
-                                                     "DOS 437 to Windows-1252"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Start, CodePageChoice,
+    ::testing::Values(TCodePageChoiceCase{"Option", "1251/866", "1250/852", "en_US.UTF-8",
+                                          "Windows-1251 to DOS 866", "DOS 866 to Windows-1251"},
+                      TCodePageChoiceCase{"Variable", "", "1250/852", "ru_RU.UTF-8",
+                                          "Windows-1250 to DOS 852", "DOS 852 to Windows-1250"},
+                      TCodePageChoiceCase{"EmptyVariable", "", "", "ru_RU.UTF-8", "Windows-1251 to DOS 866",
+                                          "DOS 866 to Windows-1251"},
+                      TCodePageChoiceCase{"Locale", "", nullptr, "el_GR.UTF-8", "Windows-1253 to DOS 737",
+                                          "DOS 737 to Windows-1253"},
+                      TCodePageChoiceCase{"CLocale", "", nullptr, "C", "Windows-1252 to DOS 437",
+                                          "DOS 437 to Windows-1252"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
-struct RefusalRow
+struct TRefusalCase
 {
-    const char* name;
-    const char* option;
-    const char* variable;
+    const char* Name;
+    const char* Option;
+    const char* Variable;
 };
 
-void PrintTo(const RefusalRow& row, std::ostream* out)
+void PrintTo(const TRefusalCase& row, std::ostream* out)
 {
-    *out << row.name;
+    *out << row.Name;
 }
 
-class CodePageRefusal : public ::testing::TestWithParam<RefusalRow>
+class CodePageRefusal : public ::testing::TestWithParam<TRefusalCase>
 {
 protected:
     static void SetUpTestSuite() { StartProgram(); }
@@ -149,20 +150,20 @@ protected:
 // and the process keeps its pair.
 TEST_P(CodePageRefusal, SaysWhichPairsAreAcceptedAndChangesNothing)
 {
-    const RefusalRow& row = GetParam();
+    const TRefusalCase& row = GetParam();
     TEnvironment environment;
-    environment.Set("ZQV_CODE_PAGES", row.variable);
+    environment.Set("ZQV_CODE_PAGES", row.Variable);
     const TCodePagePair& before = SystemCodePagePair();
     std::string expected;
     try {
-        ParseCodePagePair(*row.option ? row.option : row.variable);
+        ParseCodePagePair(*row.Option ? row.Option : row.Variable);
     } catch (const ECodePageError& e) {
         expected = e.what();
     }
     ASSERT_THAT(expected, HasSubstr("1251/866"));
 
     TCommandLine commandLine;
-    commandLine.CodePages = row.option;
+    commandLine.CodePages = row.Option;
     TMessageBoxes boxes;
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(ApplyCodePages(commandLine));
@@ -176,10 +177,10 @@ TEST_P(CodePageRefusal, SaysWhichPairsAreAcceptedAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, CodePageRefusal,
-                         ::testing::Values(RefusalRow{"Option", "1251/437", "1251/866"},
-                                           RefusalRow{"Variable", "", "866"},
-                                           RefusalRow{"Words", "cyrillic", nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(TRefusalCase{"Option", "1251/437", "1251/866"},
+                                           TRefusalCase{"Variable", "", "866"},
+                                           TRefusalCase{"Words", "cyrillic", nullptr}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 class OpenFilesTest : public ProgramWindowTest
 {
@@ -232,46 +233,46 @@ TEST_F(OpenFilesTest, ANameThatIsNotUtf8IsTakenByItsBytes)
     EXPECT_THAT(SelectedBytes(), UnorderedElementsAre(name, "A.TXT"));
 }
 
-struct OpenRow
+struct TOpenCase
 {
-    const char* name;
-    std::vector<std::string> paths; // relative to the test directory, or "/" for another folder
-    const char* folder;             // relative to the test directory
-    QStringList selected;
-    const char* message; // the text shown, "%1" standing for the test directory; empty for none
+    const char* Name;
+    std::vector<std::string> Paths; // relative to the test directory, or "/" for another folder
+    const char* Folder;             // relative to the test directory
+    QStringList Selected;
+    const char* Message; // the text shown, "%1" standing for the test directory; empty for none
 };
 
-void PrintTo(const OpenRow& row, std::ostream* out)
+void PrintTo(const TOpenCase& row, std::ostream* out)
 {
-    *out << row.name;
+    *out << row.Name;
 }
 
-class OpenFiles : public OpenFilesTest, public ::testing::WithParamInterface<OpenRow>
+class OpenFiles : public OpenFilesTest, public ::testing::WithParamInterface<TOpenCase>
 {
 };
 
 // Started from "sub", so that opening the test directory is seen.
 TEST_P(OpenFiles, OpensTheFolderOfTheFirstAndSelectsTheNamedFilesAsAClickWould)
 {
-    const OpenRow& row = GetParam();
+    const TOpenCase& row = GetParam();
     Form().LbxDirectories->SetDirectoryBytes(Path("sub"));
     std::vector<std::string> paths;
-    for (const std::string& path : row.paths)
+    for (const std::string& path : row.Paths)
         paths.push_back(path == "/" ? "/" : Path(path));
 
     const QList<TShownBox> shown = Open(paths);
 
-    const std::string folder = *row.folder ? Path(row.folder) : FDir.Dir();
+    const std::string folder = *row.Folder ? Path(row.Folder) : FDir.Dir();
     EXPECT_EQ(Form().LbxDirectories->DirectoryBytes(), folder);
     EXPECT_EQ(Form().LbxFiles->DirectoryBytes(), folder);
-    EXPECT_EQ(Selection(), row.selected);
+    EXPECT_EQ(Selection(), row.Selected);
     QString box;
-    for (const QString& name : row.selected)
+    for (const QString& name : row.Selected)
         box += '"' + name + "\" ";
     EXPECT_EQ(Form().FileNameEdit->Text(), box);
-    if (*row.message) {
+    if (*row.Message) {
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_EQ(shown[0].Text, QString::fromLatin1(row.message).arg(QString::fromStdString(FDir.Dir())));
+        EXPECT_EQ(shown[0].Text, QString::fromLatin1(row.Message).arg(QString::fromStdString(FDir.Dir())));
     } else {
         EXPECT_THAT(shown, IsEmpty());
     }
@@ -280,20 +281,20 @@ TEST_P(OpenFiles, OpensTheFolderOfTheFirstAndSelectsTheNamedFilesAsAClickWould)
 
 INSTANTIATE_TEST_SUITE_P(
     Start, OpenFiles,
-    ::testing::Values(OpenRow{"Files", {"D.TXT", "B.TXT"}, "", {"B.TXT", "D.TXT"}, ""},
-                      OpenRow{"FolderOnly", {""}, "", {}, ""},
-                      OpenRow{"FolderThenItsFiles", {"sub", "sub/inner.txt"}, "sub", {"inner.txt"}, ""},
-                      OpenRow{"MissingFile",
-                              {"A.TXT", "gone.txt", "C.TXT"},
-                              "",
-                              {"A.TXT", "C.TXT"},
-                              "File not found: %1/gone.txt"},
-                      OpenRow{"FileOfAnotherFolder",
-                              {"A.TXT", "sub/inner.txt"},
-                              "",
-                              {"A.TXT"},
-                              "Not a file listed in %1: %1/sub/inner.txt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TOpenCase{"Files", {"D.TXT", "B.TXT"}, "", {"B.TXT", "D.TXT"}, ""},
+                      TOpenCase{"FolderOnly", {""}, "", {}, ""},
+                      TOpenCase{"FolderThenItsFiles", {"sub", "sub/inner.txt"}, "sub", {"inner.txt"}, ""},
+                      TOpenCase{"MissingFile",
+                                {"A.TXT", "gone.txt", "C.TXT"},
+                                "",
+                                {"A.TXT", "C.TXT"},
+                                "File not found: %1/gone.txt"},
+                      TOpenCase{"FileOfAnotherFolder",
+                                {"A.TXT", "sub/inner.txt"},
+                                "",
+                                {"A.TXT"},
+                                "Not a file listed in %1: %1/sub/inner.txt"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(OpenFilesTest, AMissingFolderIsOneMessageAndTheWindowStaysWhereItWas)
 {

@@ -212,18 +212,18 @@ TEST_F(CorelButtonTest, NewButtonIs75By23AndMeasuresAsItsCurrentSize)
 // Every pixel of an empty-caption button, against the edge tables and the rectangle rules.
 TEST_F(CorelButtonTest, FaceFrameEdgesAndFocusRectangleMatchTheTables)
 {
-    struct Case
+    struct TFaceCase
     {
-        const char* name;
-        QSize size;
-        bool defaultStyle;
-        TButtonDrawState state;
-        bool hot;
-        bool controlDisabled;
-        TEdge edge;
+        const char* Name;
+        QSize Size;
+        bool DefaultStyle;
+        TButtonDrawState State;
+        bool Hot;
+        bool ControlDisabled;
+        TEdge Edge;
     };
     const QSize normal(75, 23), small(12, 9);
-    const Case cases[] = {
+    const TFaceCase Cases[] = {
         {"flat", normal, false, {}, false, false, TEdge::Flat},
         {"hot", normal, false, {}, true, false, TEdge::Hot},
         {"pressed", normal, false, {true, false, false}, false, false, TEdge::Pressed},
@@ -237,34 +237,34 @@ TEST_F(CorelButtonTest, FaceFrameEdgesAndFocusRectangleMatchTheTables)
         {"small, flat", small, false, {}, false, false, TEdge::Flat},
         {"small, active and focused, hot", small, true, {false, true, false}, true, false, TEdge::Hot},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const TFaceCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
         TTestButton button;
-        button.SetBounds(300, 300, c.size.width(), c.size.height());
-        button.SetEnabled(!c.controlDisabled);
-        button.SetButtonStyle(c.defaultStyle);
-        QCursor::setPos(c.hot ? QPoint(305, 305) : QPoint(10, 10));
+        button.SetBounds(300, 300, c.Size.width(), c.Size.height());
+        button.SetEnabled(!c.ControlDisabled);
+        button.SetButtonStyle(c.DefaultStyle);
+        QCursor::setPos(c.Hot ? QPoint(305, 305) : QPoint(10, 10));
 
-        const QImage image = Render(button, c.state);
+        const QImage image = Render(button, c.State);
 
-        const bool framed = c.defaultStyle || c.state.Focused;
-        const bool focusRect = c.defaultStyle && c.state.Focused;
-        EXPECT_EQ(Difference(image, ExpectedFace(c.size, framed, focusRect, c.edge)), "");
+        const bool framed = c.DefaultStyle || c.State.Focused;
+        const bool focusRect = c.DefaultStyle && c.State.Focused;
+        EXPECT_EQ(Difference(image, ExpectedFace(c.Size, framed, focusRect, c.Edge)), "");
     }
 }
 
 // The caption is centred in, and clipped to, the rectangle of the state, moved by (1, 1) when pressed.
 TEST_F(CorelButtonTest, CaptionRectangleFollowsTheState)
 {
-    struct Case
+    struct TCaptionRectCase
     {
-        const char* name;
-        bool defaultStyle;
-        TButtonDrawState state;
-        TRect rect;
+        const char* Name;
+        bool DefaultStyle;
+        TButtonDrawState State;
+        TRect Rect;
     };
     const int w = 75, h = 23;
-    const Case cases[] = {
+    const TCaptionRectCase Cases[] = {
         {"plain", false, {}, {0, 0, w, h}},
         {"focused", false, {false, true, false}, {1, 1, w - 1, h - 1}},
         {"active", true, {}, {1, 1, w - 1, h - 1}},
@@ -273,16 +273,16 @@ TEST_F(CorelButtonTest, CaptionRectangleFollowsTheState)
         {"active, focused and pressed", true, {true, true, false}, {5, 5, w - 3, h - 3}},
     };
     for (const QString& caption : {QStringLiteral("Con&vert"), QStringLiteral("WWWWWWWWWWWWWWWWWWWW")}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", " + caption.toStdString());
+        for (const TCaptionRectCase& c : Cases) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + caption.toStdString());
             TTestButton button;
             button.SetCaption(caption);
-            button.SetButtonStyle(c.defaultStyle);
+            button.SetButtonStyle(c.DefaultStyle);
 
-            const TPixels text = PixelsOf(Render(button, c.state), Text);
+            const TPixels text = PixelsOf(Render(button, c.State), Text);
 
             EXPECT_FALSE(text.empty());
-            EXPECT_EQ(text, ExpectedCaption(button, caption, c.rect));
+            EXPECT_EQ(text, ExpectedCaption(button, caption, c.Rect));
         }
     }
 }
@@ -316,34 +316,34 @@ QRect Box(const TPixels& pixels)
 // rectangle of the state, and a caption wider than that rectangle leaves no ink outside it.
 TEST_F(CorelButtonTest, CaptionInkIsCentredInAndClippedToTheStateRectangle)
 {
-    struct Case
+    struct TCaptionInkCase
     {
-        const char* name;
-        bool defaultStyle;
-        TButtonDrawState state;
-        QRect rect;
+        const char* Name;
+        bool DefaultStyle;
+        TButtonDrawState State;
+        QRect Rect;
     };
-    const Case cases[] = {
+    const TCaptionInkCase Cases[] = {
         {"plain", false, {}, {0, 0, 75, 23}},
         {"active and focused", true, {false, true, false}, QRect(QPoint(4, 4), QPoint(70, 18))},
         {"pressed", false, {true, false, false}, {1, 1, 75, 23}},
         {"active, focused and pressed", true, {true, true, false}, QRect(QPoint(5, 5), QPoint(71, 19))},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const TCaptionInkCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
         TTestButton button;
-        button.SetButtonStyle(c.defaultStyle);
+        button.SetButtonStyle(c.DefaultStyle);
         button.SetCaption(QStringLiteral("Close"));
         const QFont font = button.Font()->ToQFont();
-        EXPECT_TRUE(Pictures::NearlySame(Box(PixelsOf(Render(button, c.state), Text)),
-                                         CentredCaption(font, QStringLiteral("Close"), c.rect).ink));
+        EXPECT_TRUE(Pictures::NearlySame(Box(PixelsOf(Render(button, c.State), Text)),
+                                         CentredCaption(font, QStringLiteral("Close"), c.Rect).ink));
 
         button.SetCaption(QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
-        ASSERT_GT(QFontMetrics(font).horizontalAdvance(button.Caption()), c.rect.width());
-        const QRect wide = Box(PixelsOf(Render(button, c.state), Text));
-        EXPECT_TRUE(c.rect.contains(wide));
-        EXPECT_LE(wide.left(), c.rect.left() + 1) << "the caption runs to both edges";
-        EXPECT_GE(wide.right(), c.rect.right() - 1);
+        ASSERT_GT(QFontMetrics(font).horizontalAdvance(button.Caption()), c.Rect.width());
+        const QRect wide = Box(PixelsOf(Render(button, c.State), Text));
+        EXPECT_TRUE(c.Rect.contains(wide));
+        EXPECT_LE(wide.left(), c.Rect.left() + 1) << "the caption runs to both edges";
+        EXPECT_GE(wide.right(), c.Rect.right() - 1);
     }
 }
 
@@ -402,32 +402,32 @@ TEST_F(CorelButtonTest, EmptyCaptionDrawsNoText)
 // Embossed needs both the control and the request disabled; otherwise one copy in the button text colour.
 TEST_F(CorelButtonTest, CaptionIsEmbossedOnlyWhenControlAndRequestAreDisabled)
 {
-    struct Case
+    struct TEmbossCase
     {
-        bool enabled;
-        bool requestDisabled;
-        bool embossed;
+        bool Enabled;
+        bool RequestDisabled;
+        bool Embossed;
     };
-    const Case cases[] = {
+    const TEmbossCase Cases[] = {
         {true, false, false},
         {true, true, false},
         {false, false, false},
         {false, true, true},
     };
     const QString caption = QStringLiteral("Con&vert");
-    for (const Case& c : cases) {
+    for (const TEmbossCase& c : Cases) {
         SCOPED_TRACE(testing::Message()
-                     << "enabled " << c.enabled << ", request disabled " << c.requestDisabled);
+                     << "enabled " << c.Enabled << ", request disabled " << c.RequestDisabled);
         TTestButton button;
         button.SetCaption(caption);
-        button.SetEnabled(c.enabled);
+        button.SetEnabled(c.Enabled);
 
-        const QImage image = Render(button, {false, false, c.requestDisabled});
+        const QImage image = Render(button, {false, false, c.RequestDisabled});
 
         // Inside the edges only the caption draws.
         const QRect inside = QRect(0, 0, 75, 23).adjusted(1, 1, -2, -2);
         const TPixels expected = ExpectedCaption(button, caption, {0, 0, 75, 23});
-        if (c.embossed) {
+        if (c.Embossed) {
             EXPECT_TRUE(PixelsOf(image, Text).empty());
             EXPECT_EQ(PixelsOf(image, Dark, inside), expected);
             // The highlight copy lies one pixel down and right, under the shadow copy.
@@ -497,15 +497,15 @@ protected:
 
 TEST_F(ShownButtonTest, HotTestCountsTheLastColumnAndRowInsideAndNoFurther)
 {
-    struct Case
+    struct THotTestCase
     {
-        const char* name;
-        int dx;
-        int dy;
-        bool inside;
+        const char* Name;
+        int Dx;
+        int Dy;
+        bool Inside;
     };
     const int w = 75, h = 23;
-    const Case cases[] = {
+    const THotTestCase Cases[] = {
         {"top-left corner", 0, 0, true},
         {"last column", w - 1, 5, true},
         {"one right of it", w, 5, false},
@@ -515,11 +515,11 @@ TEST_F(ShownButtonTest, HotTestCountsTheLastColumnAndRowInsideAndNoFurther)
         {"one left of the button", -1, 5, false},
         {"one above the button", 5, -1, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QCursor::setPos(OnScreen(10 + c.dx, 20 + c.dy));
+    for (const THotTestCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        QCursor::setPos(OnScreen(10 + c.Dx, 20 + c.Dy));
         Pump();
-        EXPECT_EQ(LooksHot(), c.inside);
+        EXPECT_EQ(LooksHot(), c.Inside);
     }
 }
 
@@ -537,20 +537,20 @@ TEST_F(ShownButtonTest, PointerOverTheButtonDrawsItHotEvenUnderAnotherWindow)
 
 TEST_F(ShownButtonTest, SetButtonStyleRepaintsAtOnceOnlyOnAChange)
 {
-    struct Step
+    struct TButtonStyleStepCase
     {
-        bool value;
-        int paints;
+        bool Value;
+        int Paints;
     };
     // A new button is not the active one.
-    const Step steps[] = {{false, 0}, {true, 1}, {true, 0}, {false, 1}, {false, 0}};
-    for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << "SetButtonStyle(" << s.value << ")");
+    const TButtonStyleStepCase Steps[] = {{false, 0}, {true, 1}, {true, 0}, {false, 1}, {false, 0}};
+    for (const TButtonStyleStepCase& s : Steps) {
+        SCOPED_TRACE(testing::Message() << "SetButtonStyle(" << s.Value << ")");
         Settle();
-        Button->SetButtonStyle(s.value);
-        EXPECT_EQ(Button->Paints, s.paints); // before any event is processed: synchronous
+        Button->SetButtonStyle(s.Value);
+        EXPECT_EQ(Button->Paints, s.Paints); // before any event is processed: synchronous
         Pump();
-        EXPECT_EQ(Button->Paints, s.paints);
+        EXPECT_EQ(Button->Paints, s.Paints);
     }
     Button->SetButtonStyle(true);
     EXPECT_EQ(Button->grab().toImage().pixel(0, 0), WinText);
@@ -559,28 +559,28 @@ TEST_F(ShownButtonTest, SetButtonStyleRepaintsAtOnceOnlyOnAChange)
 // Entering and leaving ask for a repaint only when the last paint's hot look may be wrong.
 TEST_F(ShownButtonTest, EnterAndLeaveRepaintOnlyWhenTheHotLookDiffers)
 {
-    struct Case
+    struct THotRepaintCase
     {
-        const char* name;
-        bool pointerInside;
-        void (TTestButton::*notification)();
-        int paints;
+        const char* Name;
+        bool PointerInside;
+        void (TTestButton::*Notification)();
+        int Paints;
     };
-    const Case cases[] = {
+    const THotRepaintCase Cases[] = {
         {"enter, last paint flat", false, &TTestButton::CMMouseEnter, 1},
         {"enter, last paint hot", true, &TTestButton::CMMouseEnter, 0},
         {"leave, last paint hot", true, &TTestButton::CMMouseLeave, 1},
         {"leave, last paint flat", false, &TTestButton::CMMouseLeave, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QCursor::setPos(c.pointerInside ? OnScreen(40, 30) : OnScreen(150, 80));
+    for (const THotRepaintCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        QCursor::setPos(c.PointerInside ? OnScreen(40, 30) : OnScreen(150, 80));
         Pump();
         Button->Refresh();
         Settle();
-        (Button->*c.notification)();
+        (Button->*c.Notification)();
         Pump();
-        EXPECT_EQ(Button->Paints, c.paints);
+        EXPECT_EQ(Button->Paints, c.Paints);
     }
 }
 
@@ -605,13 +605,13 @@ TEST_F(ShownButtonTest, PointerCrossingTheEdgeRepaintsHotThenFlat)
 // The paint takes pressed, focused and disabled from the widget.
 TEST_F(ShownButtonTest, PaintTakesTheStateFromTheWidget)
 {
-    struct Case
+    struct TWidgetStateCase
     {
-        const char* name;
-        std::function<void(TTestButton&)> make;
-        TButtonDrawState state;
+        const char* Name;
+        std::function<void(TTestButton&)> Make;
+        TButtonDrawState State;
     };
-    const Case cases[] = {
+    const TWidgetStateCase Cases[] = {
         {"at rest", [](TTestButton&) {}, {}},
         {"down", [](TTestButton& b) { b.setDown(true); }, {true, false, false}},
         {"focused",
@@ -624,15 +624,15 @@ TEST_F(ShownButtonTest, PaintTakesTheStateFromTheWidget)
          {false, true, false}},
         {"disabled", [](TTestButton& b) { b.SetEnabled(false); }, {false, false, true}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const TWidgetStateCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
         TTestButton& button = *new TTestButton(&Panel);
         button.SetBounds(100, 20, 75, 23);
         button.SetCaption(QStringLiteral("&Disabled"));
         button.show();
-        c.make(button);
+        c.Make(button);
         Pump();
-        EXPECT_EQ(Difference(button.grab().toImage(), Render(button, c.state)), "");
+        EXPECT_EQ(Difference(button.grab().toImage(), Render(button, c.State)), "");
         delete &button;
     }
 }

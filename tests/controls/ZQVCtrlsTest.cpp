@@ -86,14 +86,14 @@ TSetup Style(TLabelStyle style)
 
 struct TPaintCase
 {
-    const char* name;
-    TSetup setup;
-    std::vector<TCopy> copies;
+    const char* Name;
+    TSetup Setup;
+    std::vector<TCopy> Copies;
 };
 
 void PrintTo(const TPaintCase& c, std::ostream* os)
 {
-    *os << c.name;
+    *os << c.Name;
 }
 
 class LabelPaint : public ::testing::TestWithParam<TPaintCase>
@@ -107,8 +107,8 @@ TEST_P(LabelPaint, DrawsEachCopyAtItsOffsetInItsColour)
     const QImage reference = Reference();
     ASSERT_GT(CountPixels(reference, WindowText), 50) << "the reference text must show";
     auto label = MakeLabel();
-    GetParam().setup(*label);
-    EXPECT_TRUE(SameImage(Render(*label), Compose(reference, WindowText, GetParam().copies)));
+    GetParam().Setup(*label);
+    EXPECT_TRUE(SameImage(Render(*label), Compose(reference, WindowText, GetParam().Copies)));
 }
 
 const TCopy T{0, 0, WindowText};
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Style(lsRaisedShadowLarge),
                    {{1, 1, Shadow}, {2, 2, Shadow}, {3, 3, Shadow}, {4, 4, Shadow}, {-1, -1, Highlight}, T}},
         TPaintCase{"lsShadow", Style(lsShadow), {{2, 2, Shadow}, {0, 0, Highlight}, T}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Custom, LabelPaint,
@@ -177,19 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
                        l.SetOffsetY(Margin - 3);
                    },
                    {{1, -2, Shadow}, {-1, -4, Highlight}, {0, -3, WindowText}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // Every direction, for the shadow (depth 2) and for the highlight (depth -1: against the direction).
 struct TDirectionCase
 {
-    TDirection direction;
-    int dx;
-    int dy;
+    TDirection Direction;
+    int Dx;
+    int Dy;
 };
 
 void PrintTo(const TDirectionCase& c, std::ostream* os)
 {
-    *os << Key(c.direction);
+    *os << Key(c.Direction);
 }
 
 class LabelDirection : public ::testing::TestWithParam<TDirectionCase>
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, LabelDirection,
                                            TDirectionCase{drDownRight, 1, 1}, TDirectionCase{drDown, 0, 1},
                                            TDirectionCase{drDownLeft, -1, 1}, TDirectionCase{drLeft, -1, 0},
                                            TDirectionCase{drUpLeft, -1, -1}),
-                         [](const auto& info) { return Key(info.param.direction); });
+                         [](const auto& info) { return Key(info.param.Direction); });
 
 const auto AllStyles =
     ::testing::Values(lsNormal, lsCustom, lsLowered, lsLoweredColor, lsLoweredShadow, lsRaised, lsRaisedColor,
@@ -245,15 +245,15 @@ INSTANTIATE_TEST_SUITE_P(Styles, LabelDisabled, AllStyles, [](const auto& info) 
 
 struct TLayoutCase
 {
-    int height;
-    TTextLayout layout;
-    TLabelStyle style;
-    int shift;
+    int Height;
+    TTextLayout Layout;
+    TLabelStyle Style;
+    int Shift;
 };
 
 void PrintTo(const TLayoutCase& c, std::ostream* os)
 {
-    *os << "height " << c.height << ", " << Key(c.layout) << ", " << Key(c.style);
+    *os << "height " << c.Height << ", " << Key(c.Layout) << ", " << Key(c.Style);
 }
 
 class LabelLayout : public ::testing::TestWithParam<TLayoutCase>
@@ -282,15 +282,15 @@ TEST_P(LabelLayout, MovesTheTextAndItsCopies)
     ASSERT_EQ(measured.Height(), 13) << "the test font measures differently";
     const QImage reference = Render(*tall);
 
-    auto label = Make(c.height);
-    label->SetLayout(c.layout);
-    label->SetLabelStyle(c.style);
+    auto label = Make(c.Height);
+    label->SetLayout(c.Layout);
+    label->SetLabelStyle(c.Style);
     std::vector<TCopy> copies;
-    if (c.style == lsRaisedShadow)
-        copies = {{1, 1 + c.shift, Shadow}, {-1, -1 + c.shift, Highlight}};
-    copies.push_back({0, c.shift, WindowText});
+    if (c.Style == lsRaisedShadow)
+        copies = {{1, 1 + c.Shift, Shadow}, {-1, -1 + c.Shift, Highlight}};
+    copies.push_back({0, c.Shift, WindowText});
     QImage expected = Compose(reference, WindowText, copies);
-    EXPECT_TRUE(SameImage(Render(*label), expected.copy(0, 0, 40, c.height)));
+    EXPECT_TRUE(SameImage(Render(*label), expected.copy(0, 0, 40, c.Height)));
 }
 
 // (height - 13) div 2 truncates toward zero: -1 for 10 and 0 for 12 (flooring would give -2 and -1).
@@ -306,15 +306,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TMeasureCase
 {
-    const char* caption;
-    bool showAccelChar;
+    const char* Caption;
+    bool ShowAccelChar;
     // The text that shows, measured without prefix processing.
-    const char* shown;
+    const char* Shown;
 };
 
 void PrintTo(const TMeasureCase& c, std::ostream* os)
 {
-    *os << '"' << c.caption << "\" ShowAccelChar " << c.showAccelChar;
+    *os << '"' << c.Caption << "\" ShowAccelChar " << c.ShowAccelChar;
 }
 
 class LabelMeasure : public ::testing::TestWithParam<TMeasureCase>
@@ -325,12 +325,12 @@ TEST_P(LabelMeasure, MeasuresThePlainTextWithAtLeastOneCharacter)
 {
     const TMeasureCase& c = GetParam();
     auto label = MakeLabel();
-    label->SetCaption(QString::fromUtf8(c.caption));
-    label->SetShowAccelChar(c.showAccelChar);
+    label->SetCaption(QString::fromUtf8(c.Caption));
+    label->SetShowAccelChar(c.ShowAccelChar);
     TCanvas canvas;
     canvas.SetFont(*label->Font());
     TRect expected{3, 4, 3, 4};
-    DrawText(canvas, QString::fromUtf8(c.shown), expected, DT_CALCRECT | DT_NOPREFIX);
+    DrawText(canvas, QString::fromUtf8(c.Shown), expected, DT_CALCRECT | DT_NOPREFIX);
     ASSERT_GT(expected.Width(), 0);
 
     // The effects and the disabled look draw copies, but the measured rectangle is the plain text's.
@@ -390,27 +390,27 @@ TEST(LabelAccelerator, ShowsTheAmpersandOnlyWhenAccelCharsAreOff)
 
 struct TEffects
 {
-    TDirection highlightDirection;
-    qint32 highlightDepth;
-    TColor highlightColor;
-    TDirection shadowDirection;
-    qint32 shadowDepth;
-    quint32 shadowSize;
-    TColor shadowColor;
+    TDirection HighlightDirection;
+    qint32 HighlightDepth;
+    TColor HighlightColor;
+    TDirection ShadowDirection;
+    qint32 ShadowDepth;
+    quint32 ShadowSize;
+    TColor ShadowColor;
 
     bool operator==(const TEffects& o) const
     {
-        return highlightDirection == o.highlightDirection && highlightDepth == o.highlightDepth &&
-               highlightColor == o.highlightColor && shadowDirection == o.shadowDirection &&
-               shadowDepth == o.shadowDepth && shadowSize == o.shadowSize && shadowColor == o.shadowColor;
+        return HighlightDirection == o.HighlightDirection && HighlightDepth == o.HighlightDepth &&
+               HighlightColor == o.HighlightColor && ShadowDirection == o.ShadowDirection &&
+               ShadowDepth == o.ShadowDepth && ShadowSize == o.ShadowSize && ShadowColor == o.ShadowColor;
     }
 };
 
 void PrintTo(const TEffects& e, std::ostream* os)
 {
-    *os << "highlight " << int(e.highlightDirection) << "x" << e.highlightDepth << " colour " << std::hex
-        << e.highlightColor << ", shadow " << std::dec << int(e.shadowDirection) << "x" << e.shadowDepth
-        << " size " << e.shadowSize << " colour " << std::hex << e.shadowColor << std::dec;
+    *os << "highlight " << int(e.HighlightDirection) << "x" << e.HighlightDepth << " colour " << std::hex
+        << e.HighlightColor << ", shadow " << std::dec << int(e.ShadowDirection) << "x" << e.ShadowDepth
+        << " size " << e.ShadowSize << " colour " << std::hex << e.ShadowColor << std::dec;
 }
 
 TEffects EffectsOf(const TZQVCustomLabel& label)
@@ -432,34 +432,34 @@ void MakeOddlyCustom(TZQVCustomLabel& label)
     label.SetShadowColor(clPurple);
 }
 
-struct TStyleRow
+struct TStyleCase
 {
-    TLabelStyle style;
-    TEffects effects;
-    bool faceText;
+    TLabelStyle Style;
+    TEffects Effects;
+    bool FaceText;
 };
 
-void PrintTo(const TStyleRow& r, std::ostream* os)
+void PrintTo(const TStyleCase& r, std::ostream* os)
 {
-    *os << Key(r.style);
+    *os << Key(r.Style);
 }
 
-class LabelStyleTable : public ::testing::TestWithParam<TStyleRow>
+class LabelStyleTable : public ::testing::TestWithParam<TStyleCase>
 {
 };
 
 TEST_P(LabelStyleTable, SetsTheSevenEffectsAndTheFontColour)
 {
-    const TStyleRow& row = GetParam();
+    const TStyleCase& row = GetParam();
     for (bool fromCustom : {false, true}) {
         TZQVLabel label;
         label.Font()->SetColor(clRed);
         if (fromCustom)
             MakeOddlyCustom(label);
-        label.SetLabelStyle(row.style);
-        EXPECT_EQ(label.LabelStyle(), row.style);
-        EXPECT_EQ(EffectsOf(label), row.effects) << "from custom " << fromCustom;
-        EXPECT_EQ(label.Font()->Color(), row.faceText ? clBtnFace : clRed);
+        label.SetLabelStyle(row.Style);
+        EXPECT_EQ(label.LabelStyle(), row.Style);
+        EXPECT_EQ(EffectsOf(label), row.Effects) << "from custom " << fromCustom;
+        EXPECT_EQ(label.Font()->Color(), row.FaceText ? clBtnFace : clRed);
         EXPECT_FALSE(label.IsEffectStored());
     }
 }
@@ -469,15 +469,15 @@ constexpr TColor S = clBtnShadow;
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, LabelStyleTable,
-    ::testing::Values(TStyleRow{lsLowered, {drDownRight, 1, H, drNone, 0, 0, S}, false},
-                      TStyleRow{lsLoweredColor, {drDownRight, 1, H, drUpLeft, 1, 1, S}, true},
-                      TStyleRow{lsLoweredShadow, {drDownRight, 1, H, drUpLeft, 1, 1, S}, false},
-                      TStyleRow{lsRaised, {drUpLeft, 1, H, drNone, 0, 0, S}, false},
-                      TStyleRow{lsRaisedColor, {drUpLeft, 1, H, drDownRight, 1, 1, S}, true},
-                      TStyleRow{lsRaisedShadow, {drUpLeft, 1, H, drDownRight, 1, 1, S}, false},
-                      TStyleRow{lsRaisedShadowLarge, {drUpLeft, 1, H, drDownRight, 1, 4, S}, false},
-                      TStyleRow{lsShadow, {drNone, 0, H, drDownRight, 2, 1, S}, false}),
-    [](const auto& info) { return Key(info.param.style); });
+    ::testing::Values(TStyleCase{lsLowered, {drDownRight, 1, H, drNone, 0, 0, S}, false},
+                      TStyleCase{lsLoweredColor, {drDownRight, 1, H, drUpLeft, 1, 1, S}, true},
+                      TStyleCase{lsLoweredShadow, {drDownRight, 1, H, drUpLeft, 1, 1, S}, false},
+                      TStyleCase{lsRaised, {drUpLeft, 1, H, drNone, 0, 0, S}, false},
+                      TStyleCase{lsRaisedColor, {drUpLeft, 1, H, drDownRight, 1, 1, S}, true},
+                      TStyleCase{lsRaisedShadow, {drUpLeft, 1, H, drDownRight, 1, 1, S}, false},
+                      TStyleCase{lsRaisedShadowLarge, {drUpLeft, 1, H, drDownRight, 1, 4, S}, false},
+                      TStyleCase{lsShadow, {drNone, 0, H, drDownRight, 2, 1, S}, false}),
+    [](const auto& info) { return Key(info.param.Style); });
 
 TEST(LabelStyle, NewLabelIsNormalWithSystemColours)
 {
@@ -870,14 +870,14 @@ TEST(LabelPlace, ConstraintsLimitTheSize)
 
 struct TAlignCase
 {
-    TAlign align;
-    QRect placed;   // in a parent of 200 x 100
-    QRect followed; // once the parent is 300 x 150
+    TAlign Align;
+    QRect Placed;   // in a parent of 200 x 100
+    QRect Followed; // once the parent is 300 x 150
 };
 
 void PrintTo(const TAlignCase& c, std::ostream* os)
 {
-    *os << Key(c.align);
+    *os << Key(c.Align);
 }
 
 class LabelAlign : public ::testing::TestWithParam<TAlignCase>
@@ -890,10 +890,10 @@ TEST_P(LabelAlign, PlacesTheLabelInItsParentAndFollowsItsResizes)
     TGroupBox parent;
     parent.SetBounds(0, 0, 200, 100);
     auto* label = AddLabel(parent, {10, 10, 30, 20});
-    label->SetAlign(c.align);
-    EXPECT_EQ(label->geometry(), c.placed);
+    label->SetAlign(c.Align);
+    EXPECT_EQ(label->geometry(), c.Placed);
     parent.SetBounds(0, 0, 300, 150);
-    EXPECT_EQ(label->geometry(), c.followed);
+    EXPECT_EQ(label->geometry(), c.Followed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, LabelAlign,
@@ -903,7 +903,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, LabelAlign,
                                            TAlignCase{alLeft, {0, 0, 30, 100}, {0, 0, 30, 150}},
                                            TAlignCase{alRight, {170, 0, 30, 100}, {270, 0, 30, 150}},
                                            TAlignCase{alClient, {0, 0, 200, 100}, {0, 0, 300, 150}}),
-                         [](const auto& info) { return Key(info.param.align); });
+                         [](const auto& info) { return Key(info.param.Align); });
 
 // The sides are taken in turn, top, bottom, left, right, and the client control gets what is left.
 TEST(LabelPlace, AlignedLabelsShareTheClientArea)
@@ -929,14 +929,14 @@ TEST(LabelPlace, AlignedLabelsShareTheClientArea)
 
 struct TAnchorCase
 {
-    const char* name;
-    TAnchors anchors;
-    QRect followed; // of a label at (10, 20, 30 x 40) once its parent goes from 200 x 100 to 260 x 130
+    const char* Name;
+    TAnchors Anchors;
+    QRect Followed; // of a label at (10, 20, 30 x 40) once its parent goes from 200 x 100 to 260 x 130
 };
 
 void PrintTo(const TAnchorCase& c, std::ostream* os)
 {
-    *os << c.name;
+    *os << c.Name;
 }
 
 class LabelAnchors : public ::testing::TestWithParam<TAnchorCase>
@@ -951,11 +951,11 @@ TEST_P(LabelAnchors, KeepTheChosenEdgesDistancesOnAParentResize)
     auto* parent = new TGroupBox(&window);
     parent->SetBounds(0, 0, 200, 100);
     auto* label = AddLabel(*parent, {10, 20, 30, 40});
-    label->SetAnchors(c.anchors);
+    label->SetAnchors(c.Anchors);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     parent->resize(260, 130);
-    EXPECT_EQ(label->geometry(), c.followed);
+    EXPECT_EQ(label->geometry(), c.Followed);
     parent->resize(200, 100);
     EXPECT_EQ(label->geometry(), QRect(10, 20, 30, 40)) << "and back";
 }
@@ -968,7 +968,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TAnchorCase{"AllFour", akLeft | akTop | akRight | akBottom, {10, 20, 90, 70}},
                       // The centre (25, 40) keeps its place in proportion: (32, 52).
                       TAnchorCase{"None", {}, {17, 32, 30, 40}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- own Enabled
 

@@ -31,15 +31,15 @@ QString LabelWithCursor(const QString& cursor)
 
 struct TCursorCase
 {
-    TCursor number;
-    const char* ident;
-    const char* resource;
-    QPoint hotSpot;
+    TCursor Number;
+    const char* Ident;
+    const char* Resource;
+    QPoint HotSpot;
 };
 
 void PrintTo(const TCursorCase& c, std::ostream* os)
 {
-    *os << c.ident;
+    *os << c.Ident;
 }
 
 class ZQVCursor : public ::testing::TestWithParam<TCursorCase>
@@ -55,9 +55,9 @@ protected:
 TEST_P(ZQVCursor, IsTheResourcePictureUnderItsNumber)
 {
     const TCursorCase& c = GetParam();
-    const QCursor cursor = Screen().Cursor(c.number);
+    const QCursor cursor = Screen().Cursor(c.Number);
     ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
-    EXPECT_EQ(cursor.hotSpot(), c.hotSpot);
+    EXPECT_EQ(cursor.hotSpot(), c.HotSpot);
 
     const QImage bitmap = cursor.bitmap().toImage().convertToFormat(QImage::Format_Mono);
     const QImage mask = cursor.mask().toImage().convertToFormat(QImage::Format_Mono);
@@ -65,7 +65,7 @@ TEST_P(ZQVCursor, IsTheResourcePictureUnderItsNumber)
     EXPECT_EQ(mask.size(), QSize(32, 32));
 
     // The number holds the picture of this very resource.
-    const QCursor resource = LoadCursorResource(CursorResourcePath(QLatin1String(c.resource)));
+    const QCursor resource = LoadCursorResource(CursorResourcePath(QLatin1String(c.Resource)));
     EXPECT_EQ(bitmap, resource.bitmap().toImage().convertToFormat(QImage::Format_Mono));
     EXPECT_EQ(mask, resource.mask().toImage().convertToFormat(QImage::Format_Mono));
 
@@ -73,17 +73,17 @@ TEST_P(ZQVCursor, IsTheResourcePictureUnderItsNumber)
     int opaque = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            opaque += mask.pixelIndex(x, y) == mask.pixelIndex(c.hotSpot.x(), c.hotSpot.y());
+            opaque += mask.pixelIndex(x, y) == mask.pixelIndex(c.HotSpot.x(), c.HotSpot.y());
     EXPECT_GT(opaque, 32);
     EXPECT_LT(opaque, 32 * 32 / 2);
 }
 
 TEST_P(ZQVCursor, NameReadsFromAFormDescription)
 {
-    TCursorForm form(LabelWithCursor(QLatin1String(GetParam().ident)));
+    TCursorForm form(LabelWithCursor(QLatin1String(GetParam().Ident)));
     auto* label = form.findChild<TZQVLabel*>(QStringLiteral("L"));
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->Cursor(), GetParam().number);
+    EXPECT_EQ(label->Cursor(), GetParam().Number);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TCursorCase{15002, "crZQVGrabHand", "ZQV_GRABHAND", {4, 2}},
                       TCursorCase{15003, "crZQVGrabHandArrow", "ZQV_GRABHANDARROW", {0, 0}},
                       TCursorCase{15004, "crZQVDragHand", "ZQV_DRAGHAND", {0, 0}}),
-    [](const auto& info) { return std::string(info.param.ident); });
+    [](const auto& info) { return std::string(info.param.Ident); });
 
 TEST(ZQVCursorTable, FivePicturesAllDifferent)
 {

@@ -111,25 +111,25 @@ enum TWhere { In, Outside, AtWidth, AtHeight, BeforeLeft, AboveTop, PastWidth };
 
 struct TStep
 {
-    TAction action;
-    TColor shown; // the font colour afterwards
-    TWhere where = In;
-    Qt::MouseButton button = Qt::LeftButton;
+    TAction Action;
+    TColor Shown; // the font colour afterwards
+    TWhere Where = In;
+    Qt::MouseButton Button = Qt::LeftButton;
 };
 
-struct TSequence
+struct TSequenceCase
 {
-    const char* name;
-    std::vector<TStep> steps;
-    int openings;
+    const char* Name;
+    std::vector<TStep> Steps;
+    int Openings;
 };
 
-void PrintTo(const TSequence& s, std::ostream* os)
+void PrintTo(const TSequenceCase& s, std::ostream* os)
 {
-    *os << s.name;
+    *os << s.Name;
 }
 
-class UrlLabelSequence : public UrlLabel, public ::testing::WithParamInterface<TSequence>
+class UrlLabelSequence : public UrlLabel, public ::testing::WithParamInterface<TSequenceCase>
 {
 protected:
     QPoint PointAt(TWhere where) const
@@ -157,10 +157,10 @@ protected:
 TEST_P(UrlLabelSequence, ShowsTheStateColourAndOpensOnAReleaseInside)
 {
     int step = 0;
-    for (const TStep& s : GetParam().steps) {
-        switch (s.action) {
+    for (const TStep& s : GetParam().Steps) {
+        switch (s.Action) {
         case Down:
-            Press(s.button, PointAt(s.where));
+            Press(s.Button, PointAt(s.Where));
             break;
         case MoveOff:
             Move(Off);
@@ -169,34 +169,35 @@ TEST_P(UrlLabelSequence, ShowsTheStateColourAndOpensOnAReleaseInside)
             Move(Inside);
             break;
         case Up:
-            Release(s.button, PointAt(s.where));
+            Release(s.Button, PointAt(s.Where));
             break;
         }
-        EXPECT_EQ(label->Font()->Color(), s.shown) << "after step " << step;
+        EXPECT_EQ(label->Font()->Color(), s.Shown) << "after step " << step;
         ++step;
     }
-    EXPECT_EQ(shell.opened, QStringList(GetParam().openings, QStringLiteral("https://example.org/")));
+    EXPECT_EQ(shell.opened, QStringList(GetParam().Openings, QStringLiteral("https://example.org/")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, UrlLabelSequence,
     ::testing::Values(
-        TSequence{"Click", {{Down, Red}, {Up, Navy}}, 1},
-        TSequence{"MoveOffAndReleaseOff", {{Down, Red}, {MoveOff, Blue}, {Up, Blue, Outside}}, 0},
-        TSequence{"MoveOffAndBackOn", {{Down, Red}, {MoveOff, Blue}, {MoveOn, Red}, {Up, Navy}}, 1},
-        TSequence{"SecondClickOpensAgain", {{Down, Red}, {Up, Navy}, {Down, Red}, {Up, Navy}}, 2},
-        TSequence{"VisitedMoveOffAndReleaseOff",
-                  {{Down, Red}, {Up, Navy}, {Down, Red}, {MoveOff, Navy}, {Up, Navy, Outside}},
-                  1},
-        TSequence{"RightButton", {{Down, Red, In, Qt::RightButton}, {Up, Navy, In, Qt::RightButton}}, 1},
-        TSequence{"MiddleButton", {{Down, Red, In, Qt::MiddleButton}, {Up, Navy, In, Qt::MiddleButton}}, 1},
+        TSequenceCase{"Click", {{Down, Red}, {Up, Navy}}, 1},
+        TSequenceCase{"MoveOffAndReleaseOff", {{Down, Red}, {MoveOff, Blue}, {Up, Blue, Outside}}, 0},
+        TSequenceCase{"MoveOffAndBackOn", {{Down, Red}, {MoveOff, Blue}, {MoveOn, Red}, {Up, Navy}}, 1},
+        TSequenceCase{"SecondClickOpensAgain", {{Down, Red}, {Up, Navy}, {Down, Red}, {Up, Navy}}, 2},
+        TSequenceCase{"VisitedMoveOffAndReleaseOff",
+                      {{Down, Red}, {Up, Navy}, {Down, Red}, {MoveOff, Navy}, {Up, Navy, Outside}},
+                      1},
+        TSequenceCase{"RightButton", {{Down, Red, In, Qt::RightButton}, {Up, Navy, In, Qt::RightButton}}, 1},
+        TSequenceCase{
+            "MiddleButton", {{Down, Red, In, Qt::MiddleButton}, {Up, Navy, In, Qt::MiddleButton}}, 1},
         // Both far edges count as inside.
-        TSequence{"ReleaseAtWidth", {{Down, Red}, {Up, Navy, AtWidth}}, 1},
-        TSequence{"ReleaseAtHeight", {{Down, Red}, {Up, Navy, AtHeight}}, 1},
-        TSequence{"ReleasePastWidth", {{Down, Red}, {Up, Blue, PastWidth}}, 0},
-        TSequence{"ReleaseBeforeLeft", {{Down, Red}, {Up, Blue, BeforeLeft}}, 0},
-        TSequence{"ReleaseAboveTop", {{Down, Red}, {Up, Blue, AboveTop}}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+        TSequenceCase{"ReleaseAtWidth", {{Down, Red}, {Up, Navy, AtWidth}}, 1},
+        TSequenceCase{"ReleaseAtHeight", {{Down, Red}, {Up, Navy, AtHeight}}, 1},
+        TSequenceCase{"ReleasePastWidth", {{Down, Red}, {Up, Blue, PastWidth}}, 0},
+        TSequenceCase{"ReleaseBeforeLeft", {{Down, Red}, {Up, Blue, BeforeLeft}}, 0},
+        TSequenceCase{"ReleaseAboveTop", {{Down, Red}, {Up, Blue, AboveTop}}, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(UrlLabel, StaysUnvisitedAfterAReleaseOutside)
 {
@@ -245,14 +246,14 @@ TEST_F(UrlLabel, HandlersRunBeforeTheLabelReacts)
 
 struct TTargetCase
 {
-    const char* url;
-    const char* caption;
-    const char* opened;
+    const char* Url;
+    const char* Caption;
+    const char* Opened;
 };
 
 void PrintTo(const TTargetCase& c, std::ostream* os)
 {
-    *os << "URL \"" << c.url << "\" caption \"" << c.caption << '"';
+    *os << "URL \"" << c.Url << "\" caption \"" << c.Caption << '"';
 }
 
 class UrlLabelTarget : public UrlLabel, public ::testing::WithParamInterface<TTargetCase>
@@ -261,10 +262,10 @@ class UrlLabelTarget : public UrlLabel, public ::testing::WithParamInterface<TTa
 
 TEST_P(UrlLabelTarget, OpensTheUrlOrElseTheCaptionAsStored)
 {
-    label->SetURL(QString::fromLatin1(GetParam().url));
-    label->SetCaption(QString::fromLatin1(GetParam().caption));
+    label->SetURL(QString::fromLatin1(GetParam().Url));
+    label->SetCaption(QString::fromLatin1(GetParam().Caption));
     Click();
-    EXPECT_EQ(shell.opened, QStringList{QString::fromLatin1(GetParam().opened)});
+    EXPECT_EQ(shell.opened, QStringList{QString::fromLatin1(GetParam().Opened)});
 }
 
 INSTANTIATE_TEST_SUITE_P(

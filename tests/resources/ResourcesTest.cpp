@@ -46,18 +46,18 @@ void ExpectOneImageOf32x32(const QByteArray& data, quint32 fileType, quint32 bit
     EXPECT_EQ(At(data, 38, 4), 0u) << "compression";
 }
 
-struct HandCursor
+struct THandCursorCase
 {
     const char* Name;
     QPoint HotSpot;
 };
 
-const HandCursor HandCursors[] = {
+const THandCursorCase HandCursors[] = {
     {"ZQV_HANDPOINT", {6, 0}},     {"ZQV_SMALLHANDPOINT", {13, 9}}, {"ZQV_GRABHAND", {4, 2}},
     {"ZQV_GRABHANDARROW", {0, 0}}, {"ZQV_DRAGHAND", {0, 0}},
 };
 
-class HandCursorResource : public testing::TestWithParam<HandCursor>
+class HandCursorResource : public testing::TestWithParam<THandCursorCase>
 {
 };
 

@@ -55,9 +55,9 @@ inline QImage Render(QWidget& widget)
 // One copy of the text: its offset from the reference text and its colour.
 struct TCopy
 {
-    int dx;
-    int dy;
-    QColor color;
+    int Dx;
+    int Dy;
+    QColor Color;
 };
 
 // What a widget shows when it draws, in order, the copies of the text whose pixels have the colour
@@ -70,8 +70,8 @@ inline QImage Compose(const QImage& reference, const QColor& text, const std::ve
     for (const TCopy& copy : copies)
         for (int y = 0; y < reference.height(); ++y)
             for (int x = 0; x < reference.width(); ++x)
-                if (reference.pixelColor(x, y) == text && result.rect().contains(x + copy.dx, y + copy.dy))
-                    result.setPixelColor(x + copy.dx, y + copy.dy, copy.color);
+                if (reference.pixelColor(x, y) == text && result.rect().contains(x + copy.Dx, y + copy.Dy))
+                    result.setPixelColor(x + copy.Dx, y + copy.Dy, copy.Color);
     return result;
 }
 

@@ -26,22 +26,22 @@ TEST(ButtonTest, NewButtonHasTheClassicDefaults)
 // Form descriptions set these by name.
 TEST(ButtonTest, PropertiesAreSetAndReadByName)
 {
-    struct Case
+    struct TPropertyCase
     {
-        const char* name;
-        QVariant value;
+        const char* Name;
+        QVariant Value;
     };
-    const Case cases[] = {
+    const TPropertyCase Cases[] = {
         {"Caption", QStringLiteral("Con&vert")},
         {"Default", true},
         {"Cancel", true},
         {"ModalResult", 2},
     };
     TButton button;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(button.setProperty(c.name, c.value));
-        EXPECT_EQ(button.property(c.name), c.value);
+    for (const TPropertyCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(button.setProperty(c.Name, c.Value));
+        EXPECT_EQ(button.property(c.Name), c.Value);
     }
     EXPECT_EQ(button.text(), QStringLiteral("Con&vert"));
     EXPECT_TRUE(button.isDefault());
@@ -49,18 +49,18 @@ TEST(ButtonTest, PropertiesAreSetAndReadByName)
 
 TEST(ButtonTest, OnClickRunsOncePerClick)
 {
-    struct Case
+    struct TClickCase
     {
-        const char* name;
-        std::function<void(TButton&)> click;
+        const char* Name;
+        std::function<void(TButton&)> Click;
     };
-    const Case cases[] = {
+    const TClickCase Cases[] = {
         {"mouse", [](TButton& b) { QTest::mouseClick(&b, Qt::LeftButton); }},
         {"space", [](TButton& b) { QTest::keyClick(&b, Qt::Key_Space); }},
         {"program", [](TButton& b) { b.click(); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const TClickCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
         TButton button;
         int clicks = 0;
         TObject* sender = nullptr;
@@ -68,7 +68,7 @@ TEST(ButtonTest, OnClickRunsOncePerClick)
             ++clicks;
             sender = s;
         });
-        c.click(button);
+        c.Click(button);
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(sender, &button);
     }
@@ -78,18 +78,18 @@ TEST(ButtonTest, OnClickRunsOncePerClick)
 // ModalResult; with ModalResult 0 the window stays.
 TEST(ButtonTest, ModalResultEndsTheWindowsModalLoop)
 {
-    struct Case
+    struct TModalResultCase
     {
-        int modalResult;
-        bool ends;
+        int ModalResult;
+        bool Ends;
     };
-    const Case cases[] = {{1, true}, {2, true}, {0, false}};
+    const TModalResultCase Cases[] = {{1, true}, {2, true}, {0, false}};
     constexpr int EndedByTest = 42;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.modalResult);
+    for (const TModalResultCase& c : Cases) {
+        SCOPED_TRACE(c.ModalResult);
         QDialog dialog;
         auto* button = new TButton(&dialog);
-        button->SetModalResult(c.modalResult);
+        button->SetModalResult(c.ModalResult);
         bool visibleInHandler = false;
         button->SetOnClick([&](TObject*) { visibleInHandler = dialog.isVisible(); });
         bool stillOpen = false;
@@ -104,8 +104,8 @@ TEST(ButtonTest, ModalResultEndsTheWindowsModalLoop)
         const int result = dialog.exec();
 
         EXPECT_TRUE(visibleInHandler);
-        EXPECT_EQ(result, c.ends ? c.modalResult : EndedByTest);
-        EXPECT_EQ(stillOpen, !c.ends);
+        EXPECT_EQ(result, c.Ends ? c.ModalResult : EndedByTest);
+        EXPECT_EQ(stillOpen, !c.Ends);
     }
 }
 
@@ -154,14 +154,14 @@ TEST(ButtonTest, SetButtonStyleFollowsTheFocusAndDefault)
     auto* otherEdit = new QLineEdit(&other);
     Activate(form);
 
-    struct Step
+    struct TFocusStepCase
     {
-        const char* name;
-        std::function<void()> act;
-        std::vector<bool> a;
-        std::vector<bool> b;
+        const char* Name;
+        std::function<void()> Act;
+        std::vector<bool> A;
+        std::vector<bool> B;
     };
-    const Step steps[] = {
+    const TFocusStepCase Steps[] = {
         {"focus on a", [&] { a->setFocus(); }, {true}, {false}},
         {"focus on b", [&] { b->setFocus(); }, {false}, {true}},
         {"focus on an edit box", [&] { edit->setFocus(); }, {true}, {false}},
@@ -178,14 +178,14 @@ TEST(ButtonTest, SetButtonStyleFollowsTheFocusAndDefault)
          {},
          {}},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.name);
+    for (const TFocusStepCase& s : Steps) {
+        SCOPED_TRACE(s.Name);
         a->Calls.clear();
         b->Calls.clear();
-        s.act();
+        s.Act();
         QApplication::processEvents();
-        EXPECT_EQ(a->Calls, s.a);
-        EXPECT_EQ(b->Calls, s.b);
+        EXPECT_EQ(a->Calls, s.A);
+        EXPECT_EQ(b->Calls, s.B);
     }
 }
 

@@ -37,7 +37,7 @@ TPixels InkedPixels(const std::function<void(TCanvas&)>& draw)
     return inked;
 }
 
-struct LineCase
+struct TLineCase
 {
     const char* Name;
     QPoint From;
@@ -45,7 +45,7 @@ struct LineCase
     TPixels Pixels;
 };
 
-const LineCase Lines[] = {
+const TLineCase Lines[] = {
     {"Right", {2, 5}, {6, 5}, {{2, 5}, {3, 5}, {4, 5}, {5, 5}}},
     {"Left", {6, 5}, {2, 5}, {{6, 5}, {5, 5}, {4, 5}, {3, 5}}},
     {"Down", {4, 1}, {4, 4}, {{4, 1}, {4, 2}, {4, 3}}},
@@ -54,13 +54,13 @@ const LineCase Lines[] = {
     {"Empty", {3, 3}, {3, 3}, {}},
 };
 
-class CanvasLine : public testing::TestWithParam<LineCase>
+class CanvasLine : public testing::TestWithParam<TLineCase>
 {
 };
 
 TEST_P(CanvasLine, CoversItsStartButNotItsEnd)
 {
-    const LineCase& line = GetParam();
+    const TLineCase& line = GetParam();
     EXPECT_EQ(InkedPixels([&](TCanvas& canvas) {
                   canvas.MoveTo(line.From.x(), line.From.y());
                   canvas.LineTo(line.To.x(), line.To.y());

@@ -93,14 +93,14 @@ bool IsDefault(const QCursor& cursor)
 // picture read upside down or mirrored shows.
 const QList<QByteArray> EveryKindOfPixel = {"#. ~######", ".....  ...", "~        #"};
 
-struct PaletteCase
+struct TPaletteCase
 {
     const char* Name;
     QRgb Zero;
     QRgb One;
 };
 
-class CursorPixels : public CursorFiles, public testing::WithParamInterface<PaletteCase>
+class CursorPixels : public CursorFiles, public testing::WithParamInterface<TPaletteCase>
 {
 };
 
@@ -126,8 +126,8 @@ TEST_P(CursorPixels, KeepBlackWhiteTransparentAndShowInvertedAsBlack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, CursorPixels,
-                         testing::Values(PaletteCase{"BlackThenWhite", Black, White},
-                                         PaletteCase{"WhiteThenBlack", White, Black}),
+                         testing::Values(TPaletteCase{"BlackThenWhite", Black, White},
+                                         TPaletteCase{"WhiteThenBlack", White, Black}),
                          [](const auto& info) { return info.param.Name; });
 
 TEST_F(CursorFiles, ReadThePaletteAfterALongerBitmapHeader)
@@ -149,14 +149,14 @@ void Put(QByteArray& data, int offset, quint32 value, int size)
         data[offset + i] = static_cast<char>(value >> (8 * i));
 }
 
-struct Damage
+struct TDamageCase
 {
     const char* Name;
     std::function<void(QByteArray&)> Apply;
 };
 
 // Offsets in a one-image cursor file: the directory entry at 6, the bitmap header at 22.
-const Damage Damages[] = {
+const TDamageCase Damages[] = {
     {"Empty", [](QByteArray& f) { f.clear(); }},
     {"CutInTheDirectory", [](QByteArray& f) { f.truncate(10); }},
     {"CutInTheHeader", [](QByteArray& f) { f.truncate(40); }},
@@ -178,7 +178,7 @@ const Damage Damages[] = {
     {"LargerThanAnyCursor", [](QByteArray& f) { f.append(QByteArray(1 << 20, '\0')); }},
 };
 
-class DamagedCursorFile : public CursorFiles, public testing::WithParamInterface<Damage>
+class DamagedCursorFile : public CursorFiles, public testing::WithParamInterface<TDamageCase>
 {
 };
 

@@ -31,13 +31,13 @@ int GlyphLeft(const QImage& image, const QRect& area, const QImage& glyph)
     return -1;
 }
 
-struct GlyphCase
+struct TGlyphCase
 {
     const char* Name;
     const QImage& (*Glyph)();
 };
 
-const GlyphCase Glyphs[] = {
+const TGlyphCase Glyphs[] = {
     {"Drive", DriveGlyph},
     {"OpenFolder", OpenFolderGlyph},
     {"ClosedFolder", ClosedFolderGlyph},
@@ -45,7 +45,7 @@ const GlyphCase Glyphs[] = {
     {"File", FileGlyph},
 };
 
-class FileSystemPicture : public testing::TestWithParam<GlyphCase>
+class FileSystemPicture : public testing::TestWithParam<TGlyphCase>
 {
 };
 

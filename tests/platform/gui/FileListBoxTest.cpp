@@ -43,25 +43,25 @@ TEST_F(FileListBoxTest, StartsAtTheCurrentDirectoryWithAllFiles)
     EXPECT_EQ(list.ItemHeight(), 16);
 }
 
-struct MaskRow
+struct TMaskCase
 {
-    const char* mask;
-    std::vector<std::string> items;
+    const char* Mask;
+    std::vector<std::string> Items;
 };
 
 TEST_F(FileListBoxTest, ShowsVisiblePlainFilesThatMatchTheMaskSorted)
 {
-    const MaskRow rows[] = {
+    const TMaskCase Cases[] = {
         {"*.*", {"A.TXT", "b.txt", "c.txt", "main.~pa", "notes.pas", "run.sh", "setup.exe"}},
         {"*.txt", {"A.TXT", "b.txt", "c.txt"}},
         {"*.dpr;*.pas;*.inc", {"notes.pas"}},
         {"*.~pa", {"main.~pa"}},
         {"*.h", {}},
     };
-    for (const MaskRow& row : rows) {
-        FList->SetMask(row.mask);
-        EXPECT_THAT(ItemTexts(*FList), ElementsAreArray(row.items)) << row.mask;
-        EXPECT_THAT(FList->Items(), ::testing::SizeIs(row.items.size()));
+    for (const TMaskCase& row : Cases) {
+        FList->SetMask(row.Mask);
+        EXPECT_THAT(ItemTexts(*FList), ElementsAreArray(row.Items)) << row.Mask;
+        EXPECT_THAT(FList->Items(), ::testing::SizeIs(row.Items.size()));
     }
 }
 

@@ -50,27 +50,27 @@ TEST_F(FilterComboBoxTest, ShowsTheDescriptionsWithTheFirstChosen)
     EXPECT_EQ(FBox->Mask(), "*.*");
 }
 
-struct ChoiceRow
+struct TFilterChoiceCase
 {
-    int entry;
-    const char* mask;
-    std::vector<std::string> files;
+    int Entry;
+    const char* Mask;
+    std::vector<std::string> Files;
 };
 
 TEST_F(FilterComboBoxTest, ChoosingAnEntryGivesItsMaskToTheFileList)
 {
-    const ChoiceRow rows[] = {
+    const TFilterChoiceCase Cases[] = {
         {3, "*.c;*.cpp;*.h;*.hpp", {"main.cpp", "main.h", "x.c"}},
         {1, "*.dpr;*.pas;*.inc", {"unit.pas"}},
         {8, "*.txt", {"readme.txt"}},
         {6, "*.hpp", {}},
         {0, "*.*", {"main.cpp", "main.h", "readme.txt", "unit.pas", "x.c"}},
     };
-    for (const ChoiceRow& row : rows) {
-        ChooseEntry(*FBox, row.entry);
-        EXPECT_EQ(FBox->Mask(), row.mask);
-        EXPECT_EQ(FFiles->Mask(), row.mask);
-        EXPECT_THAT(ItemTexts(*FFiles), ElementsAreArray(row.files)) << row.mask;
+    for (const TFilterChoiceCase& row : Cases) {
+        ChooseEntry(*FBox, row.Entry);
+        EXPECT_EQ(FBox->Mask(), row.Mask);
+        EXPECT_EQ(FFiles->Mask(), row.Mask);
+        EXPECT_THAT(ItemTexts(*FFiles), ElementsAreArray(row.Files)) << row.Mask;
     }
 }
 

@@ -39,15 +39,15 @@ std::unique_ptr<TLabel> MakeLabel(const QString& caption, int width = 80, int he
 
 struct TAccelCase
 {
-    const char* caption;
-    bool showAccelChar;
-    Qt::Key key;
-    bool focusMoves;
+    const char* Caption;
+    bool ShowAccelChar;
+    Qt::Key Key;
+    bool FocusMoves;
 };
 
 void PrintTo(const TAccelCase& c, std::ostream* os)
 {
-    *os << '"' << c.caption << "\" ShowAccelChar " << c.showAccelChar << " key " << char(c.key);
+    *os << '"' << c.Caption << "\" ShowAccelChar " << c.ShowAccelChar << " key " << char(c.Key);
 }
 
 class LabelAccelerator : public ::testing::TestWithParam<TAccelCase>
@@ -66,21 +66,21 @@ TEST_P(LabelAccelerator, MovesTheFocusToTheFocusControl)
         auto* target = new QLineEdit(&window);
         target->move(0, 40);
         label->move(100, 0);
-        label->SetShowAccelChar(c.showAccelChar);
+        label->SetShowAccelChar(c.ShowAccelChar);
         if (captionFirst)
-            label->SetCaption(QString::fromLatin1(c.caption));
+            label->SetCaption(QString::fromLatin1(c.Caption));
         ASSERT_TRUE(label->setProperty("FocusControl", QVariant::fromValue<QWidget*>(target)));
         EXPECT_EQ(label->FocusControl(), target);
         if (!captionFirst)
-            label->SetCaption(QString::fromLatin1(c.caption));
+            label->SetCaption(QString::fromLatin1(c.Caption));
         window.show();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         first->setFocus();
         ASSERT_TRUE(first->hasFocus());
 
-        QTest::keyClick(first, c.key, Qt::AltModifier);
-        EXPECT_EQ(target->hasFocus(), c.focusMoves) << "caption first " << captionFirst;
+        QTest::keyClick(first, c.Key, Qt::AltModifier);
+        EXPECT_EQ(target->hasFocus(), c.FocusMoves) << "caption first " << captionFirst;
     }
 }
 
@@ -145,20 +145,20 @@ end)"));
 
 struct TSizeCase
 {
-    const char* caption;
-    bool showAccelChar;
-    bool wordWrap;
+    const char* Caption;
+    bool ShowAccelChar;
+    bool WordWrap;
     // The text that shows, and the flags it is measured with.
-    const char* shown;
-    unsigned flags;
+    const char* Shown;
+    unsigned Flags;
     // Right-justified, the label keeps its right edge instead of its left.
-    TAlignment alignment = taLeftJustify;
+    TAlignment Alignment = taLeftJustify;
 };
 
 void PrintTo(const TSizeCase& c, std::ostream* os)
 {
-    *os << '"' << c.caption << "\" ShowAccelChar " << c.showAccelChar << " WordWrap " << c.wordWrap
-        << " Alignment " << c.alignment;
+    *os << '"' << c.Caption << "\" ShowAccelChar " << c.ShowAccelChar << " WordWrap " << c.WordWrap
+        << " Alignment " << c.Alignment;
 }
 
 class LabelAutoSize : public ::testing::TestWithParam<TSizeCase>
@@ -170,18 +170,18 @@ TEST_P(LabelAutoSize, FitsThePlainCaptionKeepingTheTopAndTheAlignedEdge)
     const TSizeCase& c = GetParam();
     TLabel label;
     label.Font()->SetName(QStringLiteral("DejaVu Sans"));
-    label.SetAlignment(c.alignment);
+    label.SetAlignment(c.Alignment);
     label.SetAutoSize(false);
     label.SetBounds(30, 40, 60, 17);
-    label.SetWordWrap(c.wordWrap);
-    label.SetShowAccelChar(c.showAccelChar);
-    label.SetCaption(QString::fromLatin1(c.caption));
+    label.SetWordWrap(c.WordWrap);
+    label.SetShowAccelChar(c.ShowAccelChar);
+    label.SetCaption(QString::fromLatin1(c.Caption));
     EXPECT_EQ(label.geometry(), QRect(30, 40, 60, 17)) << "AutoSize off";
 
     label.SetAutoSize(true);
-    const TRect expected = Measure(*label.Font(), QString::fromLatin1(c.shown), c.flags | DT_NOPREFIX, 60);
+    const TRect expected = Measure(*label.Font(), QString::fromLatin1(c.Shown), c.Flags | DT_NOPREFIX, 60);
     ASSERT_GT(expected.Width(), 0);
-    const int left = c.alignment == taRightJustify ? 90 - expected.Width() : 30;
+    const int left = c.Alignment == taRightJustify ? 90 - expected.Width() : 30;
     EXPECT_EQ(label.geometry(), QRect(left, 40, expected.Width(), expected.Height()));
 }
 

@@ -126,13 +126,13 @@ TEST_F(TLocaleEnvironmentTest, LcAllThenLcCtypeThenLang)
 // The option wins over the variable, the variable over the locale; an empty value does not count.
 TEST_F(TLocaleEnvironmentTest, OptionThenVariableThenLocale)
 {
-    struct TCase
+    struct TPrecedenceCase
     {
         const char* Option;
         const char* Variable;
         unsigned short Ansi, Oem;
     };
-    const TCase cases[] = {
+    const TPrecedenceCase Cases[] = {
         {"1250/852", "1251/866", 1250, 852},
         {"", "1251/866", 1251, 866},
         {"", "", 1253, 737},
@@ -140,7 +140,7 @@ TEST_F(TLocaleEnvironmentTest, OptionThenVariableThenLocale)
         {"1252/850", nullptr, 1252, 850},
     };
     SetAll(nullptr, nullptr, "el_GR.UTF-8");
-    for (const TCase& c : cases) {
+    for (const TPrecedenceCase& c : Cases) {
         Set("ZQV_CODE_PAGES", c.Variable);
         const TCodePagePair& pair = ChooseCodePagePair(c.Option);
         EXPECT_EQ(pair.Ansi, c.Ansi) << c.Option << " " << (c.Variable ? c.Variable : "(unset)");

@@ -13,59 +13,59 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct MaskCase
+struct TMaskCase
 {
-    const char* mask;
-    const char* name;
-    bool matches;
+    const char* Mask;
+    const char* Name;
+    bool Matches;
 };
 
-void PrintTo(const MaskCase& c, std::ostream* os)
+void PrintTo(const TMaskCase& c, std::ostream* os)
 {
-    *os << '"' << c.mask << "\" on \"" << c.name << '"';
+    *os << '"' << c.Mask << "\" on \"" << c.Name << '"';
 }
 
-class FileMaskTest : public ::testing::TestWithParam<MaskCase>
+class FileMaskTest : public ::testing::TestWithParam<TMaskCase>
 {
 };
 
 TEST_P(FileMaskTest, MatchesAsWindowsUsersExpect)
 {
-    const MaskCase& c = GetParam();
-    EXPECT_EQ(TFileMask(c.mask).Matches(c.name), c.matches)
-        << "mask \"" << c.mask << "\", name \"" << c.name << "\"";
+    const TMaskCase& c = GetParam();
+    EXPECT_EQ(TFileMask(c.Mask).Matches(c.Name), c.Matches)
+        << "mask \"" << c.Mask << "\", name \"" << c.Name << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, FileMaskTest,
     ::testing::Values(
         // "*.*" is every name, with an extension or without, hidden ones too.
-        MaskCase{"*.*", "readme", true}, MaskCase{"*.*", "a.txt", true}, MaskCase{"*.*", ".profile", true},
-        MaskCase{"*.*", "a.b.c", true},
+        TMaskCase{"*.*", "readme", true}, TMaskCase{"*.*", "a.txt", true}, TMaskCase{"*.*", ".profile", true},
+        TMaskCase{"*.*", "a.b.c", true},
         // "name.*" admits the bare name as well.
-        MaskCase{"readme.*", "README", true}, MaskCase{"readme.*", "readme.md", true},
-        MaskCase{"readme.*", "readmes", false},
+        TMaskCase{"readme.*", "README", true}, TMaskCase{"readme.*", "readme.md", true},
+        TMaskCase{"readme.*", "readmes", false},
         // Letter case is ignored on both sides, beyond ASCII too.
-        MaskCase{"*.txt", "NOTES.TXT", true}, MaskCase{"*.TXT", "notes.txt", true},
-        MaskCase{"*.ТХТ", "файл.тхт", true}, MaskCase{"*.txt", "a.txt.bak", false},
-        MaskCase{"*.txt", "atxt", false},
+        TMaskCase{"*.txt", "NOTES.TXT", true}, TMaskCase{"*.TXT", "notes.txt", true},
+        TMaskCase{"*.ТХТ", "файл.тхт", true}, TMaskCase{"*.txt", "a.txt.bak", false},
+        TMaskCase{"*.txt", "atxt", false},
         // "?" is exactly one character; a UTF-8 sequence or an undecodable byte counts as one.
-        MaskCase{"a?c.txt", "abc.txt", true}, MaskCase{"a?c.txt", "ac.txt", false},
-        MaskCase{"a?c.txt", "abbc.txt", false}, MaskCase{"?.txt", "Ж.txt", true},
-        MaskCase{"?.txt", "\xff.txt", true}, MaskCase{"*.txt", "\xff\xfe.txt", true},
-        MaskCase{"\xff*", "\xff\xfe.txt", true}, MaskCase{"\xfe*", "\xff\xfe.txt", false},
+        TMaskCase{"a?c.txt", "abc.txt", true}, TMaskCase{"a?c.txt", "ac.txt", false},
+        TMaskCase{"a?c.txt", "abbc.txt", false}, TMaskCase{"?.txt", "Ж.txt", true},
+        TMaskCase{"?.txt", "\xff.txt", true}, TMaskCase{"*.txt", "\xff\xfe.txt", true},
+        TMaskCase{"\xff*", "\xff\xfe.txt", true}, TMaskCase{"\xfe*", "\xff\xfe.txt", false},
         // Several stars need backtracking.
-        MaskCase{"a*b*c", "aXbYbZc", true}, MaskCase{"a*b*c", "aXbYc.d", false},
-        MaskCase{"*.x.*", "a.b", false}, MaskCase{"*.x.*", "a.x", true},
+        TMaskCase{"a*b*c", "aXbYbZc", true}, TMaskCase{"a*b*c", "aXbYc.d", false},
+        TMaskCase{"*.x.*", "a.b", false}, TMaskCase{"*.x.*", "a.x", true},
         // Several patterns, with spaces around them; empty ones are ignored.
-        MaskCase{"*.dpr;*.pas;*.inc", "UNIT1.PAS", true}, MaskCase{"*.c;*.cpp;*.h;*.hpp", "x.hpp", true},
-        MaskCase{"*.c;*.cpp;*.h;*.hpp", "x.cxx", false}, MaskCase{"*.c; *.h", "x.h", true},
-        MaskCase{"*.c;;", "x.c", true},
+        TMaskCase{"*.dpr;*.pas;*.inc", "UNIT1.PAS", true}, TMaskCase{"*.c;*.cpp;*.h;*.hpp", "x.hpp", true},
+        TMaskCase{"*.c;*.cpp;*.h;*.hpp", "x.cxx", false}, TMaskCase{"*.c; *.h", "x.h", true},
+        TMaskCase{"*.c;;", "x.c", true},
         // No pattern matches nothing; brackets are plain characters.
-        MaskCase{"", "a", false}, MaskCase{";", "a", false}, MaskCase{"[ab].txt", "[ab].txt", true},
-        MaskCase{"[ab].txt", "a.txt", false},
+        TMaskCase{"", "a", false}, TMaskCase{";", "a", false}, TMaskCase{"[ab].txt", "[ab].txt", true},
+        TMaskCase{"[ab].txt", "a.txt", false},
         // Backup names show under a mask that admits them.
-        MaskCase{"*.~pa", "main.~pa", true}, MaskCase{"*.pas", "main.~pa", false}));
+        TMaskCase{"*.~pa", "main.~pa", true}, TMaskCase{"*.pas", "main.~pa", false}));
 
 TEST(FileNameOrder, IgnoresLetterCaseThenOrdersByBytes)
 {

@@ -42,10 +42,14 @@ bool WellFormedUtf8(const std::vector<char>& text, bool cutShort)
                                                                  : 0;
         if (length == 0)
             return false;
+        // The second byte's range also rules out overlong forms, surrogates and code points past U+10FFFF.
+        const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
         for (std::size_t k = 1; k < length; ++k) {
             if (i + k == text.size())
                 return cutShort;
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            const auto byte = static_cast<unsigned char>(text[i + k]);
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF))
                 return false;
         }
         i += length;

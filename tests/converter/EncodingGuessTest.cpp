@@ -91,6 +91,23 @@ INSTANTIATE_TEST_SUITE_P(Texts, TUtf8GuessTest,
                                                                          "\xD0\x9F\xD1\x80\xD0\xB8\r\n"}),
                          [](const testing::TestParamInfo<TUtf8Case>& info) { return info.param.Name; });
 
+// Byte runs shaped like UTF-8 sequences that UTF-8 forbids are text in a code page, not UTF-8.
+TEST(EncodingGuessTest, ForbiddenSequencesAreNotUtf8)
+{
+    const TUtf8Case texts[] = {
+        {"Overlong", "Caf\xE0\x80\xA6\r\n"},
+        {"Surrogate", "one \xED\xA0\x80 two\r\n"},
+        {"PastTheLastCodePoint", "one \xF4\x90\x80\x80 two\r\n"},
+    };
+    TTempDir dir;
+    for (const TUtf8Case& c : texts) {
+        SCOPED_TRACE(c.Name);
+        WriteFileBytes(dir.Path("a.txt"), c.Text);
+        EXPECT_NE(GuessEncoding(dir.Path("a.txt"), true, ParseCodePagePair("1251/866")).Kind,
+                  TEncodingKind::Utf8);
+    }
+}
+
 TEST(EncodingGuessTest, AMissingFileCannotBeOpened)
 {
     EXPECT_THROW(GuessEncoding(Samples + "/missing.txt", true, ParseCodePagePair("1251/866")), EFOpenError);

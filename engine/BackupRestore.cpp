@@ -51,8 +51,12 @@ void RestoreBackup(const AnsiString& fileName)
                                   SysErrorMessage(error) + ". Nothing was changed");
             SwapByCopy(*held, fileName, backupName);
         }
-    } else if (!RenameFile(backupName, fileName)) {
-        RaiseRenameError(backupName, fileName, errno, ". Nothing was changed");
+    } else {
+        // The backup may be a conversion's held source between its two renames: hold it first.
+        held = std::make_unique<TFileStream>(backupName, fmOpenRead);
+        RequireHeldUnderName(*held, backupName);
+        if (!RenameFile(backupName, fileName))
+            RaiseRenameError(backupName, fileName, errno, ". Nothing was changed");
     }
     held.reset();
     CommitDirectoryOf(fileName);

@@ -72,6 +72,18 @@ TEST_F(BackupRestoreTest, AFileHeldByAConversionIsLeftAlone)
     EXPECT_EQ(ReadFileBytes(FBackup), Original);
 }
 
+// Between the two renames of a conversion the file's name is free and its held source has the backup's name.
+TEST_F(BackupRestoreTest, ABackupHeldByAConversionIsLeftAlone)
+{
+    ASSERT_TRUE(DeleteFile(FFile));
+    {
+        TFileStream held(FBackup, fmOpenRead);
+        EXPECT_THROW(RestoreBackup(FFile), EFOpenError);
+    }
+    EXPECT_FALSE(ReadFileBytes(FFile));
+    EXPECT_EQ(ReadFileBytes(FBackup), Original);
+}
+
 // The file system refuses to swap two names (FAT): the file is copied to its temporary name, the backup
 // renamed over it and the copy to the backup's name; a failing step puts back what it can.
 struct TSwapCase

@@ -12,11 +12,6 @@
 
 namespace {
 
-// Permission bits of the temporary file until it takes over those of the original.
-constexpr unsigned TemporaryRights = 0600;
-// The piece of the source read, mapped and written at a time, and the step of the progress reports.
-constexpr std::size_t PieceSize = 1024 * 1024;
-
 using TIdentity = std::pair<std::uint64_t, std::uint64_t>;
 
 // Device and inode of a file, or nothing when no file stands under the name.
@@ -75,7 +70,7 @@ std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const Ans
 std::unique_ptr<TZQVFileStream> CreateTemporary(const AnsiString& temporaryName, const TZQVFileStream& source)
 {
     try {
-        return std::make_unique<TZQVFileStream>(temporaryName, fmCreate, TemporaryRights);
+        return std::make_unique<TZQVFileStream>(temporaryName, fmCreate, PrivateRights);
     } catch (const EFCreateError&) {
         struct stat status;
         if (lstat(temporaryName.c_str(), &status) == 0 && !source.IsFileNamed(temporaryName) &&
@@ -93,14 +88,15 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
                 const TConversionMonitor& monitor)
 {
     const auto map = ansiToOem ? CharToOemBuff : OemToCharBuff;
-    const std::unique_ptr<char[]> piece(new char[PieceSize]);
+    const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
     const std::int64_t total = source.Size();
     std::int64_t done = 0;
     bool endsWithLineEnd = true; // also for an empty file, which gains nothing
     char last = '\0';
     while (done < total) {
         StopWhenCancelled(monitor);
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(PieceSize, total - done));
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::int64_t>(CopyPieceSize, total - done));
         const std::size_t count = source.Read(piece.get(), wanted);
         if (count == 0)
             throw EReadError("Stream read error in file " + source.FileName() +

@@ -424,12 +424,11 @@ TFileStream::~TFileStream()
 
 void CopyToNewFile(THandleStream& source, const AnsiString& newName)
 {
-    constexpr std::size_t PieceSize = 1024 * 1024;
-    std::unique_ptr<TFileStream> copy = std::make_unique<TFileStream>(newName, fmCreate, 0600);
+    std::unique_ptr<TFileStream> copy = std::make_unique<TFileStream>(newName, fmCreate, PrivateRights);
     try {
-        const std::unique_ptr<char[]> piece(new char[PieceSize]);
+        const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
         source.Seek(0, soFromBeginning);
-        while (const std::size_t count = source.Read(piece.get(), PieceSize))
+        while (const std::size_t count = source.Read(piece.get(), CopyPieceSize))
             copy->Write(piece.get(), count);
         copy->CopyAttributesFrom(source);
         copy->CopyTimesFrom(source);

@@ -187,6 +187,12 @@ public:
     using THandleStream::FileName;
 };
 
+// Files are copied and converted this many bytes at a time: memory stays bounded whatever the file's size.
+constexpr std::size_t CopyPieceSize = 1024 * 1024;
+// Permission bits of a file being written until it takes over those of the file it stands in for: nobody else
+// reads it half-written.
+constexpr unsigned PrivateRights = 0600;
+
 // Creates `newName` exclusively as a copy of `source`'s file, read from its start, with its owner, group,
 // permission bits, access control list, extended attributes and times (CopyAttributesFrom,
 // CopyTimesFrom), committed to disk: for a file system without hard links, where a second name of a file

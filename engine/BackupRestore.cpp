@@ -46,7 +46,7 @@ void RestoreBackup(const AnsiString& fileName)
         RequireHeldUnderName(*held, fileName);
         if (!ExchangeFiles(backupName, fileName)) {
             const int error = errno;
-            if (error != EINVAL && error != ENOSYS)
+            if (!RenameFlagsUnsupported(error))
                 throw EInOutError("Cannot restore file " + fileName + " from " + backupName + ": " +
                                   SysErrorMessage(error) + ". Nothing was changed");
             SwapByCopy(*held, fileName, backupName);

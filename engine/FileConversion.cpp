@@ -139,12 +139,6 @@ void WriteConvertedCopy(TZQVFileStream& source, const AnsiString& temporaryName,
     }
 }
 
-// The errno values with which a file system refuses to rename a file over an existing one.
-bool ReplacingRenameUnsupported(int errorCode)
-{
-    return errorCode == EEXIST || errorCode == EOPNOTSUPP || errorCode == ENOTSUP;
-}
-
 // The last resort, where a file system can neither link nor rename over a file: the file takes its backup
 // name and the temporary file then the file's name, neither rename replacing a file.
 void RenameInTwoSteps(const AnsiString& fileName, const AnsiString& temporaryName,

@@ -74,7 +74,7 @@ bool RenameFile(const AnsiString& oldName, const AnsiString& newName)
         return false;
     if (renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (!RenameFlagsUnsupported(errno))
         return false;
     // The file system does not know the no-replace flag. A hard link cannot replace an existing name
     // either, and removing the old name then completes the move.
@@ -114,6 +114,16 @@ bool HardLinksUnsupported(int errorCode)
 {
     return errorCode == EPERM || errorCode == EOPNOTSUPP || errorCode == ENOTSUP || errorCode == ENOSYS ||
            errorCode == EMLINK;
+}
+
+bool ReplacingRenameUnsupported(int errorCode)
+{
+    return errorCode == EEXIST || errorCode == EOPNOTSUPP || errorCode == ENOTSUP;
+}
+
+bool RenameFlagsUnsupported(int errorCode)
+{
+    return errorCode == EINVAL || errorCode == ENOSYS;
 }
 
 bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName)

@@ -23,6 +23,11 @@ bool ReplaceFile(const AnsiString& oldName, const AnsiString& newName);
 bool CreateHardLink(const AnsiString& existingName, const AnsiString& newName);
 // True for the errno values with which a file system that has no hard links (FAT, exFAT) refuses one.
 bool HardLinksUnsupported(int errorCode);
+// True for the errno values with which a file system refuses to rename a file over an existing one.
+bool ReplacingRenameUnsupported(int errorCode);
+// True for the errno values with which the kernel or the file system refuses a flag of renameat2
+// (RENAME_NOREPLACE, RENAME_EXCHANGE).
+bool RenameFlagsUnsupported(int errorCode);
 // Swaps the names of two existing files in one step: each name then holds what the other held. False
 // (errno set, nothing changed) when it could not, EINVAL where the file system cannot swap names.
 bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName);

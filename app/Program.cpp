@@ -18,12 +18,17 @@ QString ApplicationTitle()
 
 int RunProgram(int& argc, char** argv)
 {
+    if (AsksForHelpOrVersion({argv, argv + argc})) {
+        // Answered on the terminal and the program ends: no display is needed for that.
+        QCoreApplication core(argc, argv);
+        ParseCommandLine({argv, argv + argc});
+    }
     TApplication application(argc, argv);
     InitializeUnits();
     Application().SetTitle(ApplicationTitle());
     // The bytes themselves, Qt's own options taken out by the application object.
-    const TCommandLine commandLine = ParseCommandLine({argv, argv + argc});
-    if (!ApplyCodePages(commandLine))
+    const std::optional<TCommandLine> commandLine = ParseCommandLine({argv, argv + argc});
+    if (!commandLine || !ApplyCodePages(*commandLine))
         return ExitUsage;
     TFrmMain* form = nullptr;
     try {
@@ -34,9 +39,9 @@ int RunProgram(int& argc, char** argv)
         return ExitFailed;
     }
     // Once the window is on screen, so that a message about a name stands over it.
-    if (!commandLine.Paths.empty())
-        QTimer::singleShot(0, form,
-                           [form, &commandLine] { CallFromQt([&] { form->OpenFiles(commandLine.Paths); }); });
+    if (!commandLine->Paths.empty())
+        QTimer::singleShot(
+            0, form, [form, &commandLine] { CallFromQt([&] { form->OpenFiles(commandLine->Paths); }); });
     Application().Run();
     return ExitDone;
 }

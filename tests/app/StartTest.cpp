@@ -62,16 +62,33 @@ private:
 
 TEST(CommandLine, TakesTheCodePagesAndTheNamesInOrder)
 {
-    const TCommandLine none = ParseCommandLine({"ZQVBrantel"});
+    const TCommandLine none = ParseCommandLine({"ZQVBrantel"}).value();
     EXPECT_EQ(none.CodePages, "");
     EXPECT_THAT(none.Paths, IsEmpty());
 
     const TCommandLine full =
-        ParseCommandLine({"ZQVBrantel", "--code-pages", "1251/866", "b.txt", "/tmp/x/a.txt", "docs"});
+        ParseCommandLine({"ZQVBrantel", "--code-pages", "1251/866", "b.txt", "/tmp/x/a.txt", "docs"}).value();
     EXPECT_EQ(full.CodePages, "1251/866");
     EXPECT_THAT(full.Paths, ElementsAre("b.txt", "/tmp/x/a.txt", "docs"));
 
-    EXPECT_EQ(ParseCommandLine({"ZQVBrantel", "--code-pages=1250/852"}).CodePages, "1250/852");
+    EXPECT_EQ(ParseCommandLine({"ZQVBrantel", "--code-pages=1250/852"}).value().CodePages, "1250/852");
+}
+
+// A wrong command line is told and refused, so that the program can end with its usage status.
+TEST(CommandLine, RefusesAnUnknownOptionAndAMissingValue)
+{
+    EXPECT_FALSE(ParseCommandLine({"ZQVBrantel", "--bogus"}));
+    EXPECT_FALSE(ParseCommandLine({"ZQVBrantel", "--code-pages"}));
+}
+
+// Only these are answered before the window system starts.
+TEST(CommandLine, KnowsWhenItIsAskedForHelpOrTheVersion)
+{
+    EXPECT_TRUE(AsksForHelpOrVersion({"ZQVBrantel", "a.txt", "--help"}));
+    EXPECT_TRUE(AsksForHelpOrVersion({"ZQVBrantel", "-v"}));
+    EXPECT_FALSE(AsksForHelpOrVersion({"ZQVBrantel", "a.txt", "--code-pages", "1251/866"}));
+    EXPECT_FALSE(AsksForHelpOrVersion({"--help"}));
+    EXPECT_FALSE(AsksForHelpOrVersion({}));
 }
 
 struct TCodePageChoiceCase
@@ -226,7 +243,7 @@ TEST_F(OpenFilesTest, ANameThatIsNotUtf8IsTakenByItsBytes)
     const std::string name = "caf\xE9.txt";
     WriteFileBytes(Path(name), "x");
     Form().LbxFiles->Update();
-    const TCommandLine commandLine = ParseCommandLine({"ZQVBrantel", Path(name), Path("A.TXT")});
+    const TCommandLine commandLine = ParseCommandLine({"ZQVBrantel", Path(name), Path("A.TXT")}).value();
     EXPECT_THAT(commandLine.Paths, ElementsAre(Path(name), Path("A.TXT")));
 
     EXPECT_THAT(Open(commandLine.Paths), IsEmpty());

@@ -41,12 +41,13 @@ std::vector<AnsiString> DroppedFiles(const QMimeData& data)
 {
     std::vector<AnsiString> paths;
     for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile())
+        // A file of another machine is not this one's file of the same path.
+        const QString host = url.host();
+        if (!url.isLocalFile() ||
+            !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
             continue;
-        // A named host stays in front of the path, as QUrl::toLocalFile puts it: no local file is meant.
-        const QString host = url.host(QUrl::FullyEncoded);
-        const QString path = (host.isEmpty() ? QString() : "//" + host) + url.path(QUrl::FullyEncoded);
-        paths.push_back(QByteArray::fromPercentEncoding(path.toLatin1()).toStdString());
+        paths.push_back(
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     }
     return paths;
 }
@@ -77,9 +78,11 @@ void TFrmMain::OpenFiles(const std::vector<AnsiString>& paths)
     const AnsiString first = NormalizeDirectory(paths.front());
     std::error_code error;
     const AnsiString folder = fs::is_directory(first, error) ? first : ExtractFileDir(first);
+    // A new folder is read as the lists move to it; the same one is read afresh, for files made since.
+    const bool sameFolder = LbxFiles->DirectoryBytes() == folder;
     LbxDirectories->SetDirectoryBytes(folder);
-    // Read afresh, for files made since the list was read; nothing is selected afterwards.
-    LbxFiles->Update();
+    if (sameFolder)
+        LbxFiles->Update();
     AnsiString refused;
     int firstRow = -1;
     for (const AnsiString& path : paths) {

@@ -374,13 +374,31 @@ TEST_F(OpenFilesTest, ADroppedNameThatIsNotUtf8IsTakenByItsBytes)
     EXPECT_THAT(SelectedBytes(), ElementsAre(name));
 }
 
-// A file URL that names another host does not stand for the local file of the same path.
-TEST_F(OpenFilesTest, ADroppedFileOfAnotherHostIsNotTheLocalOne)
+// A file URL that names another host stands for no local file, not even one whose path reads as the host and
+// the URL's path together.
+TEST_F(OpenFilesTest, ADroppedFileOfAnotherHostIsRefused)
 {
-    const QList<TShownBox> shown = Drop(QUrl("file://elsewhere" + QString::fromStdString(Path("A.TXT"))));
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_THAT(shown[0].Text.toStdString(), HasSubstr("/elsewhere/"));
+    const QString path = QString::fromStdString(Path("A.TXT"));
+    const int second = path.indexOf('/', 1);
+    ASSERT_GT(second, 1);
+    QMimeData data;
+    data.setUrls({QUrl("file://" + path.mid(1, second - 1) + path.mid(second))});
+    QDragEnterEvent enter(Form().rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(&Form(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    TMessageBoxes boxes;
+    QDropEvent drop(Form().rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Form(), &drop);
+    QTest::qWait(50);
+    EXPECT_THAT(boxes.Shown, IsEmpty());
     EXPECT_THAT(SelectedBytes(), IsEmpty());
+}
+
+TEST_F(OpenFilesTest, ALocalhostFileUrlIsTheLocalFile)
+{
+    EXPECT_THAT(Drop(QUrl("file://localhost" + QString::fromStdString(Path("A.TXT")))), IsEmpty());
+    EXPECT_THAT(SelectedBytes(), ElementsAre("A.TXT"));
 }
 
 TEST_F(OpenFilesTest, ADragOfNoLocalFileIsRefused)

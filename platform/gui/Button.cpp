@@ -16,8 +16,7 @@ TButton::TButton(QWidget* parent) : TWinControl<QPushButton>(parent)
     // Qt's auto-default would move the default look with the focus behind our back; the window handles
     // Enter through the Default property instead.
     setAutoDefault(false);
-    SetWidth(DefaultWidth);
-    SetHeight(DefaultHeight);
+    SetBounds(Left(), Top(), DefaultWidth, DefaultHeight);
     connect(this, &QAbstractButton::clicked, this, [this] { CallFromQt([this] { Click(); }); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == window())

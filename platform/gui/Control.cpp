@@ -4,7 +4,6 @@
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Screen.h"
 
-#include <QContextMenuEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -66,6 +65,13 @@ TControl::TControl(QWidget& widget)
     QObject::connect(FFont.get(), &TFont::Changed, FFont.get(), [this] { FontObjectChanged(); });
     QObject::connect(FConstraints.get(), &TSizeConstraints::Changed, FConstraints.get(),
                      [this] { ApplyConstraints(); });
+    // Asked for only while a popup menu is set (SetPopupMenu), in place of the widget's own menu.
+    QObject::connect(&widget, &QWidget::customContextMenuRequested, &widget, [this](const QPoint& point) {
+        CallFromQt([&] {
+            if (FPopupMenu)
+                FPopupMenu->popup(FWidget.mapToGlobal(point));
+        });
+    });
     KeepParentSize();
 }
 
@@ -147,8 +153,10 @@ void TControl::BoundsChanged()
     KeepParentSize();
     if (FAlign != alNone)
         RequestAlign();
-    // A hidden control gets its resize event only when it shows; its children follow at once.
-    PlaceChildren();
+    // A hidden control gets its resize event only when it shows; its children follow at once. A visible one
+    // has had it already.
+    if (!FWidget.isVisible())
+        PlaceChildren();
 }
 
 void TControl::SetAlign(TAlign align)
@@ -289,9 +297,17 @@ bool TControl::Visible() const
 {
     return !FWidget.isHidden();
 }
+void TControl::SetPopupMenu(TPopupMenu* menu)
+{
+    FPopupMenu = menu;
+    FWidget.setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+}
+
 void TControl::SetVisible(bool visible)
 {
     FWidget.setVisible(visible);
+    if (FAlign != alNone)
+        RequestAlign();
 }
 
 void TControl::SetHint(const QString& hint)
@@ -544,18 +560,8 @@ void TControl::AfterEvent(QEvent* event)
     case QEvent::EnabledChange:
         CMEnabledChanged();
         break;
-    case QEvent::Show:
-        UpdateCursor();
-        break;
     case QEvent::Resize:
         PlaceChildren();
-        break;
-    case QEvent::ContextMenu:
-        if (FPopupMenu) {
-            auto* e = static_cast<QContextMenuEvent*>(event);
-            FPopupMenu->popup(e->globalPos());
-            e->accept();
-        }
         break;
     case QEvent::MouseMove: {
         // While a button is held the control keeps the mouse, and Qt holds enter and leave back;

@@ -89,7 +89,7 @@ public:
     TSizeConstraints* Constraints() const { return FConstraints.get(); }
     // Shown at the pointer on a right click.
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(TPopupMenu* menu) { FPopupMenu = menu; }
+    void SetPopupMenu(TPopupMenu* menu);
 
     // This program never drags, docks or reads right to left: the drag and dock settings and events and the
     // reading order are kept as a form description or the code sets them, and the events never fire.

@@ -139,16 +139,12 @@ QMetaEnum EnumerationOf(const QMetaProperty& property)
     const QMetaObject* scope = type.metaObject();
     if (!type.flags().testFlag(QMetaType::IsEnumeration) || !scope)
         return QMetaEnum();
-    // A set is named after its element type: QFlags<Scope::TAnchorKind> is the set TAnchors of TAnchorKind.
-    QByteArray name = QByteArray(type.name());
-    const bool isSet = name.startsWith("QFlags<");
-    name = name.split(':').last();
-    if (isSet)
+    // A set is found by its element's name too: QFlags<Scope::TAnchorKind> is the set TAnchors.
+    QByteArray name = QByteArray(type.name()).split(':').last();
+    if (name.endsWith('>'))
         name.chop(1);
-    for (int i = 0; i < scope->enumeratorCount(); ++i)
-        if (const QMetaEnum e = scope->enumerator(i); (isSet ? e.enumName() : e.name()) == name)
-            return e;
-    return QMetaEnum();
+    const int index = scope->indexOfEnumerator(name);
+    return index < 0 ? QMetaEnum() : scope->enumerator(index);
 }
 
 // Where a value was read, for messages.

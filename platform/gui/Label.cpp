@@ -20,8 +20,7 @@ TCustomLabel::TCustomLabel(QWidget* parent) : TWinControl<QLabel>(parent)
 {
     // QLabel keeps the caption only for its accelerator; the label draws the text itself.
     setTextFormat(Qt::PlainText);
-    SetWidth(DefaultWidth);
-    SetHeight(DefaultHeight);
+    SetBounds(Left(), Top(), DefaultWidth, DefaultHeight);
     SetClickEvents(true);
 }
 
@@ -109,10 +108,9 @@ void TCustomLabel::AdjustBounds()
         return;
     TRect rect = ClientRect();
     DoDrawText(rect, DT_EXPANDTABS | DT_CALCRECT | WordWrapFlags[FWordWrap]);
-    if (FAlignment == taRightJustify)
-        move(Left() + Width() - rect.Right, Top());
-    resize(rect.Right, rect.Bottom);
-    BoundsChanged();
+    // A right-justified label keeps its right edge, the others their left.
+    const int left = FAlignment == taRightJustify ? Left() + Width() - rect.Right : Left();
+    SetBounds(left, Top(), rect.Right, rect.Bottom);
 }
 
 void TCustomLabel::paintEvent(QPaintEvent*)

@@ -26,8 +26,7 @@ void TScreen::SetCursor(TCursor number, const QCursor& cursor)
 {
     FCursors.insert(number, cursor);
     for (QWidget* widget : QApplication::allWidgets())
-        if (TControl* control = TControl::From(widget);
-            control && control->Cursor() == number && widget->isVisible())
+        if (TControl* control = TControl::From(widget); control && control->Cursor() == number)
             control->UpdateCursor();
 }
 

@@ -925,6 +925,10 @@ TEST(LabelPlace, AlignedLabelsShareTheClientArea)
     EXPECT_EQ(client->geometry(), QRect(0, 20, 160, 70));
     top->SetHeight(30);
     EXPECT_EQ(client->geometry(), QRect(0, 30, 160, 60)) << "an aligned label's new size aligns again";
+    top->SetVisible(false);
+    EXPECT_EQ(client->geometry(), QRect(0, 0, 160, 90)) << "a hidden label gives up its place";
+    top->SetVisible(true);
+    EXPECT_EQ(client->geometry(), QRect(0, 30, 160, 60)) << "and takes it again when it shows";
 }
 
 struct TAnchorCase

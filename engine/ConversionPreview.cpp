@@ -1,6 +1,7 @@
 #include "engine/ConversionPreview.h"
 
 #include "engine/FileSteps.h"
+#include "platform/runtime/Classes.h"
 
 #include <vector>
 
@@ -12,7 +13,7 @@ TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem,
     const TByteSet& inexact = ansiToOem ? pair.AnsiToOemInexact : pair.OemToAnsiInexact;
 
     TConversionPreview preview;
-    std::vector<char> buffer(256 * 1024);
+    std::vector<char> buffer(CopyPieceSize);
     bool afterCarriageReturn = false; // the byte before was a CR
     bool endsWithLineBreak = false;   // the bytes so far end with CR LF
     for (;;) {

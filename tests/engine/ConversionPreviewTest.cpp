@@ -1,6 +1,7 @@
 #include "engine/ConversionPreview.h"
 
 #include "engine/FileConversion.h"
+#include "platform/runtime/Classes.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,7 @@
 
 namespace {
 
-// Bytes read in one piece by the preview; the rows put a CR LF across the border of two pieces.
-constexpr std::size_t Piece = 256 * 1024;
-
+// The preview reads CopyPieceSize bytes at a time; the rows put a CR LF across the border of two pieces.
 struct TPreviewCase
 {
     const char* Name;
@@ -62,8 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                      12, 3},
         // Box drawing of DOS 866 has no Windows-1251 character.
         TPreviewCase{"OemCharactersWithoutCounterpart", "\xC9\xCD\xBB\r\n\x8F\xE0\r\n", false, 2, 9, 3},
-        TPreviewCase{"CrLfAcrossTwoPieces", std::string(Piece - 1, 'x') + "\r\ny", true, 2, Piece + 4, 0},
-        TPreviewCase{"LastPieceOnlyTheLf", std::string(Piece - 1, 'x') + "\r\n", true, 1, Piece + 1, 0}),
+        TPreviewCase{"CrLfAcrossTwoPieces", std::string(CopyPieceSize - 1, 'x') + "\r\ny", true, 2,
+                     CopyPieceSize + 4, 0},
+        TPreviewCase{"LastPieceOnlyTheLf", std::string(CopyPieceSize - 1, 'x') + "\r\n", true, 1,
+                     CopyPieceSize + 1, 0}),
     [](const testing::TestParamInfo<TPreviewCase>& info) { return info.param.Name; });
 
 TEST(ConversionPreviewTest, AMissingFileCannotBeOpened)

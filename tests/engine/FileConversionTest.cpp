@@ -755,8 +755,6 @@ std::string ConvertedLineByLine(const std::string& content)
     return result;
 }
 
-constexpr std::size_t MiB = 1024 * 1024;
-
 struct TPieceCase
 {
     const char* Name;
@@ -772,8 +770,8 @@ class TConversionPiecesTest : public testing::TestWithParam<TPieceCase>
 {
 };
 
-// The file is read in pieces of 1 MiB: a CR LF split between two of them, or a CR that ends one, must
-// come out as line by line.
+// The file is read in pieces of CopyPieceSize bytes: a CR LF split between two of them, or a CR that ends
+// one, must come out as line by line.
 TEST_P(TConversionPiecesTest, WritesWhatLineByLineWrites)
 {
     const std::string content = GetParam().Content();
@@ -789,15 +787,17 @@ TEST_P(TConversionPiecesTest, WritesWhatLineByLineWrites)
 INSTANTIATE_TEST_SUITE_P(
     Files, TConversionPiecesTest,
     testing::Values(
-        TPieceCase{"CrLfSplitBetweenPieces", [] { return std::string(MiB - 1, '\xE0') + "\r\n" + AnsiWord; }},
-        TPieceCase{"CrLfEndsTheFirstPiece", [] { return std::string(MiB - 2, '\xE0') + "\r\n"; }},
-        TPieceCase{"LoneCrEndsTheFile", [] { return std::string(MiB - 1, '\xE0') + "\r"; }},
-        TPieceCase{"LoneCrEndsAPieceAndLfEndsTheFile",
-                   [] { return std::string(MiB - 1, '\xE0') + "\r" + std::string(10, 'x') + "\n"; }},
+        TPieceCase{"CrLfSplitBetweenPieces",
+                   [] { return std::string(CopyPieceSize - 1, '\xE0') + "\r\n" + AnsiWord; }},
+        TPieceCase{"CrLfEndsTheFirstPiece", [] { return std::string(CopyPieceSize - 2, '\xE0') + "\r\n"; }},
+        TPieceCase{"LoneCrEndsTheFile", [] { return std::string(CopyPieceSize - 1, '\xE0') + "\r"; }},
+        TPieceCase{
+            "LoneCrEndsAPieceAndLfEndsTheFile",
+            [] { return std::string(CopyPieceSize - 1, '\xE0') + "\r" + std::string(10, 'x') + "\n"; }},
         TPieceCase{"LfOnlyOverSeveralPieces",
                    [] {
                        std::string text;
-                       while (text.size() < 2 * MiB + MiB / 2)
+                       while (text.size() < 2 * CopyPieceSize + CopyPieceSize / 2)
                            text += AnsiWord + "\n";
                        return text;
                    }},
@@ -805,7 +805,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                        std::minstd_rand random(866);
                        const char pick[] = {'\r', '\n', '\xC0', '\xFF', 'a', '\0'};
-                       std::string text(3 * MiB + 7, '\0');
+                       std::string text(3 * CopyPieceSize + 7, '\0');
                        for (char& c : text)
                            c = pick[random() % sizeof pick];
                        return text;

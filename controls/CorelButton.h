@@ -42,13 +42,15 @@ protected:
     // the control is disabled too.
     void DrawItem(QPainter& painter, const TButtonDrawState& state);
 
+    // Has a painter only while DrawItem runs.
+    const TCanvas& Canvas() const { return FCanvas; }
+
 private:
     bool PointerInside() const;
     void DrawTopLeft(const TRect& r, TColor color);
     void DrawBottomRight(const TRect& r, TColor color);
     void DrawCaption(TRect r, TColor color);
 
-    // Has a painter only while DrawItem runs.
     TCanvas FCanvas;
     bool FDefaultStyle = false;
     bool FHot = false;

@@ -289,23 +289,6 @@ TEST_F(CorelButtonTest, CaptionRectangleFollowsTheState)
     }
 }
 
-// Where the caption's ink must lie, from the font's own metrics: the advance of the text centred across
-// the rectangle, the line's height centred down it, and the glyphs' ink box about that origin.
-struct TCaptionPlace
-{
-    QRect ink;
-    int originX;
-    int baseline;
-};
-
-TCaptionPlace CentredCaption(const QFont& font, const QString& text, const QRect& r)
-{
-    const QFontMetrics metrics(font);
-    const int x = r.left() + (r.width() - metrics.horizontalAdvance(text)) / 2;
-    const int baseline = r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent();
-    return {metrics.tightBoundingRect(text).translated(x, baseline), x, baseline};
-}
-
 QRect Box(const TPixels& pixels)
 {
     QRect box;
@@ -338,7 +321,7 @@ TEST_F(CorelButtonTest, CaptionInkIsCentredInAndClippedToTheStateRectangle)
         button.SetCaption(QStringLiteral("Close"));
         const QFont font = button.Font()->ToQFont();
         EXPECT_TRUE(Pictures::NearlySame(Box(PixelsOf(Render(button, c.State), Text)),
-                                         CentredCaption(font, QStringLiteral("Close"), c.Rect).ink));
+                                         Pictures::CentredText(font, QStringLiteral("Close"), c.Rect).Ink));
 
         button.SetCaption(QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
         ASSERT_GT(QFontMetrics(font).horizontalAdvance(button.Caption()), c.Rect.width());
@@ -356,12 +339,13 @@ TEST_F(CorelButtonTest, AcceleratorUnderlinesTheAdvanceOfItsCharacter)
     button.SetCaption(QStringLiteral("Con&vert"));
     const QFont font = button.Font()->ToQFont();
     const QFontMetrics metrics(font);
-    const TCaptionPlace place = CentredCaption(font, QStringLiteral("Convert"), {0, 0, 75, 23});
-    const int start = place.originX + metrics.horizontalAdvance(QStringLiteral("Con"));
-    const int end = place.originX + metrics.horizontalAdvance(QStringLiteral("Conv"));
+    const Pictures::TCentredText place =
+        Pictures::CentredText(font, QStringLiteral("Convert"), {0, 0, 75, 23});
+    const int start = place.OriginX + metrics.horizontalAdvance(QStringLiteral("Con"));
+    const int end = place.OriginX + metrics.horizontalAdvance(QStringLiteral("Conv"));
     // "Convert" has no descender: what lies below the baseline is the underline.
     const QRect underline =
-        Box(PixelsOf(Render(button, {}), Text, QRect(0, place.baseline + 1, 75, 23 - place.baseline - 1)));
+        Box(PixelsOf(Render(button, {}), Text, QRect(0, place.Baseline + 1, 75, 23 - place.Baseline - 1)));
     ASSERT_FALSE(underline.isEmpty());
     EXPECT_LE(std::abs(underline.left() - start), 1) << underline.left() << " for " << start;
     EXPECT_LE(std::abs(underline.right() + 1 - end), 1) << underline.right() + 1 << " for " << end;

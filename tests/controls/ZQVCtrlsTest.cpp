@@ -998,14 +998,6 @@ TEST(LabelEnabled, InsideADisabledParentDrawsNormally)
 // ---- where the text goes, from the font's own metrics
 
 // The ink box of a line drawn with its advance centred in r and its height centred in r.
-QRect CentredInk(const QFont& font, const QString& text, const QRect& r)
-{
-    const QFontMetrics metrics(font);
-    const int x = r.left() + (r.width() - metrics.horizontalAdvance(text)) / 2;
-    const int baseline = r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent();
-    return metrics.tightBoundingRect(text).translated(x, baseline);
-}
-
 TEST(LabelText, CentredTextHasItsInkCentred)
 {
     TDistinctColors colors;
@@ -1015,8 +1007,9 @@ TEST(LabelText, CentredTextHasItsInkCentred)
     label->SetAlignment(taCenter);
     label->SetLayout(tlCenter);
     const QImage image = Render(*label);
-    EXPECT_TRUE(NearlySame(BoundingBox(image, WindowText),
-                           CentredInk(label->Font()->ToQFont(), QStringLiteral("Ab"), QRect(0, 0, 120, 50))));
+    EXPECT_TRUE(
+        NearlySame(BoundingBox(image, WindowText),
+                   CentredText(label->Font()->ToQFont(), QStringLiteral("Ab"), QRect(0, 0, 120, 50)).Ink));
 }
 
 TEST(LabelText, TextWiderThanItsRectangleLeavesNoInkOutside)

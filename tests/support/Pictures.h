@@ -3,6 +3,8 @@
 // are all different, the expected picture of copies of one text drawn at offsets, and comparing ink boxes.
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
 #include <QRect>
@@ -125,6 +127,24 @@ inline ::testing::AssertionResult SameImage(const QImage& actual, const QImage& 
     if (differing == 0)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << differing << " pixels differ, first " << first.toStdString();
+}
+
+// Where text in `font` centred both ways in `r` must stand, from the font's own metrics: the advance of the
+// text centred across the rectangle, the line's height centred down it, and the glyphs' ink box about that
+// origin.
+struct TCentredText
+{
+    QRect Ink;
+    int OriginX;
+    int Baseline;
+};
+
+inline TCentredText CentredText(const QFont& font, const QString& text, const QRect& r)
+{
+    const QFontMetrics metrics(font);
+    const int x = r.left() + (r.width() - metrics.horizontalAdvance(text)) / 2;
+    const int baseline = r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent();
+    return {metrics.tightBoundingRect(text).translated(x, baseline), x, baseline};
 }
 
 } // namespace Pictures

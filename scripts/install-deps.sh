@@ -8,7 +8,7 @@ packages=(
   clang-format git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libacl1-dev libattr1-dev
-  dosfstools fusefat exfatprogs exfat-fuse
+  dosfstools fusefat exfatprogs exfat-fuse libfuse3-dev
   libgtest-dev libgmock-dev
   libuchardet-dev
   fonts-dejavu-core fontconfig

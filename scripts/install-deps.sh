@@ -13,7 +13,7 @@ packages=(
   libuchardet-dev
   fonts-dejavu-core fontconfig
   fonts-wine fonts-liberation
-  python3 time
+  python3 time dos2unix
   desktop-file-utils appstream file man-db dpkg-dev
   "$@"
 )

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -103,14 +104,11 @@ struct TDocument
         return {Describe(files, Name), Describe(files, Backup)};
     }
 
-    std::pair<std::string, std::string> Unconverted() const
-    {
-        return {"original", Earlier ? "earlier backup" : "missing"};
-    }
+    // What the backup's name holds before the conversion.
+    std::string BackupBefore() const { return Earlier ? "earlier backup" : "missing"; }
 
-    // Also the state that a restore starts from and that restoring twice gives back.
+    // What a conversion leaves.
     static std::pair<std::string, std::string> ConvertedState() { return {"converted", "original"}; }
-    static std::pair<std::string, std::string> Restored() { return {"original", "converted"}; }
 
     std::string Name;
     std::string Backup;
@@ -131,21 +129,53 @@ TFiles StartingFiles(const std::vector<TDocument>& documents)
     return files;
 }
 
-// Runs `action` on what survived a cut, powered on again: it either ends with `done` for each document,
-// or raises and leaves every file as it was.
-void ExpectAllOrNothing(TPowerCutFileSystem& fileSystem, const TFiles& before,
-                        const std::function<void()>& action, const std::vector<TDocument>& documents,
-                        const std::function<std::pair<std::string, std::string>(const TDocument&)>& done)
+// True when some file holds `content` whole.
+bool Holds(const TFiles& files, const std::string& content)
 {
+    return std::any_of(files.begin(), files.end(),
+                       [&](const auto& file) { return file.second.Content == content; });
+}
+
+// A cut during a conversion: the file's name holds the whole original or the whole converted text with the
+// file's attributes, the backup's name the earlier backup (nothing where there was none) or the whole
+// original, never part of a file; until the original stands under the backup name beside the converted
+// text, neither the original nor the earlier backup is gone from the folder.
+void ExpectConversionCut(const TDocument& document, const TFiles& survived)
+{
+    const auto state = document.State(survived);
+    EXPECT_THAT(state.first, testing::AnyOf("original", "converted")) << document.Name;
+    EXPECT_THAT(state.second, testing::AnyOf(document.BackupBefore(), "original")) << document.Backup;
+    if (state != TDocument::ConvertedState()) {
+        EXPECT_TRUE(Holds(survived, document.Original)) << "the original of " << document.Name << " is lost";
+        if (document.Earlier) {
+            EXPECT_TRUE(Holds(survived, *document.Earlier))
+                << "the earlier backup of " << document.Name << " is lost";
+        }
+    }
+}
+
+// The user's next step on what survived a cut, powered on again: the conversion once more where the
+// file's name holds the original, else the restore. It either does its whole work (the conversion leaves
+// the converted text and the original as its backup, the restore swaps the two names) or raises and leaves
+// every file as it was; the original is never lost.
+void ExpectNextStepSafe(TPowerCutFileSystem& fileSystem, const TDocument& document)
+{
+    const TFiles before = fileSystem.Files();
+    const auto [name, backup] = document.State(before);
+    const bool convert = name == "original";
     try {
-        action();
+        if (convert)
+            ConvertFileInPlace(fileSystem.Path(document.Name), true, Russian());
+        else
+            RestoreBackup(fileSystem.Path(document.Name));
     } catch (const Exception& e) {
         EXPECT_EQ(fileSystem.Files(), before) << "refused with \"" << e.Message() << "\" but changed files";
         return;
     }
     const TFiles after = fileSystem.Files();
-    for (const TDocument& document : documents)
-        EXPECT_EQ(document.State(after), done(document)) << document.Name;
+    EXPECT_EQ(document.State(after), convert ? TDocument::ConvertedState() : std::make_pair(backup, name))
+        << document.Name;
+    EXPECT_TRUE(Holds(after, document.Original)) << "the original of " << document.Name << " is lost";
 }
 
 struct TFileSystemCase
@@ -213,31 +243,19 @@ protected:
 
 TEST_P(TPowerCutTest, ConversionLeavesTheWholeOldOrTheWholeNewContent)
 {
-    const std::vector<TDocument> documents = {TDocument("doc.txt", true)};
-    const TDocument& document = documents[0];
-    const TFiles start = StartingFiles(documents);
+    const TDocument document("doc.txt", true);
     CutAtEveryChange(
-        start, [&](TPowerCutFileSystem& fs) { ConvertFileInPlace(fs.Path(document.Name), true, Russian()); },
+        StartingFiles({document}),
+        [&](TPowerCutFileSystem& fs) { ConvertFileInPlace(fs.Path(document.Name), true, Russian()); },
         [&](const TFiles& survived, bool returned) {
             if (returned) {
                 EXPECT_EQ(document.State(survived), TDocument::ConvertedState());
                 EXPECT_EQ(survived.size(), 2u) << "a file left beside the file and its backup";
             } else {
-                EXPECT_THAT(document.State(survived),
-                            testing::AnyOf(document.Unconverted(), TDocument::ConvertedState()));
+                ExpectConversionCut(document, survived);
             }
         },
-        [&](TPowerCutFileSystem& fs, const TFiles& survived) {
-            // The user converts again what is not converted, or takes back the conversion.
-            if (document.State(survived) == document.Unconverted())
-                ExpectAllOrNothing(
-                    fs, survived, [&] { ConvertFileInPlace(fs.Path(document.Name), true, Russian()); },
-                    documents, [](const TDocument&) { return TDocument::ConvertedState(); });
-            else
-                ExpectAllOrNothing(
-                    fs, survived, [&] { RestoreBackup(fs.Path(document.Name)); }, documents,
-                    [](const TDocument&) { return TDocument::Restored(); });
-        });
+        [&](TPowerCutFileSystem& fs, const TFiles&) { ExpectNextStepSafe(fs, document); });
 }
 
 TEST_P(TPowerCutTest, BatchLeavesEachFileWholeAndEndsWithAllOnDisk)
@@ -254,68 +272,59 @@ TEST_P(TPowerCutTest, BatchLeavesEachFileWholeAndEndsWithAllOnDisk)
         },
         [&](const TFiles& survived, bool returned) {
             for (const TDocument& document : documents) {
-                SCOPED_TRACE(document.Name);
                 if (returned)
-                    EXPECT_EQ(document.State(survived), TDocument::ConvertedState());
+                    EXPECT_EQ(document.State(survived), TDocument::ConvertedState()) << document.Name;
                 else
-                    EXPECT_THAT(document.State(survived),
-                                testing::AnyOf(document.Unconverted(), TDocument::ConvertedState()));
+                    ExpectConversionCut(document, survived);
             }
             if (returned) {
                 EXPECT_EQ(survived.size(), 2 * documents.size())
                     << "a file left beside the files and backups";
             }
         },
-        [&](TPowerCutFileSystem& fs, const TFiles& survived) {
-            // The user converts again, in one batch, the files that are not converted.
-            std::vector<TDocument> left;
+        [&](TPowerCutFileSystem& fs, const TFiles&) {
             for (const TDocument& document : documents)
-                if (document.State(survived) == document.Unconverted())
-                    left.push_back(document);
-            ExpectAllOrNothing(
-                fs, survived,
-                [&] {
-                    TConversionBatch batch;
-                    for (const TDocument& document : left)
-                        batch.ConvertFile(fs.Path(document.Name), true, Russian());
-                },
-                documents, [](const TDocument&) { return TDocument::ConvertedState(); });
+                ExpectNextStepSafe(fs, document);
         });
 }
 
-TEST_P(TPowerCutTest, RestoreLeavesBothContentsWhole)
+// From a converted file and its backup, and from a backup alone, as a conversion on a file system that
+// can neither link nor rename over a file leaves it when it is stopped between its two renames.
+TEST_P(TPowerCutTest, RestoreLosesNeitherContent)
 {
-    const std::vector<TDocument> documents = {TDocument("doc.txt", false)};
-    const TDocument& document = documents[0];
-    const TFiles start = {{document.Name, {document.Converted, Mode, Owner, Group}},
-                          {document.Backup, {document.Original, Mode, Owner, Group}}};
-    CutAtEveryChange(
-        start, [&](TPowerCutFileSystem& fs) { RestoreBackup(fs.Path(document.Name)); },
-        [&](const TFiles& survived, bool returned) {
-            if (returned) {
-                EXPECT_EQ(document.State(survived), TDocument::Restored());
-                EXPECT_EQ(survived.size(), 2u) << "a file left beside the file and its backup";
-            } else {
-                EXPECT_THAT(document.State(survived),
-                            testing::AnyOf(TDocument::ConvertedState(), TDocument::Restored()));
-            }
-        },
-        [&](TPowerCutFileSystem& fs, const TFiles& survived) {
-            // Restoring again swaps the two back.
-            const auto swapped = [&](const TDocument&) {
+    const TDocument document("doc.txt", false);
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "file and backup" : "backup alone");
+        TFiles start = {{document.Backup, {document.Original, Mode, Owner, Group}}};
+        if (withFile)
+            start[document.Name] = {document.Converted, Mode, Owner, Group};
+        const std::pair<std::string, std::string> restored = {"original", withFile ? "converted" : "missing"};
+        CutAtEveryChange(
+            start, [&](TPowerCutFileSystem& fs) { RestoreBackup(fs.Path(document.Name)); },
+            [&](const TFiles& survived, bool returned) {
+                if (returned) {
+                    EXPECT_EQ(document.State(survived), restored);
+                    EXPECT_EQ(survived.size(), start.size()) << "a file left beside the file and its backup";
+                    return;
+                }
+                // Each name holds a whole content or nothing (the file's only where it started so), and
+                // neither content is gone from the folder.
                 const auto [name, backup] = document.State(survived);
-                return std::make_pair(backup, name);
-            };
-            ExpectAllOrNothing(
-                fs, survived, [&] { RestoreBackup(fs.Path(document.Name)); }, documents, swapped);
-        });
+                EXPECT_THAT(name, withFile ? testing::AnyOf("original", "converted")
+                                           : testing::AnyOf("original", "missing"));
+                EXPECT_THAT(backup, testing::AnyOf("original", "converted", "missing"));
+                for (const auto& [started, image] : start)
+                    EXPECT_TRUE(Holds(survived, image.Content)) << "the content of " << started << " is lost";
+            },
+            [&](TPowerCutFileSystem& fs, const TFiles&) { ExpectNextStepSafe(fs, document); });
+    }
 }
 
 // Ext4 and the like; a file system that knows no renameat2 flags; FAT's way, without hard links either.
 INSTANTIATE_TEST_SUITE_P(FileSystems, TPowerCutTest,
-                         testing::Values(TFileSystemCase{"Full", {true, true}},
-                                         TFileSystemCase{"WithoutRenameFlags", {true, false}},
-                                         TFileSystemCase{"WithoutHardLinks", {false, false}}),
+                         testing::Values(TFileSystemCase{"Full", {true, true, false}},
+                                         TFileSystemCase{"WithoutRenameFlags", {true, false, false}},
+                                         TFileSystemCase{"WithoutHardLinks", {false, false, false}}),
                          [](const testing::TestParamInfo<TFileSystemCase>& info) { return info.param.Name; });
 
 // The file system itself, which the tests above rely on: each row changes a folder that holds doc.txt
@@ -342,6 +351,7 @@ struct TDurabilityCase
     const char* Name;
     std::function<void(const TPowerCutFileSystem&)> Changes;
     std::map<std::string, std::string> Survives; // name: content
+    TFileSystemFeatures Features = {};
 };
 
 void PrintTo(const TDurabilityCase& c, std::ostream* out)
@@ -360,7 +370,7 @@ TEST_P(TPowerCutFileSystemTest, KeepsWhatWasFlushedAndNothingElse)
     ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
     std::optional<TPowerCutFileSystem> fileSystem;
     try {
-        fileSystem.emplace(mountPoint, TFileSystemFeatures());
+        fileSystem.emplace(mountPoint, GetParam().Features);
     } catch (const std::runtime_error& e) {
         GTEST_SKIP() << e.what();
     }
@@ -464,7 +474,25 @@ INSTANTIATE_TEST_SUITE_P(
                             EXPECT_EQ(rename(fs.Path("doc.TMP").c_str(), fs.Path("doc.txt").c_str()), 0);
                             Flush(fs.MountPoint(), SyncAll);
                         },
-                        {{"doc.txt", "new"}}}),
+                        {{"doc.txt", "new"}}},
+        TDurabilityCase{"JournaledNewNameWithoutItsData",
+                        [](const TPowerCutFileSystem& fs) { WriteNew(fs.Path("new.txt"), "new"); },
+                        {{"doc.txt", "old"}, {"new.txt", ""}},
+                        {true, true, true}},
+        TDurabilityCase{"JournaledRenameOverBeforeTheDataWasFlushed",
+                        [](const TPowerCutFileSystem& fs) {
+                            WriteNew(fs.Path("doc.TMP"), "new");
+                            EXPECT_EQ(rename(fs.Path("doc.TMP").c_str(), fs.Path("doc.txt").c_str()), 0);
+                        },
+                        {{"doc.txt", ""}},
+                        {true, true, true}},
+        TDurabilityCase{"JournaledRemovalThenLink",
+                        [](const TPowerCutFileSystem& fs) {
+                            EXPECT_EQ(link(fs.Path("doc.txt").c_str(), fs.Path("doc.~tx").c_str()), 0);
+                            EXPECT_EQ(unlink(fs.Path("doc.txt").c_str()), 0);
+                        },
+                        {{"doc.~tx", "old"}},
+                        {true, true, true}}),
     [](const testing::TestParamInfo<TDurabilityCase>& info) { return info.param.Name; });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -68,11 +69,28 @@ public:
     bool FCut = false;
     int FChangesLeft = 0; // before the armed cut; 0 when none is armed
 
-    // Called after every change that took place: the armed cut falls right after it.
-    void Changed()
+    // Called after every change that took place, with the nodes whose names or attributes it changed:
+    // the armed cut falls right after it.
+    void Changed(std::initializer_list<fuse_ino_t> metadata = {})
     {
+        if (FFeatures.JournaledMetadata)
+            for (const fuse_ino_t number : metadata)
+                if (TNode* node = Find(number))
+                    CommitMetadata(*node);
         if (FChangesLeft > 0 && --FChangesLeft == 0)
             CutNow();
+    }
+
+    // All but the data.
+    static void CommitMetadata(TNode& node)
+    {
+        node.Durable.Mode = node.Now.Mode;
+        node.Durable.Owner = node.Now.Owner;
+        node.Durable.Group = node.Now.Group;
+        node.Durable.Accessed = node.Now.Accessed;
+        node.Durable.Modified = node.Now.Modified;
+        node.Durable.Changed = node.Now.Changed;
+        node.Durable.Entries = node.Now.Entries;
     }
 
     void CutNow()
@@ -240,7 +258,7 @@ void DoSetAttr(fuse_req_t request, fuse_ino_t number, struct stat* wanted, int t
             state.Modified = now;
         state.Changed = (toSet & FUSE_SET_ATTR_CTIME) ? wanted->st_ctim : now;
         ReplyStatus(request, model, number);
-        model.Changed();
+        model.Changed({number});
     });
 }
 
@@ -261,7 +279,7 @@ void MakeEntry(fuse_req_t request, fuse_ino_t parent, const char* name, mode_t m
         const fuse_ino_t number = model.MakeNode(directory, mode, fuse_req_ctx(request));
         model.FNodes.at(parent).Now.Entries[name] = number;
         reply(model, number);
-        model.Changed();
+        model.Changed({parent, number});
     });
 }
 
@@ -388,7 +406,7 @@ void DoUnlink(fuse_req_t request, fuse_ino_t parent, const char* name)
         model.FNodes.at(parent).Now.Entries.erase(name);
         model.FNodes.at(number).Now.Changed = Clock();
         fuse_reply_err(request, 0);
-        model.Changed();
+        model.Changed({parent, number});
     });
 }
 
@@ -436,7 +454,7 @@ void DoRename(fuse_req_t request, fuse_ino_t parent, const char* name, fuse_ino_
                 model.FNodes.at(replaced).Now.Changed = now;
         }
         fuse_reply_err(request, 0);
-        model.Changed();
+        model.Changed({parent, newParent, moved, replaced});
     });
 }
 
@@ -459,7 +477,7 @@ void DoLink(fuse_req_t request, fuse_ino_t number, fuse_ino_t newParent, const c
         target->Now.Entries[newName] = number;
         model.FNodes.at(number).Now.Changed = Clock();
         ReplyEntry(request, model, number);
-        model.Changed();
+        model.Changed({newParent, number});
     });
 }
 

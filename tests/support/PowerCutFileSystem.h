@@ -2,7 +2,8 @@
 // A file system in memory, mounted through FUSE inside the test process, that loses on a power cut what a
 // disk loses. A file's data and attributes survive a cut once the file was flushed (fsync; fdatasync for
 // its data alone) or the whole file system synced (syncfs, sync); a directory's names (files created,
-// renamed, linked or removed in it) once the directory was flushed or the file system synced. A cut puts
+// renamed, linked or removed in it) once the directory was flushed or the file system synced, or at once
+// where names are journaled (TFileSystemFeatures::JournaledMetadata). A cut puts
 // every file and directory back as it was when last made durable; the file system then answers every call
 // with EIO until it is started again, as after a reboot.
 //
@@ -41,6 +42,10 @@ struct TFileSystemFeatures
 {
     bool HardLinks = true;   // else link fails with EPERM, as on FAT
     bool RenameFlags = true; // RENAME_NOREPLACE and RENAME_EXCHANGE; else they fail with EINVAL
+    // Names and attributes durable at once, in the order they were changed, as in a journal that any
+    // other program's flush, or the file system's own timer, may commit at any moment; data still only
+    // when flushed.
+    bool JournaledMetadata = false;
 };
 
 class TPowerCutFileSystem

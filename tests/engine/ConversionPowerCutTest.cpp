@@ -346,6 +346,13 @@ void Flush(const std::string& path, int (*flush)(int) = fsync)
     close(handle);
 }
 
+// Writes "new" to doc.TMP, without flushing it, and renames that over doc.txt.
+void RenameNewOver(const TPowerCutFileSystem& fileSystem)
+{
+    WriteNew(fileSystem.Path("doc.TMP"), "new");
+    EXPECT_EQ(rename(fileSystem.Path("doc.TMP").c_str(), fileSystem.Path("doc.txt").c_str()), 0);
+}
+
 struct TDurabilityCase
 {
     const char* Name;
@@ -438,8 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"doc.txt", "new"}}},
         TDurabilityCase{"RenamedOverBeforeTheDataWasFlushed",
                         [](const TPowerCutFileSystem& fs) {
-                            WriteNew(fs.Path("doc.TMP"), "new");
-                            EXPECT_EQ(rename(fs.Path("doc.TMP").c_str(), fs.Path("doc.txt").c_str()), 0);
+                            RenameNewOver(fs);
                             Flush(fs.MountPoint());
                         },
                         {{"doc.txt", ""}}},
@@ -463,15 +469,13 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"doc.~tx", "old"}}},
         TDurabilityCase{"RenamedOverAndTheFileSystemSynced",
                         [](const TPowerCutFileSystem& fs) {
-                            WriteNew(fs.Path("doc.TMP"), "new");
-                            EXPECT_EQ(rename(fs.Path("doc.TMP").c_str(), fs.Path("doc.txt").c_str()), 0);
+                            RenameNewOver(fs);
                             Flush(fs.MountPoint(), SyncFileSystem);
                         },
                         {{"doc.txt", "new"}}},
         TDurabilityCase{"RenamedOverAndAllSynced",
                         [](const TPowerCutFileSystem& fs) {
-                            WriteNew(fs.Path("doc.TMP"), "new");
-                            EXPECT_EQ(rename(fs.Path("doc.TMP").c_str(), fs.Path("doc.txt").c_str()), 0);
+                            RenameNewOver(fs);
                             Flush(fs.MountPoint(), SyncAll);
                         },
                         {{"doc.txt", "new"}}},
@@ -480,10 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"doc.txt", "old"}, {"new.txt", ""}},
                         {true, true, true}},
         TDurabilityCase{"JournaledRenameOverBeforeTheDataWasFlushed",
-                        [](const TPowerCutFileSystem& fs) {
-                            WriteNew(fs.Path("doc.TMP"), "new");
-                            EXPECT_EQ(rename(fs.Path("doc.TMP").c_str(), fs.Path("doc.txt").c_str()), 0);
-                        },
+                        RenameNewOver,
                         {{"doc.txt", ""}},
                         {true, true, true}},
         TDurabilityCase{"JournaledRemovalThenLink",

@@ -49,13 +49,19 @@ constexpr mode_t Mode = 0640;
 constexpr uid_t Owner = 1234;
 constexpr gid_t Group = 2345;
 
-// Creates the files through the mount, with their attributes, and makes them durable.
+// Creates the files through the mount, with their attributes, in folders of their owner (a user's
+// folder, converted by root), and makes them durable.
 void Populate(TPowerCutFileSystem& fileSystem, const TFiles& files)
 {
+    ASSERT_EQ(chown(fileSystem.MountPoint().c_str(), Owner, Group), 0);
     for (const auto& [name, image] : files) {
         for (std::size_t slash = name.find('/'); slash != std::string::npos;
-             slash = name.find('/', slash + 1))
-            mkdir(fileSystem.Path(name.substr(0, slash)).c_str(), 0755);
+             slash = name.find('/', slash + 1)) {
+            const std::string folder = fileSystem.Path(name.substr(0, slash));
+            if (mkdir(folder.c_str(), 0755) == 0) {
+                ASSERT_EQ(chown(folder.c_str(), Owner, Group), 0);
+            }
+        }
         const std::string path = fileSystem.Path(name);
         WriteFileBytes(path, image.Content);
         ASSERT_EQ(chown(path.c_str(), image.Owner, image.Group), 0);

@@ -11,7 +11,6 @@
 #include <functional>
 #include <initializer_list>
 #include <mutex>
-#include <set>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -53,9 +52,9 @@ timespec Clock()
 class TPowerCutFileSystem::TModel
 {
 public:
-    explicit TModel(TFileSystemFeatures features) : FFeatures(features)
+    explicit TModel(TFileSystemFeatures features) : Features(features)
     {
-        TNode& root = FNodes[FUSE_ROOT_ID];
+        TNode& root = Nodes[FUSE_ROOT_ID];
         root.Directory = true;
         root.Now.Mode = 0755;
         root.Now.Accessed = root.Now.Modified = root.Now.Changed = Clock();
@@ -63,21 +62,21 @@ public:
     }
 
     std::mutex Mutex;
-    const TFileSystemFeatures FFeatures;
-    std::map<fuse_ino_t, TNode> FNodes;
-    fuse_ino_t FNextNode = FUSE_ROOT_ID + 1;
-    bool FCut = false;
-    int FChangesLeft = 0; // before the armed cut; 0 when none is armed
+    const TFileSystemFeatures Features;
+    std::map<fuse_ino_t, TNode> Nodes;
+    fuse_ino_t NextNode = FUSE_ROOT_ID + 1;
+    bool PoweredOff = false;
+    int ChangesLeft = 0; // before the armed cut; 0 when none is armed
 
     // Called after every change that took place, with the nodes whose names or attributes it changed:
     // the armed cut falls right after it.
     void Changed(std::initializer_list<fuse_ino_t> metadata = {})
     {
-        if (FFeatures.JournaledMetadata)
+        if (Features.JournaledMetadata)
             for (const fuse_ino_t number : metadata)
                 if (TNode* node = Find(number))
                     CommitMetadata(*node);
-        if (FChangesLeft > 0 && --FChangesLeft == 0)
+        if (ChangesLeft > 0 && --ChangesLeft == 0)
             CutNow();
     }
 
@@ -95,22 +94,22 @@ public:
 
     void CutNow()
     {
-        for (auto& [number, node] : FNodes)
+        for (auto& [number, node] : Nodes)
             node.Now = node.Durable;
-        FCut = true;
-        FChangesLeft = 0;
+        PoweredOff = true;
+        ChangesLeft = 0;
     }
 
     void SyncAll()
     {
-        for (auto& [number, node] : FNodes)
+        for (auto& [number, node] : Nodes)
             node.Durable = node.Now;
     }
 
     TNode* Find(fuse_ino_t number)
     {
-        const auto found = FNodes.find(number);
-        return found == FNodes.end() ? nullptr : &found->second;
+        const auto found = Nodes.find(number);
+        return found == Nodes.end() ? nullptr : &found->second;
     }
 
     // The node that `name` in directory `parent` names now, or 0.
@@ -123,18 +122,19 @@ public:
         return found == directory->Now.Entries.end() ? 0 : found->second;
     }
 
+    // The names of a file.
     nlink_t Links(fuse_ino_t number)
     {
         nlink_t links = 0;
-        for (const auto& [owner, node] : FNodes)
+        for (const auto& [owner, node] : Nodes)
             for (const auto& [name, entry] : node.Now.Entries)
                 links += entry == number;
-        return links + (number == FUSE_ROOT_ID ? 1 : 0);
+        return links;
     }
 
     struct stat Status(fuse_ino_t number)
     {
-        const TNode& node = FNodes.at(number);
+        const TNode& node = Nodes.at(number);
         struct stat status = {};
         status.st_ino = number;
         status.st_mode = (node.Directory ? S_IFDIR : S_IFREG) | node.Now.Mode;
@@ -152,8 +152,8 @@ public:
 
     fuse_ino_t MakeNode(bool directory, mode_t mode, const fuse_ctx* caller)
     {
-        const fuse_ino_t number = FNextNode++;
-        TNode& node = FNodes[number];
+        const fuse_ino_t number = NextNode++;
+        TNode& node = Nodes[number];
         node.Directory = directory;
         node.Now.Mode = mode & 07777 & ~caller->umask;
         node.Now.Owner = caller->uid;
@@ -166,8 +166,8 @@ public:
 
     void Files(fuse_ino_t directory, const std::string& prefix, std::map<std::string, TFileImage>& files)
     {
-        for (const auto& [name, number] : FNodes.at(directory).Now.Entries) {
-            const TNode& node = FNodes.at(number);
+        for (const auto& [name, number] : Nodes.at(directory).Now.Entries) {
+            const TNode& node = Nodes.at(number);
             if (node.Directory)
                 Files(number, prefix + name + "/", files);
             else
@@ -185,14 +185,15 @@ template <class Body> void Serve(fuse_req_t request, Body body)
 {
     TModel& model = *static_cast<TModel*>(fuse_req_userdata(request));
     const std::lock_guard<std::mutex> guard(model.Mutex);
-    if (model.FCut) {
+    if (model.PoweredOff) {
         fuse_reply_err(request, EIO);
         return;
     }
     body(model);
 }
 
-// Neither the kernel's name cache nor its attribute cache may outlive a change: every look-up comes here.
+// Timeouts of 0: neither the kernel's name cache nor its attribute cache outlives a change, every look-up
+// comes here.
 void ReplyEntry(fuse_req_t request, TModel& model, fuse_ino_t number)
 {
     fuse_entry_param entry = {};
@@ -277,7 +278,7 @@ void MakeEntry(fuse_req_t request, fuse_ino_t parent, const char* name, mode_t m
             return;
         }
         const fuse_ino_t number = model.MakeNode(directory, mode, fuse_req_ctx(request));
-        model.FNodes.at(parent).Now.Entries[name] = number;
+        model.Nodes.at(parent).Now.Entries[name] = number;
         reply(model, number);
         model.Changed({parent, number});
     });
@@ -313,7 +314,7 @@ void DoOpen(fuse_req_t request, fuse_ino_t number, fuse_file_info* file)
 void DoRead(fuse_req_t request, fuse_ino_t number, size_t size, off_t offset, fuse_file_info*)
 {
     Serve(request, [&](TModel& model) {
-        const std::string& data = model.FNodes.at(number).Now.Data;
+        const std::string& data = model.Nodes.at(number).Now.Data;
         const std::size_t start = std::min(static_cast<std::size_t>(offset), data.size());
         fuse_reply_buf(request, data.data() + start, std::min(size, data.size() - start));
     });
@@ -323,7 +324,7 @@ void DoWrite(fuse_req_t request, fuse_ino_t number, const char* buffer, size_t s
              fuse_file_info*)
 {
     Serve(request, [&](TModel& model) {
-        TNodeState& state = model.FNodes.at(number).Now;
+        TNodeState& state = model.Nodes.at(number).Now;
         const std::size_t start = static_cast<std::size_t>(offset);
         if (state.Data.size() < start + size)
             state.Data.resize(start + size);
@@ -348,7 +349,7 @@ void DoRelease(fuse_req_t request, fuse_ino_t, fuse_file_info*)
 void DoFileSync(fuse_req_t request, fuse_ino_t number, int dataOnly, fuse_file_info*)
 {
     Serve(request, [&](TModel& model) {
-        TNode& node = model.FNodes.at(number);
+        TNode& node = model.Nodes.at(number);
         if (dataOnly) {
             node.Durable.Data = node.Now.Data;
             node.Durable.Modified = node.Now.Modified;
@@ -363,7 +364,7 @@ void DoFileSync(fuse_req_t request, fuse_ino_t number, int dataOnly, fuse_file_i
 void DoDirectorySync(fuse_req_t request, fuse_ino_t number, int, fuse_file_info*)
 {
     Serve(request, [&](TModel& model) {
-        TNode& node = model.FNodes.at(number);
+        TNode& node = model.Nodes.at(number);
         node.Durable = node.Now;
         fuse_reply_err(request, 0);
         model.Changed();
@@ -399,12 +400,12 @@ void DoUnlink(fuse_req_t request, fuse_ino_t parent, const char* name)
 {
     Serve(request, [&](TModel& model) {
         const fuse_ino_t number = model.Lookup(parent, name);
-        if (number == 0 || model.FNodes.at(number).Directory) {
+        if (number == 0 || model.Nodes.at(number).Directory) {
             fuse_reply_err(request, number == 0 ? ENOENT : EISDIR);
             return;
         }
-        model.FNodes.at(parent).Now.Entries.erase(name);
-        model.FNodes.at(number).Now.Changed = Clock();
+        model.Nodes.at(parent).Now.Entries.erase(name);
+        model.Nodes.at(number).Now.Changed = Clock();
         fuse_reply_err(request, 0);
         model.Changed({parent, number});
     });
@@ -414,7 +415,7 @@ void DoRename(fuse_req_t request, fuse_ino_t parent, const char* name, fuse_ino_
               const char* newName, unsigned int flags)
 {
     Serve(request, [&](TModel& model) {
-        if (flags != 0 && (!model.FFeatures.RenameFlags || (flags & ~(RENAME_NOREPLACE | RENAME_EXCHANGE)))) {
+        if (flags != 0 && (!model.Features.RenameFlags || (flags & ~(RENAME_NOREPLACE | RENAME_EXCHANGE)))) {
             fuse_reply_err(request, EINVAL);
             return;
         }
@@ -434,13 +435,13 @@ void DoRename(fuse_req_t request, fuse_ino_t parent, const char* name, fuse_ino_
             return;
         }
         if (replaced != 0 && replaced != moved && !(flags & RENAME_EXCHANGE) &&
-            (model.FNodes.at(moved).Directory || model.FNodes.at(replaced).Directory)) {
+            (model.Nodes.at(moved).Directory || model.Nodes.at(replaced).Directory)) {
             fuse_reply_err(request, EISDIR);
             return;
         }
         if (replaced != moved) {
-            auto& from = model.FNodes.at(parent).Now.Entries;
-            auto& to = model.FNodes.at(newParent).Now.Entries;
+            auto& from = model.Nodes.at(parent).Now.Entries;
+            auto& to = model.Nodes.at(newParent).Now.Entries;
             if (flags & RENAME_EXCHANGE) {
                 from[name] = replaced;
                 to[newName] = moved;
@@ -449,9 +450,9 @@ void DoRename(fuse_req_t request, fuse_ino_t parent, const char* name, fuse_ino_
                 to[newName] = moved;
             }
             const timespec now = Clock();
-            model.FNodes.at(moved).Now.Changed = now;
+            model.Nodes.at(moved).Now.Changed = now;
             if (replaced != 0)
-                model.FNodes.at(replaced).Now.Changed = now;
+                model.Nodes.at(replaced).Now.Changed = now;
         }
         fuse_reply_err(request, 0);
         model.Changed({parent, newParent, moved, replaced});
@@ -461,7 +462,7 @@ void DoRename(fuse_req_t request, fuse_ino_t parent, const char* name, fuse_ino_
 void DoLink(fuse_req_t request, fuse_ino_t number, fuse_ino_t newParent, const char* newName)
 {
     Serve(request, [&](TModel& model) {
-        if (!model.FFeatures.HardLinks) {
+        if (!model.Features.HardLinks) {
             fuse_reply_err(request, EPERM);
             return;
         }
@@ -475,7 +476,7 @@ void DoLink(fuse_req_t request, fuse_ino_t number, fuse_ino_t newParent, const c
             return;
         }
         target->Now.Entries[newName] = number;
-        model.FNodes.at(number).Now.Changed = Clock();
+        model.Nodes.at(number).Now.Changed = Clock();
         ReplyEntry(request, model, number);
         model.Changed({newParent, number});
     });
@@ -636,7 +637,7 @@ void TPowerCutFileSystem::Sync()
 void TPowerCutFileSystem::CutAfter(int changes)
 {
     const std::lock_guard<std::mutex> guard(FModel->Mutex);
-    FModel->FChangesLeft = changes;
+    FModel->ChangesLeft = changes;
 }
 
 void TPowerCutFileSystem::Cut()
@@ -648,7 +649,7 @@ void TPowerCutFileSystem::Cut()
 bool TPowerCutFileSystem::IsCut() const
 {
     const std::lock_guard<std::mutex> guard(FModel->Mutex);
-    return FModel->FCut;
+    return FModel->PoweredOff;
 }
 
 void TPowerCutFileSystem::Restart()
@@ -656,8 +657,8 @@ void TPowerCutFileSystem::Restart()
     Unmount();
     {
         const std::lock_guard<std::mutex> guard(FModel->Mutex);
-        FModel->FCut = false;
-        FModel->FChangesLeft = 0;
+        FModel->PoweredOff = false;
+        FModel->ChangesLeft = 0;
     }
     Mount();
 }

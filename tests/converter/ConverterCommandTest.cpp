@@ -2,6 +2,7 @@
 
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/FileFixture.h"
+#include "tests/support/ProgramFixture.h"
 #include "zqv_version.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <spawn.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -520,30 +520,12 @@ TEST(ConverterHelpTest, FitsEightyColumns)
 // Runs the zqv-convert program with its standard output and error as given ("full": /dev/full, "closed",
 // else the file of that name) and answers its wait status; `whileRunning`, where given, receives its
 // process id before the wait.
-int RunProgram(std::vector<std::string> arguments, const char* output, const char* errors,
+int RunProgram(std::vector<std::string> arguments, const std::string& output, const std::string& errors,
                const std::function<void(pid_t)>& whileRunning = {})
 {
     arguments.insert(arguments.begin(), ZQV_CONVERT_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (const auto& [descriptor, target] :
-         {std::pair<int, std::string>{STDOUT_FILENO, output}, {STDERR_FILENO, errors}}) {
-        if (target == "closed")
-            posix_spawn_file_actions_addclose(&actions, descriptor);
-        else
-            posix_spawn_file_actions_addopen(&actions, descriptor,
-                                             target == "full" ? "/dev/full" : target.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    pid_t child;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start " + arguments[0]);
+    const auto target = [](const std::string& name) { return name == "full" ? "/dev/full" : name; };
+    const pid_t child = StartProgram(arguments, target(output), target(errors));
     if (whileRunning)
         whileRunning(child);
     int status;
@@ -660,7 +642,7 @@ TEST_P(TConverterSignalTest, StopsCleanly)
     const std::vector<std::string> arguments =
         c.DryRun ? std::vector<std::string>{"--dry-run", "--ansi-to-oem", path}
                  : std::vector<std::string>{"--ansi-to-oem", path};
-    const int status = RunProgram(arguments, "/dev/null", dir.Path("errors").c_str(), [&](pid_t child) {
+    const int status = RunProgram(arguments, "/dev/null", dir.Path("errors"), [&](pid_t child) {
         // Once the file is open, or its copy begun, the handlers are in place and the work is under way.
         struct stat temporary;
         while (!(c.DryRun ? HoldsFile(child, path) : lstat(dir.Path("a.TMP").c_str(), &temporary) == 0) &&

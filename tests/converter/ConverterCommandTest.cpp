@@ -614,9 +614,10 @@ class TConverterSignalTest : public TRussianPairTest, public testing::WithParamI
 bool HoldsFile(pid_t process, const std::string& path)
 {
     std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(path, error);
     for (const auto& entry :
          std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error))
-        if (std::filesystem::read_symlink(entry.path(), error) == path)
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
             return true;
     return false;
 }

@@ -14,7 +14,7 @@ packages=(
   fonts-dejavu-core fontconfig
   fonts-wine fonts-liberation
   python3 time dos2unix
-  desktop-file-utils appstream file man-db dpkg-dev
+  desktop-file-utils appstream file man-db dpkg-dev lintian
   "$@"
 )
 

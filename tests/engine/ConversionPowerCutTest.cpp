@@ -215,7 +215,7 @@ protected:
     // after each cut that came before the end, `again` runs on what survived, powered on again.
     void CutAtEveryChange(const TFiles& start, const std::function<void(TPowerCutFileSystem&)>& operation,
                           const std::function<void(const TFiles& survived, bool returned)>& check,
-                          const std::function<void(TPowerCutFileSystem&, const TFiles& survived)>& again)
+                          const std::function<void(TPowerCutFileSystem&)>& again)
     {
         for (int change = 1;; ++change) {
             SCOPED_TRACE("power cut after change " + std::to_string(change));
@@ -239,7 +239,7 @@ protected:
             if (ended)
                 return;
             fileSystem.Restart();
-            again(fileSystem, survived);
+            again(fileSystem);
         }
     }
 
@@ -261,7 +261,7 @@ TEST_P(TPowerCutTest, ConversionLeavesTheWholeOldOrTheWholeNewContent)
                 ExpectConversionCut(document, survived);
             }
         },
-        [&](TPowerCutFileSystem& fs, const TFiles&) { ExpectNextStepSafe(fs, document); });
+        [&](TPowerCutFileSystem& fs) { ExpectNextStepSafe(fs, document); });
 }
 
 TEST_P(TPowerCutTest, BatchLeavesEachFileWholeAndEndsWithAllOnDisk)
@@ -288,7 +288,7 @@ TEST_P(TPowerCutTest, BatchLeavesEachFileWholeAndEndsWithAllOnDisk)
                     << "a file left beside the files and backups";
             }
         },
-        [&](TPowerCutFileSystem& fs, const TFiles&) {
+        [&](TPowerCutFileSystem& fs) {
             for (const TDocument& document : documents)
                 ExpectNextStepSafe(fs, document);
         });
@@ -322,7 +322,7 @@ TEST_P(TPowerCutTest, RestoreLosesNeitherContent)
                 for (const auto& [started, image] : start)
                     EXPECT_TRUE(Holds(survived, image.Content)) << "the content of " << started << " is lost";
             },
-            [&](TPowerCutFileSystem& fs, const TFiles&) { ExpectNextStepSafe(fs, document); });
+            [&](TPowerCutFileSystem& fs) { ExpectNextStepSafe(fs, document); });
     }
 }
 

@@ -5,9 +5,24 @@
 #include "platform/gui/Font.h"
 #include "platform/gui/Geometry.h"
 
+#include <QColor>
+#include <QRect>
+
 #include <memory>
 
 class QPainter;
+
+// Device pixels per logical pixel of what the painter draws on.
+qreal DeviceScale(const QPainter& painter);
+
+// The whole device pixels that stand for a logical rectangle of the painter's device. A logical pixel is
+// as many device lines as the scale has whole steps (two at 2 and at 2.5, one at 1.5), never part of one:
+// lines and edges keep their width and lie on their edge of the device, counted from the nearer one, and
+// what lies between grows with the scale. At a scale of whole steps this is the rectangle scaled.
+QRect DeviceRect(const QPainter& painter, const QRect& rect);
+
+// Fills device pixels, given in device coordinates, through the painter.
+void FillDeviceRect(QPainter& painter, const QRect& device, const QColor& color);
 
 // Lines are one pixel wide.
 class TPen
@@ -43,7 +58,7 @@ private:
 
 // A drawing surface that has a device only while it borrows the painter of one paint event.
 // Lines are horizontal or vertical and include their start point but not their end point;
-// rectangles exclude their right and bottom edges.
+// rectangles exclude their right and bottom edges. Every pixel drawn is whole device pixels (DeviceRect).
 class TCanvas
 {
 public:
@@ -65,6 +80,7 @@ public:
 
 private:
     QPainter& Painter() const;
+    void Fill(const QRect& rect, TColor color);
 
     QPainter* FHandle = nullptr;
     TPen FPen;

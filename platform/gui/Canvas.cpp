@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 qreal DeviceScale(const QPainter& painter)
 {
@@ -12,14 +13,48 @@ qreal DeviceScale(const QPainter& painter)
 
 namespace {
 
+int Step(qreal scale)
+{
+    return std::max(1, int(std::floor(scale + 1e-6)));
+}
+
+} // namespace
+
+int DeviceStep(const QPainter& painter)
+{
+    return Step(DeviceScale(painter));
+}
+
+namespace {
+
+// How far from its edges a control draws its frame, edges and focus rectangle: within it, positions are
+// counted in whole steps from the nearer edge; further in, they follow the scale.
+constexpr int EdgeBand = 4;
+
 // One axis of DeviceRect: logical coordinate `at` of a device `length` logical pixels long, whose logical
 // 0 lies at `origin` in device pixels.
 int DeviceCoordinate(int at, qreal length, qreal origin, qreal scale)
 {
-    const int step = std::max(1, int(std::floor(scale + 1e-6)));
-    if (at * 2 <= length)
-        return qRound(origin) + at * step;
-    return qRound(origin + length * scale) - qRound((length - at) * step);
+    if (at <= EdgeBand)
+        return qRound(origin) + at * Step(scale);
+    if (length - at <= EdgeBand)
+        return qRound(origin + length * scale) - qRound((length - at) * Step(scale));
+    return qRound(origin + at * scale);
+}
+
+// One axis of DeviceRect for the span from `first` to `last`: a line one pixel wide is one step wide,
+// on the side of the nearer edge.
+std::pair<int, int> DeviceSpan(int first, int last, qreal length, qreal origin, qreal scale)
+{
+    int start = DeviceCoordinate(first, length, origin, scale);
+    int end = DeviceCoordinate(last, length, origin, scale);
+    if (last - first == 1) {
+        if (first * 2 < length)
+            end = start + Step(scale);
+        else
+            start = end - Step(scale);
+    }
+    return {start, end};
 }
 
 } // namespace
@@ -33,10 +68,10 @@ QRect DeviceRect(const QPainter& painter, const QRect& rect)
     const qreal ratio = device->devType() == QInternal::Widget ? 1 : device->devicePixelRatioF();
     const qreal width = device->width() / ratio;
     const qreal height = device->height() / ratio;
-    const int left = DeviceCoordinate(rect.left(), width, transform.dx(), scale);
-    const int top = DeviceCoordinate(rect.top(), height, transform.dy(), scale);
-    const int right = DeviceCoordinate(rect.left() + rect.width(), width, transform.dx(), scale);
-    const int bottom = DeviceCoordinate(rect.top() + rect.height(), height, transform.dy(), scale);
+    const auto [left, right] =
+        DeviceSpan(rect.left(), rect.left() + rect.width(), width, transform.dx(), scale);
+    const auto [top, bottom] =
+        DeviceSpan(rect.top(), rect.top() + rect.height(), height, transform.dy(), scale);
     return QRect(left, top, right - left, bottom - top);
 }
 

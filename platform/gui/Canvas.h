@@ -15,10 +15,14 @@ class QPainter;
 // Device pixels per logical pixel of what the painter draws on.
 qreal DeviceScale(const QPainter& painter);
 
-// The whole device pixels that stand for a logical rectangle of the painter's device. A logical pixel is
-// as many device lines as the scale has whole steps (two at 2 and at 2.5, one at 1.5), never part of one:
-// lines and edges keep their width and lie on their edge of the device, counted from the nearer one, and
-// what lies between grows with the scale. At a scale of whole steps this is the rectangle scaled.
+// The whole steps of that scale, at least 1: the device lines of a line one pixel wide.
+int DeviceStep(const QPainter& painter);
+
+// The whole device pixels that stand for a logical rectangle of the painter's device. A line one pixel
+// wide is as many device lines as the scale has whole steps (two at 2 and at 2.5, one at 1.5), never part
+// of one; near the device's edges, where frames and bevels lie, positions are counted in such steps from
+// the nearer edge, so that adjacent lines stay adjacent; elsewhere they follow the scale. At a scale of
+// whole steps this is the rectangle scaled.
 QRect DeviceRect(const QPainter& painter, const QRect& rect);
 
 // Fills device pixels, given in device coordinates, through the painter.

@@ -3,8 +3,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <cmath>
-
 namespace {
 
 int QtTextFlags(unsigned format)
@@ -60,7 +58,7 @@ int DrawText(TCanvas& canvas, const QString& text, TRect& rect, unsigned format,
     QPainter& painter = *canvas.Handle();
     painter.save();
     const qreal scale = DeviceScale(painter);
-    const qreal unit = std::max(1.0, std::floor(scale + 1e-6)) / scale;
+    const qreal unit = DeviceStep(painter) / scale;
     painter.translate(shift.X * unit, shift.Y * unit);
     painter.setFont(canvas.Font().ToQFont(scale));
     const QRect target = rect.ToQRect();
@@ -81,7 +79,7 @@ void DrawFocusRect(QPainter& painter, const TRect& rect)
         return;
     // Dots of whole device lines, as many as the scale has whole steps.
     const QRect device = DeviceRect(painter, rect.ToQRect());
-    const int step = std::max(1, int(DeviceScale(painter)));
+    const int step = DeviceStep(painter);
     const int columns = std::max(1, device.width() / step);
     const int rows = std::max(1, device.height() / step);
     painter.save();

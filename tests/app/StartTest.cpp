@@ -81,14 +81,16 @@ TEST(CommandLine, RefusesAnUnknownOptionAndAMissingValue)
     EXPECT_FALSE(ParseCommandLine({"ZQVBrantel", "--code-pages"}));
 }
 
-// Only these are answered before the window system starts.
-TEST(CommandLine, KnowsWhenItIsAskedForHelpOrTheVersion)
+// The command line is read before the application object takes Qt's own options out: they are left to it.
+TEST(CommandLine, LeavesQtsOwnOptionsToTheApplicationObject)
 {
-    EXPECT_TRUE(AsksForHelpOrVersion({"ZQVBrantel", "a.txt", "--help"}));
-    EXPECT_TRUE(AsksForHelpOrVersion({"ZQVBrantel", "-v"}));
-    EXPECT_FALSE(AsksForHelpOrVersion({"ZQVBrantel", "a.txt", "--code-pages", "1251/866"}));
-    EXPECT_FALSE(AsksForHelpOrVersion({"--help"}));
-    EXPECT_FALSE(AsksForHelpOrVersion({}));
+    const TCommandLine line =
+        ParseCommandLine({"ZQVBrantel", "-platform", "offscreen", "--style=Windows", "a.txt", "-reverse",
+                          "--code-pages", "1251/866", "--qwindowtitle", "Title", "b.txt"})
+            .value();
+    EXPECT_EQ(line.CodePages, "1251/866");
+    EXPECT_THAT(line.Paths, ElementsAre("a.txt", "b.txt"));
+    EXPECT_FALSE(ParseCommandLine({"ZQVBrantel", "-platforms", "offscreen"}));
 }
 
 struct TCodePageChoiceCase

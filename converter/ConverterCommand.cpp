@@ -1,15 +1,21 @@
 #include "converter/ConverterCommand.h"
 
 #include "converter/EncodingGuess.h"
+#include "converter/StandardInput.h"
 #include "engine/BackupRestore.h"
+#include "engine/CharSetMapping.h"
 #include "engine/ConversionPreview.h"
 #include "engine/FileConversion.h"
+#include "platform/runtime/Classes.h"
 #include "platform/runtime/SysUtils.h"
 #include "zqv_version.h"
 
 #include <algorithm>
 #include <chrono>
 #include <getopt.h>
+#include <memory>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -17,6 +23,7 @@ namespace {
 constexpr char ProgramName[] = "zqv-convert";
 
 constexpr char HelpText[] = R"(Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE...
+       zqv-convert [--code-pages P] [--force] --ansi-to-oem|--oem-to-ansi [-]
        zqv-convert --restore FILE...
 Converts text files in place between the ANSI code page of Windows programs and the OEM code page of
 DOS and console programs, line by line. Each file's old content stays beside it as its backup
@@ -24,8 +31,9 @@ DOS and console programs, line by line. Each file's old content stays beside it 
 
   --ansi-to-oem          convert from the ANSI code page (such as Windows-1251) to the OEM one (DOS 866)
   --oem-to-ansi          convert from the OEM code page to the ANSI one
-  --code-pages ANSI/OEM  the code-page pair, such as 1251/866; without it the variable ZQV_CODE_PAGES,
-                         else the pair of the locale (LC_ALL, LC_CTYPE, LANG)
+  --code-pages ANSI/OEM  the code-page pair, such as 1251/866, or UTF-8/866 for UTF-8 text; without
+                         it the variable ZQV_CODE_PAGES, else the pair of the locale (LC_ALL,
+                         LC_CTYPE, LANG)
   --dry-run              change nothing; print for each file its backup name, its lines and bytes, how
                          many characters have no counterpart (they become a look-alike or "?"), and
                          the encoding its text looks like
@@ -38,7 +46,11 @@ DOS and console programs, line by line. Each file's old content stays beside it 
 
 A line ends at CR LF only, and every line is written with CR LF. Before converting, the file's present
 encoding is guessed: a file that looks like UTF-8, or already in the target code page, is refused unless
---force is given; a file of ASCII characters only converts unchanged.
+--force is given; a file of ASCII characters only converts unchanged. A UTF-8 byte-order mark that
+begins the text is dropped; none is added.
+
+With the file name - (or no file while the standard input is not a terminal), the standard input is
+converted to the standard output, with no backup; when it is refused, nothing is written.
 
 Messages go to the standard error. Exit status: 0 every file done; 1 a file failed or was refused (the
 other files are still done), or the run was interrupted (the file being converted is left as it was);
@@ -75,7 +87,11 @@ enum : int {
     OptionVersion
 };
 
-TOptions ParseOptions(int argc, char** argv)
+// The file name that stands for the standard input.
+const AnsiString StandardInputName = "-";
+
+// `standardInput`: the standard input is there to be read and is not a terminal.
+TOptions ParseOptions(int argc, char** argv, bool standardInput)
 {
     static const option LongOptions[] = {
         {"ansi-to-oem", no_argument, nullptr, OptionAnsiToOem},
@@ -139,6 +155,15 @@ TOptions ParseOptions(int argc, char** argv)
     options.Files.assign(argv + optind, argv + argc);
     if (options.Help || options.Version)
         return options;
+    if (options.Files.empty() && standardInput)
+        options.Files.push_back(StandardInputName);
+    if (std::find(options.Files.begin(), options.Files.end(), StandardInputName) != options.Files.end()) {
+        if (options.Files.size() > 1)
+            throw EUsageError("- (the standard input) cannot be named with other files");
+        if (options.Mode == TMode::Restore || options.DryRun)
+            throw EUsageError(AnsiString(options.DryRun ? "--dry-run" : "--restore") +
+                              " takes files, not the standard input");
+    }
     if (options.Mode == TMode::Restore) {
         if (options.Direction != 0 || options.DryRun || options.Force || !options.CodePages.empty())
             throw EUsageError("--restore takes no other option");
@@ -243,15 +268,45 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     return true;
 }
 
+// Converts the standard input to `out` through the guard, as a file is converted but with no backup.
+// Nothing is written before the guard has judged the text. Returns false when it refuses it.
+bool ConvertStandardInput(const TOptions& options, const TCodePagePair& pair, int input, std::ostream& out,
+                          std::ostream& err, const std::atomic<bool>& stop)
+{
+    const bool ansiToOem = options.Direction > 0;
+    TStandardInput text(input, stop);
+    const AnsiString refusal = Refusal(GuessEncoding(text.ReadAheadName(), ansiToOem, pair));
+    if (!refusal.empty() && !options.Force) {
+        err << ProgramName << ": the standard input was not converted: " << refusal
+            << " (--force converts it all the same)\n";
+        return false;
+    }
+    TCharSetMapper mapper(pair, ansiToOem);
+    const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
+    const auto write = [&out](std::string_view mapped) {
+        if (!out.write(mapped.data(), static_cast<std::streamsize>(mapped.size())))
+            throw EWriteError("Cannot write to the standard output");
+    };
+    while (const std::size_t count = text.Read(piece.get(), CopyPieceSize)) {
+        if (stop)
+            throw EAbort();
+        write(mapper.Map(piece.get(), count));
+    }
+    write(mapper.Finish());
+    if (!out.flush())
+        throw EWriteError("Cannot write to the standard output");
+    return true;
+}
+
 } // namespace
 
 int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
-                 const std::atomic<bool>& stop)
+                 const std::atomic<bool>& stop, int input)
 {
     TOptions options;
     const TCodePagePair* pair = nullptr;
     try {
-        options = ParseOptions(argc, argv);
+        options = ParseOptions(argc, argv, input >= 0 && isatty(input) == 0);
         if (options.Help) {
             out << HelpText;
             return ExitDone;
@@ -276,13 +331,21 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
             return ExitFailed;
         }
         try {
-            if (options.Mode == TMode::Restore)
+            if (fileName == StandardInputName) {
+                if (input < 0)
+                    throw EReadError("Cannot read the standard input: there is none");
+                if (!ConvertStandardInput(options, *pair, input, out, err, stop))
+                    status = ExitFailed;
+            } else if (options.Mode == TMode::Restore)
                 RestoreBackup(fileName);
             else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
                 status = ExitFailed;
         } catch (const EAbort&) {
-            err << ProgramName << ": stopped; " << fileName
-                << " and the files after it were left as they were\n";
+            if (fileName == StandardInputName)
+                err << ProgramName << ": stopped; the standard input was converted only in part\n";
+            else
+                err << ProgramName << ": stopped; " << fileName
+                    << " and the files after it were left as they were\n";
             return ExitFailed;
         } catch (const Exception& e) {
             err << ProgramName << ": " << e.Message() << '\n';

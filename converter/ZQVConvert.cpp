@@ -26,5 +26,5 @@ int main(int argc, char** argv)
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    return RunConverter(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, Stop);
+    return RunConverter(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, Stop, STDIN_FILENO);
 }

@@ -15,6 +15,42 @@ bool AsciiWord(const unsigned char* in)
     return (word & HighBits) == 0;
 }
 
+// True when the eight bytes at `in`, the first of which begins a character, hold only whole characters of
+// one or two bytes of UTF-8 (the last one may end on the ninth byte); `starts` then has the top bit set of
+// each byte that begins a character. Bit operations on the eight bytes as one word, byte k in bits 8k to
+// 8k + 7, so that no byte is looked at by itself.
+bool ShortCharactersOnly(const unsigned char* in, std::uint64_t& starts)
+{
+    if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__)
+        return false;
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    std::uint64_t word;
+    std::memcpy(&word, in, 8);
+    // Top bit of each byte 10xxxxxx (a second byte), 110xxxxx (a first of two), 111xxxxx (a first of more).
+    const std::uint64_t second = word & ~(word << 1) & HighBits;
+    const std::uint64_t firstOfTwo = word & (word << 1) & ~(word << 2) & HighBits;
+    const std::uint64_t firstOfMore = word & (word << 1) & (word << 2) & HighBits;
+    // 0xC0 and 0xC1 begin only overlong forms: a byte of (word & ~0x01) equal to 0xC0 is found as a zero.
+    const std::uint64_t overlong = (word & ~Ones) ^ (0xC0 * Ones);
+    const bool hasOverlong = ((overlong - Ones) & ~overlong & HighBits) != 0;
+    // Every second byte follows a first one, whose own second byte may be the ninth.
+    const std::uint64_t lastFirst = firstOfTwo >> 56;
+    if (firstOfMore != 0 || hasOverlong || second != firstOfTwo << 8 ||
+        (lastFirst != 0 && (in[8] & 0xC0) != 0x80))
+        return false;
+    starts = ~second & HighBits;
+    return true;
+}
+
+// The character of one byte, `lead`, or with `twoBytes` of two, `lead` and `next`. Masks rather than a
+// choice, which the compiler would make a branch, mispredicted as ASCII and letters alternate in running
+// text.
+unsigned ShortCharacter(unsigned lead, unsigned next, bool twoBytes)
+{
+    const unsigned mask = 0u - static_cast<unsigned>(twoBytes);
+    return (lead & ~mask) | (((lead & 0x1F) << 6 | (next & 0x3F)) & mask);
+}
+
 AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiToOem)
 {
     TCharSetMapper mapper(pair, ansiToOem);
@@ -151,7 +187,9 @@ std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, 
         std::memcpy(joined, FPending, FPendingCount);
         const std::size_t taken = std::min(4 - FPendingCount, length);
         std::memcpy(joined + FPendingCount, in, taken);
-        const std::size_t used = DecodeCharacter(joined, FPendingCount + taken, out);
+        const TDecoded decoded = DecodeCharacter(joined, FPendingCount + taken, out);
+        out += decoded.Written;
+        const std::size_t used = decoded.Used;
         if (used == 0) {
             std::memcpy(FPending, joined, FPendingCount + taken);
             FPendingCount += taken;
@@ -161,20 +199,42 @@ std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, 
         i = used - FPendingCount;
         FPendingCount = 0;
     }
-    if (FAtStart && i < length && in[i] < 0x80)
+    // Only a character that begins with 0xEF can be a byte-order mark.
+    if (FAtStart && i < length && in[i] != 0xEF)
         FAtStart = false;
+    // Locals, as the stores through `out` could otherwise change the members for all the compiler knows.
+    const std::uint16_t* const oemBytes = FOemBytes;
+    std::int64_t substituted = 0;
     while (i < length) {
-        if (i + 8 <= length && AsciiWord(in + i)) {
-            std::memcpy(out, in + i, 8);
-            out += 8;
-            i += 8;
+        // Eight bytes of ASCII and two-byte characters (Latin, Greek, Cyrillic letters) at once.
+        std::uint64_t starts;
+        if (length - i > 8 && ShortCharactersOnly(in + i, starts)) {
+            // Every byte is looked up, a second byte's lookup being overwritten by the next character's:
+            // no branch, and no position waits for the byte before it.
+            for (unsigned k = 0; k < 8; ++k) {
+                const unsigned byte = in[i + k];
+                const std::uint16_t mapped = oemBytes[ShortCharacter(byte, in[i + k + 1], byte >= 0x80)];
+                const unsigned start = static_cast<unsigned>(starts >> (8 * k + 7)) & 1;
+                *out = static_cast<unsigned char>(mapped);
+                out += start;
+                substituted += (mapped >> 8) & start;
+            }
+            i += 8 + (in[i + 7] >= 0xC2); // a character that begins on the eighth byte ends on the ninth
             continue;
         }
-        if (in[i] < 0x80) {
-            *out++ = in[i++];
+        const unsigned lead = in[i];
+        const unsigned next = i + 1 < length ? in[i + 1] : 0;
+        const bool twoBytes = lead - 0xC2 <= 0xDF - 0xC2 && (next & 0xC0) == 0x80;
+        if (lead < 0x80 || twoBytes) {
+            const std::uint16_t mapped = oemBytes[ShortCharacter(lead, next, twoBytes)];
+            *out++ = static_cast<unsigned char>(mapped);
+            substituted += mapped >> 8;
+            i += 1 + twoBytes;
             continue;
         }
-        const std::size_t used = DecodeCharacter(in + i, length - i, out);
+        const TDecoded decoded = DecodeCharacter(in + i, length - i, out);
+        out += decoded.Written;
+        const std::size_t used = decoded.Used;
         if (used == 0) {
             FPendingCount = length - i;
             std::memcpy(FPending, in + i, FPendingCount);
@@ -182,14 +242,15 @@ std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, 
         }
         i += used;
     }
+    FSubstituted += substituted;
     return static_cast<std::size_t>(out - start);
 }
 
 // Decodes the character at `in` and writes its byte (none for a leading byte-order mark). Returns the bytes
 // it took: those of the character, or of the longest start of one that is not completed ("?"); 0 when the
 // bytes available are the start of a character and end before it does.
-std::size_t TCharSetMapper::DecodeCharacter(const unsigned char* in, std::size_t available,
-                                            unsigned char*& out)
+TCharSetMapper::TDecoded TCharSetMapper::DecodeCharacter(const unsigned char* in, std::size_t available,
+                                                         unsigned char* out)
 {
     const unsigned lead = in[0];
     std::size_t length = 1;
@@ -215,7 +276,7 @@ std::size_t TCharSetMapper::DecodeCharacter(const unsigned char* in, std::size_t
     std::size_t k = 1;
     for (; valid && k < length; ++k) {
         if (k == available)
-            return 0;
+            return {0, false};
         const unsigned byte = in[k];
         if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF))
             break;
@@ -224,16 +285,16 @@ std::size_t TCharSetMapper::DecodeCharacter(const unsigned char* in, std::size_t
     const bool atStart = FAtStart;
     FAtStart = false;
     if (!valid || k < length) {
-        *out++ = '?';
+        *out = '?';
         ++FSubstituted;
-        return k;
+        return {k, true};
     }
     if (atStart && character == 0xFEFF)
-        return k;
+        return {k, false};
     const std::uint16_t mapped = character < 0x10000 ? FOemBytes[character] : UnmappedCharacter | '?';
-    *out++ = static_cast<unsigned char>(mapped);
+    *out = static_cast<unsigned char>(mapped);
     FSubstituted += mapped >> 8;
-    return k;
+    return {k, true};
 }
 
 AnsiString AnsiToOemStr(const AnsiString& s, const TCodePagePair& pair)

@@ -48,7 +48,13 @@ private:
     char* Room(std::size_t size);
     std::string_view Given(char* out, std::size_t count);
     std::size_t Decode(const unsigned char* in, std::size_t length, unsigned char* out);
-    std::size_t DecodeCharacter(const unsigned char* in, std::size_t available, unsigned char*& out);
+    // The bytes of the input taken, and whether a byte was given out.
+    struct TDecoded
+    {
+        std::size_t Used;
+        bool Written;
+    };
+    TDecoded DecodeCharacter(const unsigned char* in, std::size_t available, unsigned char* out);
     std::size_t Encode(const unsigned char* in, std::size_t length, unsigned char* out) const;
 
     const TCodePagePair& FPair;

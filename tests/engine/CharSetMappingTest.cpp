@@ -171,6 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
         TUtf8Case{"OverlongForm", 866, "\xC0\xAF\xE0\x80\xAF", "?????", 5},
         TUtf8Case{"Surrogate", 866, "\xED\xA0\x80", "???", 3},
         TUtf8Case{"PastTheLastCodePoint", 866, "\xF4\x90\x80\x80", "????", 4},
+        // The same within runs of ASCII and two-byte characters, which are mapped eight bytes at a time.
+        TUtf8Case{"OverlongFormInALongRun", 866, "Привет\xC0\xAFмир!!",
+                  "\x8F\xE0\xA8\xA2\xA5\xE2??\xAC\xA8\xE0!!", 2},
+        TUtf8Case{"StrayContinuationInALongRun", 866, "Привет\x80мир, мир",
+                  "\x8F\xE0\xA8\xA2\xA5\xE2?\xAC\xA8\xE0, \xAC\xA8\xE0", 1},
+        TUtf8Case{"ThreeBytesInALongRun", 866, "абвгд—еёжзий",
+                  "\xA0\xA1\xA2\xA3\xA4-\xA5\xF1\xA6\xA7\xA8\xA9", 1},
+        TUtf8Case{"EighthByteBeginsACharacterEndingOnTheNinth", 866, "abcdefgЖzzzzzzzz",
+                  "abcdefg\x86zzzzzzzz", 0},
+        TUtf8Case{"EighthByteBeginsACharacterCutShort", 866, "abcdefg\xD0zzzzzzzz", "abcdefg?zzzzzzzz", 1},
         // A stray byte, a character of three bytes (U+0A22) that DOS 866 lacks, a stray byte, a cut start.
         TUtf8Case{"Dos866BytesReadAsUtf8", 866, "\x8F\xE0\xA8\xA2\xA5\xE2", "????", 4}),
     [](const testing::TestParamInfo<TUtf8Case>& info) { return info.param.Name; });

@@ -11,6 +11,7 @@
 #include "zqv_version.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <getopt.h>
 #include <memory>
@@ -22,39 +23,55 @@ namespace {
 
 constexpr char ProgramName[] = "zqv-convert";
 
+// Every line fits a terminal of 80 columns.
 constexpr char HelpText[] = R"(Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE...
-       zqv-convert [--code-pages P] [--force] --ansi-to-oem|--oem-to-ansi [-]
-       zqv-convert --restore FILE...
-Converts text files in place between the ANSI code page of Windows programs and the OEM code page of
-DOS and console programs, line by line. Each file's old content stays beside it as its backup
-(readme.txt -> readme.~tx, main.pas -> main.~pa, README -> README.~); an older backup is replaced.
+       zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi [-]
+       zqv-convert [-q|-v] --restore FILE...
+Converts text files in place between the ANSI code page of Windows programs and
+the OEM code page of DOS and console programs, line by line. Each file's old
+content stays beside it as its backup (readme.txt -> readme.~tx,
+main.pas -> main.~pa, README -> README.~); an older backup is replaced.
 
-  --ansi-to-oem          convert from the ANSI code page (such as Windows-1251) to the OEM one (DOS 866)
-  --oem-to-ansi          convert from the OEM code page to the ANSI one
-  --code-pages ANSI/OEM  the code-page pair, such as 1251/866, or UTF-8/866 for UTF-8 text; without
-                         it the variable ZQV_CODE_PAGES, else the pair of the locale (LC_ALL,
+      --ansi-to-oem      convert from the ANSI code page (such as Windows-1251)
+                         to the OEM one (such as DOS 866)
+      --oem-to-ansi      convert from the OEM code page to the ANSI one
+      --code-pages ANSI/OEM
+                         the code-page pair, such as 1251/866, or UTF-8/866
+                         for UTF-8 text; without it the variable
+                         ZQV_CODE_PAGES, else the pair of the locale (LC_ALL,
                          LC_CTYPE, LANG)
-  --dry-run              change nothing; print for each file its backup name, its lines and bytes, how
-                         many characters have no counterpart (they become a look-alike or "?"), and
+  -k, --keep-date        give the converted file the modification time of the
+                         original
+      --dry-run          change nothing; print for each file its backup name,
+                         its lines and bytes, how many characters have no
+                         counterpart (they become a look-alike or "?"), and
                          the encoding its text looks like
-  --force                also convert a file that looks like UTF-8 or already in the target code page
-  --restore              put each file's backup back under the file's name in one step; the file's
-                         present content (the converted text) takes the backup's name, so nothing is
-                         lost and a second --restore undoes the first
+      --force            also convert a file that looks like UTF-8 or already
+                         in the target code page
+      --restore          put each file's backup back under the file's name in
+                         one step; the file's present content (the converted
+                         text) takes the backup's name, so nothing is lost and
+                         a second --restore undoes the first
+  -q, --quiet            print nothing but errors
+  -v, --verbose          name each file converted or restored and its backup
   -h, --help             show this help and exit
-  --version              show the version and exit
+      --version          show the version and exit
 
-A line ends at CR LF only, and every line is written with CR LF. Before converting, the file's present
-encoding is guessed: a file that looks like UTF-8, or already in the target code page, is refused unless
---force is given; a file of ASCII characters only converts unchanged. A UTF-8 byte-order mark that
-begins the text is dropped; none is added.
+A line ends at CR LF only, and every line is written with CR LF: a file that
+does not end with CR LF gains one at its end, also a file of ASCII characters
+only, whose other bytes stay as they are. Before converting, the file's present
+encoding is guessed: a file that looks like UTF-8, or already in the target
+code page, is refused unless --force is given.
+A UTF-8 byte-order mark that begins the text is dropped; none is added.
 
-With the file name - (or no file while the standard input is not a terminal), the standard input is
-converted to the standard output, with no backup; when it is refused, nothing is written.
+With the file name - (or no file while the standard input is not a terminal),
+the standard input is converted to the standard output, with no backup; when it
+is refused, nothing is written.
 
-Messages go to the standard error. Exit status: 0 every file done; 1 a file failed or was refused (the
-other files are still done), or the run was interrupted (the file being converted is left as it was);
-2 wrong usage (nothing done).
+Messages go to the standard error. Exit status: 0 every file done; 1 a file
+failed or was refused, or with --dry-run would be (the other files are still
+done), the run was interrupted (the file being converted is left as it was), or
+the output could not be written; 2 wrong usage (nothing done).
 )";
 
 class EUsageError : public Exception
@@ -65,6 +82,9 @@ public:
 
 enum class TMode { Convert, Restore };
 
+// How much the command says besides its errors.
+enum class TVerbosity { Quiet, Normal, Verbose };
+
 struct TOptions
 {
     TMode Mode = TMode::Convert;
@@ -72,6 +92,8 @@ struct TOptions
     AnsiString CodePages;
     bool DryRun = false;
     bool Force = false;
+    bool KeepDate = false;
+    TVerbosity Verbosity = TVerbosity::Normal;
     bool Help = false;
     bool Version = false;
     std::vector<AnsiString> Files;
@@ -100,6 +122,9 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         {"dry-run", no_argument, nullptr, OptionDryRun},
         {"force", no_argument, nullptr, OptionForce},
         {"restore", no_argument, nullptr, OptionRestore},
+        {"keep-date", no_argument, nullptr, 'k'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, OptionVersion},
         {nullptr, 0, nullptr, 0},
@@ -108,7 +133,7 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
     opterr = 0;
     optind = 0; // starts the scan afresh, also on a second call in one process
     for (;;) {
-        const int option = getopt_long(argc, argv, ":h", LongOptions, nullptr);
+        const int option = getopt_long(argc, argv, ":hkqv", LongOptions, nullptr);
         if (option == -1)
             break;
         // The argument just read; file names before it are moved behind the options only later.
@@ -134,6 +159,17 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         case OptionRestore:
             options.Mode = TMode::Restore;
             break;
+        case 'k':
+            options.KeepDate = true;
+            break;
+        case 'q':
+        case 'v': {
+            const TVerbosity verbosity = option == 'q' ? TVerbosity::Quiet : TVerbosity::Verbose;
+            if (options.Verbosity != TVerbosity::Normal && options.Verbosity != verbosity)
+                throw EUsageError("--quiet and --verbose exclude each other");
+            options.Verbosity = verbosity;
+            break;
+        }
         case 'h':
             options.Help = true;
             break;
@@ -165,8 +201,9 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
                               " takes files, not the standard input");
     }
     if (options.Mode == TMode::Restore) {
-        if (options.Direction != 0 || options.DryRun || options.Force || !options.CodePages.empty())
-            throw EUsageError("--restore takes no other option");
+        if (options.Direction != 0 || options.DryRun || options.Force || options.KeepDate ||
+            !options.CodePages.empty())
+            throw EUsageError("--restore takes no option but --quiet or --verbose");
     } else if (options.Direction == 0) {
         throw EUsageError("say --ansi-to-oem or --oem-to-ansi");
     }
@@ -244,64 +281,90 @@ void PrintPreview(std::ostream& out, const AnsiString& fileName, const TEncoding
     out << '\n';
 }
 
+// The failure's message, followed by the system's reason where the message leaves it out.
+AnsiString Describe(const Exception& e)
+{
+    return e.SystemReason().empty() ? e.Message() : e.Message() + ": " + e.SystemReason();
+}
+
+void PrintRefusal(std::ostream& err, const AnsiString& fileName, const AnsiString& refusal, bool dryRun)
+{
+    err << ProgramName << ": " << fileName << (dryRun ? " would not be converted: " : " was not converted: ")
+        << refusal << " (--force converts it all the same)\n";
+}
+
+// Converts, or with --dry-run previews, one file; false when the guard refused it, or would refuse it.
 bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePagePair& pair,
                 const AnsiString& fileName, std::ostream& out, std::ostream& err, bool terminal,
                 const std::atomic<bool>& stop)
 {
     const bool ansiToOem = options.Direction > 0;
-    const TEncodingGuess guess = GuessEncoding(fileName, ansiToOem, pair);
-    if (options.DryRun) {
-        PrintPreview(out, fileName, guess, PreviewConversion(fileName, ansiToOem, pair), options.Force);
-        return true;
-    }
+    const TEncodingGuess guess = GuessEncoding(fileName, ansiToOem, pair, &stop);
     const AnsiString refusal = Refusal(guess);
-    if (!refusal.empty() && !options.Force) {
-        err << ProgramName << ": " << fileName << " was not converted: " << refusal
-            << " (--force converts it all the same)\n";
+    const bool refused = !refusal.empty() && !options.Force;
+    if (options.DryRun) {
+        const TConversionPreview preview = PreviewConversion(fileName, ansiToOem, pair, &stop);
+        if (options.Verbosity != TVerbosity::Quiet)
+            PrintPreview(out, fileName, guess, preview, options.Force);
+        else if (refused)
+            PrintRefusal(err, fileName, refusal, true);
+        return !refused;
+    }
+    if (refused) {
+        PrintRefusal(err, fileName, refusal, false);
         return false;
     }
-    TProgressLine progress(err, fileName, terminal);
+    TProgressLine progress(err, fileName, terminal && options.Verbosity != TVerbosity::Quiet);
     TConversionMonitor monitor;
     monitor.Progress = [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
     monitor.Cancel = &stop;
+    monitor.KeepTimes = options.KeepDate;
     batch.ConvertFile(fileName, ansiToOem, pair, monitor);
+    if (options.Verbosity == TVerbosity::Verbose)
+        err << ProgramName << ": " << fileName << " converted from "
+            << (ansiToOem ? AnsiCodePageName(pair) : OemCodePageName(pair)) << " to "
+            << (ansiToOem ? OemCodePageName(pair) : AnsiCodePageName(pair)) << "; backup "
+            << BackupFileName(fileName) << '\n';
     return true;
 }
 
 // Converts the standard input to `out` through the guard, as a file is converted but with no backup.
-// Nothing is written before the guard has judged the text. Returns false when it refuses it.
+// Nothing is written before the guard has judged the text. Returns false when it refuses it, or when `out`
+// fails, which the run reports at its end.
 bool ConvertStandardInput(const TOptions& options, const TCodePagePair& pair, int input, std::ostream& out,
                           std::ostream& err, const std::atomic<bool>& stop)
 {
     const bool ansiToOem = options.Direction > 0;
     TStandardInput text(input, stop);
-    const AnsiString refusal = Refusal(GuessEncoding(text.ReadAheadName(), ansiToOem, pair));
+    const AnsiString refusal = Refusal(GuessEncoding(text.ReadAheadName(), ansiToOem, pair, &stop));
     if (!refusal.empty() && !options.Force) {
-        err << ProgramName << ": the standard input was not converted: " << refusal
-            << " (--force converts it all the same)\n";
+        PrintRefusal(err, "the standard input", refusal, false);
         return false;
     }
     TCharSetMapper mapper(pair, ansiToOem);
     const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
     const auto write = [&out](std::string_view mapped) {
-        if (!out.write(mapped.data(), static_cast<std::streamsize>(mapped.size())))
-            throw EWriteError("Cannot write to the standard output");
+        return static_cast<bool>(out.write(mapped.data(), static_cast<std::streamsize>(mapped.size())));
     };
     while (const std::size_t count = text.Read(piece.get(), CopyPieceSize)) {
         if (stop)
             throw EAbort();
-        write(mapper.Map(piece.get(), count));
+        if (!write(mapper.Map(piece.get(), count)))
+            return false;
     }
-    write(mapper.Finish());
-    if (!out.flush())
-        throw EWriteError("Cannot write to the standard output");
-    return true;
+    return write(mapper.Finish());
 }
 
-} // namespace
+void RestoreOne(const TOptions& options, const AnsiString& fileName, std::ostream& err)
+{
+    RestoreBackup(fileName);
+    if (options.Verbosity == TVerbosity::Verbose)
+        err << ProgramName << ": " << fileName << " restored from its backup " << BackupFileName(fileName)
+            << ", which now holds the content it replaced\n";
+}
 
-int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
-                 const std::atomic<bool>& stop, int input)
+int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
+               const std::atomic<bool>& stop, int input)
 {
     TOptions options;
     const TCodePagePair* pair = nullptr;
@@ -337,7 +400,7 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
                 if (!ConvertStandardInput(options, *pair, input, out, err, stop))
                     status = ExitFailed;
             } else if (options.Mode == TMode::Restore)
-                RestoreBackup(fileName);
+                RestoreOne(options, fileName, err);
             else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
                 status = ExitFailed;
         } catch (const EAbort&) {
@@ -348,9 +411,34 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
                     << " and the files after it were left as they were\n";
             return ExitFailed;
         } catch (const Exception& e) {
-            err << ProgramName << ": " << e.Message() << '\n';
+            err << ProgramName << ": " << Describe(e) << '\n';
             status = ExitFailed;
         }
     }
     return status;
+}
+
+// Output that cannot be written (a full disk, a closed descriptor, a reader that went away) fails the run
+// as a file that cannot be converted does: a script is not to take a preview it never got for a good one.
+int CheckOutput(int status, std::ostream& out, std::ostream& err)
+{
+    const int failed = status == ExitDone ? ExitFailed : status;
+    errno = 0;
+    out.flush();
+    if (out.fail()) {
+        const int error = errno;
+        err << ProgramName << ": cannot write the standard output"
+            << (error != 0 ? ": " + SysErrorMessage(error) : AnsiString()) << '\n';
+        status = failed;
+    }
+    err.flush();
+    return err.fail() ? failed : status;
+}
+
+} // namespace
+
+int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
+                 const std::atomic<bool>& stop, int input)
+{
+    return CheckOutput(RunCommand(argc, argv, out, err, terminal, stop, input), out, err);
 }

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair)
+TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                                     const std::atomic<bool>* stop)
 {
     TFileStream source(fileName, fmOpenRead);
     RequireHeldUnderName(source, fileName);
@@ -23,6 +24,8 @@ TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem,
         }
     };
     for (;;) {
+        if (stop != nullptr && *stop)
+            throw EAbort();
         const std::size_t count = source.Read(buffer.data(), buffer.size());
         if (count == 0)
             break;

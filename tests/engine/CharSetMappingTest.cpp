@@ -17,6 +17,7 @@ struct TMappingCase
     const char* Name;
     std::string Ansi;
     std::string Oem;
+    const char* CodePages = "1251/866";
 };
 
 void PrintTo(const TMappingCase& c, std::ostream* out)
@@ -31,8 +32,9 @@ class TCharSetMappingTest : public testing::TestWithParam<TMappingCase>
 TEST_P(TCharSetMappingTest, BothDirections)
 {
     const TMappingCase& c = GetParam();
-    EXPECT_EQ(AnsiToOemStr(c.Ansi, Russian()), c.Oem);
-    EXPECT_EQ(OemToAnsiStr(c.Oem, Russian()), c.Ansi);
+    const TCodePagePair& pair = ParseCodePagePair(c.CodePages);
+    EXPECT_EQ(AnsiToOemStr(c.Ansi, pair), c.Oem);
+    EXPECT_EQ(OemToAnsiStr(c.Oem, pair), c.Ansi);
 }
 
 // "Privet, mir" and the alphabet's ends in code pages 1251 and 866.
@@ -46,6 +48,18 @@ INSTANTIATE_TEST_SUITE_P(Russian, TCharSetMappingTest,
                                          TMappingCase{"NulInside", std::string("\xC0\0\xC1\0", 4),
                                                       std::string("\x80\0\x81\0", 4)}),
                          [](const testing::TestParamInfo<TMappingCase>& info) { return info.param.Name; });
+
+// Characters that the DOS code page has: exact both ways, and no byte-order mark added.
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, TCharSetMappingTest,
+    testing::Values(
+        TMappingCase{"Cyrillic", "Привет, мир", "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0", "UTF-8/866"},
+        TMappingCase{"BoxDrawingAndNoBreakSpace", "╔═╗\u00A0", "\xC9\xCD\xBB\xFF", "UTF-8/866"},
+        TMappingCase{"NoByteOrderMarkAdded", "abc\r\n", "abc\r\n", "UTF-8/437"},
+        TMappingCase{"NulStays", std::string("\0a", 2), std::string("\0a", 2), "UTF-8/437"},
+        TMappingCase{"GreekIn737", "Ωω", "\x97\xE0", "UTF-8/737"},
+        TMappingCase{"UndefinedBytesHaveCharactersOfTheirOwn", "\uF7DB\u0081", "\xDB\x81", "UTF-8/874"}),
+    [](const testing::TestParamInfo<TMappingCase>& info) { return info.param.Name; });
 
 TEST(CharSetMappingTest, LengthIsKeptForEveryByteAndTheInputIsLeftAlone)
 {
@@ -183,30 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
         TUtf8Case{"EighthByteBeginsACharacterCutShort", 866, "abcdefg\xD0zzzzzzzz", "abcdefg?zzzzzzzz", 1},
         // A stray byte, a character of three bytes (U+0A22) that DOS 866 lacks, a stray byte, a cut start.
         TUtf8Case{"Dos866BytesReadAsUtf8", 866, "\x8F\xE0\xA8\xA2\xA5\xE2", "????", 4}),
-    [](const testing::TestParamInfo<TUtf8Case>& info) { return info.param.Name; });
-
-class TDosToUtf8Test : public testing::TestWithParam<TUtf8Case>
-{
-};
-
-TEST_P(TDosToUtf8Test, WholeAndByteByByte)
-{
-    const TUtf8Case& c = GetParam();
-    for (const std::size_t split : {std::string::npos, c.Dos.size()}) {
-        TCharSetMapper mapper(Utf8With(c.Oem), false);
-        EXPECT_EQ(MapInPieces(mapper, c.Dos, split), c.Utf8);
-        EXPECT_EQ(mapper.Substituted(), 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Characters, TDosToUtf8Test,
-    testing::Values(TUtf8Case{"Cyrillic", 866, "Привет, мир", "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0", 0},
-                    TUtf8Case{"BoxDrawingAndNoBreakSpace", 866, "╔═╗\u00A0", "\xC9\xCD\xBB\xFF", 0},
-                    TUtf8Case{"NoByteOrderMarkAdded", 437, "abc\r\n", "abc\r\n", 0},
-                    TUtf8Case{"NulStays", 437, std::string("\0a", 2), std::string("\0a", 2), 0},
-                    TUtf8Case{"GreekIn737", 737, "Ωω", "\x97\xE0", 0},
-                    TUtf8Case{"UndefinedBytesHaveCharactersOfTheirOwn", 874, "\uF7DB\u0081", "\xDB\x81", 0}),
     [](const testing::TestParamInfo<TUtf8Case>& info) { return info.param.Name; });
 
 // Every byte of every DOS code page goes to UTF-8 and back unchanged, none of them substituted.

@@ -162,7 +162,7 @@ for direction in to_utf8 to_dos; do
     of_cp=$(ratio "$ours" "$cp_utf8")
     rss_name=${direction}_rss
     rss_mib=$(ratio "${!rss_name}" 1024)
-    name=$([ "$direction" = to_utf8 ] && echo "DOS 866 to UTF-8" || echo "UTF-8 to DOS 866")
+    name=$([ "$direction" = to_utf8 ] && echo "to UTF-8" || echo "to DOS 866")
     target "$name, speed-up over iconv:" "$speedup" "${speedup}x" ">=" 2 x
     target "$name, time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 1.5 x
     target "$name, peak memory:" "$rss_mib" "$rss_mib MiB" "<" 16 " MiB"

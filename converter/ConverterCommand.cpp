@@ -1,8 +1,8 @@
 #include "converter/ConverterCommand.h"
 
-#include "converter/EncodingGuess.h"
 #include "engine/BackupRestore.h"
 #include "engine/ConversionPreview.h"
+#include "engine/EncodingGuess.h"
 #include "engine/FileConversion.h"
 #include "platform/runtime/SysUtils.h"
 #include "zqv_version.h"
@@ -185,17 +185,12 @@ private:
     std::int64_t FPercent = -1; // the figure on the line; -1 while none is shown
 };
 
-// Why the guard refuses a file of this encoding, or "" when it lets it convert.
-AnsiString Refusal(const TEncodingGuess& guess)
+// Why the guard refuses the file, and what to do, or "" when it lets it convert.
+AnsiString Refusal(const TTextVerdict& verdict)
 {
-    switch (guess.Kind) {
-    case TEncodingKind::Utf8:
-        return "it looks like UTF-8 text, which this conversion would garble";
-    case TEncodingKind::Target:
-        return "it looks already converted: its text reads as " + guess.Name + ", the target code page";
-    default:
+    if (!verdict.Suspect())
         return AnsiString();
-    }
+    return "it " + verdict.Finding + (verdict.Advice.empty() ? AnsiString() : ": " + verdict.Advice);
 }
 
 // "1 line", "2 lines".
@@ -204,7 +199,7 @@ AnsiString Count(std::int64_t number, const char* noun)
     return std::to_string(number) + " " + noun + (number == 1 ? "" : "s");
 }
 
-void PrintPreview(std::ostream& out, const AnsiString& fileName, const TEncodingGuess& guess,
+void PrintPreview(std::ostream& out, const AnsiString& fileName, const TTextVerdict& verdict,
                   const TConversionPreview& preview, bool force)
 {
     const AnsiString backupName = BackupFileName(fileName);
@@ -212,8 +207,8 @@ void PrintPreview(std::ostream& out, const AnsiString& fileName, const TEncoding
         << (FileExists(backupName) ? " (replacing the present one)" : "") << ", "
         << Count(preview.Lines, "line") << ", " << Count(preview.Bytes, "byte") << " ("
         << preview.ConvertedBytes << " after), " << Count(preview.Substituted, "character")
-        << " without a counterpart, looks like " << guess.Name;
-    const AnsiString refusal = Refusal(guess);
+        << " without a counterpart, looks like " << verdict.Guess.Name;
+    const AnsiString refusal = Refusal(verdict);
     if (!refusal.empty())
         out << (force ? "; converts with --force although " : "; would be refused: ") << refusal;
     out << '\n';
@@ -224,12 +219,12 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
                 const std::atomic<bool>& stop)
 {
     const bool ansiToOem = options.Direction > 0;
-    const TEncodingGuess guess = GuessEncoding(fileName, ansiToOem, pair);
+    const TTextVerdict verdict = CheckText(fileName, ansiToOem, pair, &stop);
     if (options.DryRun) {
-        PrintPreview(out, fileName, guess, PreviewConversion(fileName, ansiToOem, pair), options.Force);
+        PrintPreview(out, fileName, verdict, PreviewConversion(fileName, ansiToOem, pair), options.Force);
         return true;
     }
-    const AnsiString refusal = Refusal(guess);
+    const AnsiString refusal = Refusal(verdict);
     if (!refusal.empty() && !options.Force) {
         err << ProgramName << ": " << fileName << " was not converted: " << refusal
             << " (--force converts it all the same)\n";

@@ -33,6 +33,14 @@ struct TCodePagePair
     TByteSet OemToAnsiInexact;
 };
 
+// The number Windows gives UTF-8. A pair with it as its ANSI side converts between UTF-8 and the DOS page.
+constexpr unsigned short Utf8CodePage = 65001;
+
+inline bool IsUtf8(const TCodePagePair& pair)
+{
+    return pair.Ansi == Utf8CodePage;
+}
+
 // Every pair that a locale can select, with its tables.
 const std::vector<TCodePagePair>& CodePagePairs();
 

@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+class TBatchProgress;
+
 class TFrmMain : public TForm
 {
     Q_OBJECT
@@ -79,6 +81,11 @@ private:
     // Whether the file, given by its full path, is to be converted: asks under "For Each" every time and
     // under "For All" once per batch.
     bool ConfirmConversion(const AnsiString& fileName);
+    // Whether the file, the `number`-th of the batch, is to be converted in direction `ansiToOem` as far as
+    // its text goes: the guard looks at it on the batch's worker, and a file that does not look like text
+    // of the source code page (binary data, UTF-8 or UTF-16, another pair's code page, converted already) is
+    // converted only when the user says so, whatever the confirmation policy.
+    bool ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem);
 
     bool FNewBatch = false;
     bool FBatchAnswer = false;

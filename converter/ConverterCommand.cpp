@@ -29,16 +29,18 @@ DOS and console programs, line by line. Each file's old content stays beside it 
   --dry-run              change nothing; print for each file its backup name, its lines and bytes, how
                          many characters have no counterpart (they become a look-alike or "?"), and
                          the encoding its text looks like
-  --force                also convert a file that looks like UTF-8 or already in the target code page
+  --force                also convert a file that does not look like text of the source code page
   --restore              put each file's backup back under the file's name in one step; the file's
                          present content (the converted text) takes the backup's name, so nothing is
                          lost and a second --restore undoes the first
   -h, --help             show this help and exit
   --version              show the version and exit
 
-A line ends at CR LF only, and every line is written with CR LF. Before converting, the file's present
-encoding is guessed: a file that looks like UTF-8, or already in the target code page, is refused unless
---force is given; a file of ASCII characters only converts unchanged.
+A line ends at CR LF only, and every line is written with CR LF. Before converting, the file's text
+is looked at: binary data, UTF-8, UTF-16 or UTF-32, text in a code page of another pair or in
+KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted already are refused, saying
+what was found and what to do, unless --force is given; a file of ASCII characters only converts
+unchanged.
 
 Messages go to the standard error. Exit status: 0 every file done; 1 a file failed or was refused (the
 other files are still done), or the run was interrupted (the file being converted is left as it was);

@@ -8,6 +8,7 @@
 #include "zqv_version.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <getopt.h>
 #include <vector>
@@ -16,35 +17,50 @@ namespace {
 
 constexpr char ProgramName[] = "zqv-convert";
 
+// Every line fits a terminal of 80 columns.
 constexpr char HelpText[] = R"(Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE...
-       zqv-convert --restore FILE...
-Converts text files in place between the ANSI code page of Windows programs and the OEM code page of
-DOS and console programs, line by line. Each file's old content stays beside it as its backup
-(readme.txt -> readme.~tx, main.pas -> main.~pa, README -> README.~); an older backup is replaced.
+       zqv-convert [-q|-v] --restore FILE...
+Converts text files in place between the ANSI code page of Windows programs and
+the OEM code page of DOS and console programs, line by line. Each file's old
+content stays beside it as its backup (readme.txt -> readme.~tx,
+main.pas -> main.~pa, README -> README.~); an older backup is replaced.
 
-  --ansi-to-oem          convert from the ANSI code page (such as Windows-1251) to the OEM one (DOS 866)
-  --oem-to-ansi          convert from the OEM code page to the ANSI one
-  --code-pages ANSI/OEM  the code-page pair, such as 1251/866; without it the variable ZQV_CODE_PAGES,
-                         else the pair of the locale (LC_ALL, LC_CTYPE, LANG)
-  --dry-run              change nothing; print for each file its backup name, its lines and bytes, how
-                         many characters have no counterpart (they become a look-alike or "?"), and
+      --ansi-to-oem      convert from the ANSI code page (such as Windows-1251)
+                         to the OEM one (such as DOS 866)
+      --oem-to-ansi      convert from the OEM code page to the ANSI one
+      --code-pages ANSI/OEM
+                         the code-page pair, such as 1251/866; without it the
+                         variable ZQV_CODE_PAGES, else the pair of the locale
+                         (LC_ALL, LC_CTYPE, LANG)
+  -k, --keep-date        give the converted file the modification time of the
+                         original
+      --dry-run          change nothing; print for each file its backup name,
+                         its lines and bytes, how many characters have no
+                         counterpart (they become a look-alike or "?"), and
                          the encoding its text looks like
-  --force                also convert a file that does not look like text of the source code page
-  --restore              put each file's backup back under the file's name in one step; the file's
-                         present content (the converted text) takes the backup's name, so nothing is
-                         lost and a second --restore undoes the first
+      --force            also convert a file that does not look like text of
+                         the source code page
+      --restore          put each file's backup back under the file's name in
+                         one step; the file's present content (the converted
+                         text) takes the backup's name, so nothing is lost and
+                         a second --restore undoes the first
+  -q, --quiet            print nothing but errors
+  -v, --verbose          name each file converted or restored and its backup
   -h, --help             show this help and exit
-  --version              show the version and exit
+      --version          show the version and exit
 
-A line ends at CR LF only, and every line is written with CR LF. Before converting, the file's text
-is looked at: binary data, UTF-8, UTF-16 or UTF-32, text in a code page of another pair or in
-KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted already are refused, saying
-what was found and what to do, unless --force is given; a file of ASCII characters only converts
-unchanged.
+A line ends at CR LF only, and every line is written with CR LF: a file that
+does not end with CR LF gains one at its end, also a file of ASCII characters
+only, whose other bytes stay as they are. Before converting, the file's text is
+looked at: binary data, UTF-8, UTF-16 or UTF-32, text in a code page of another
+pair or in KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted
+already are refused, saying what was found and what to do, unless --force is
+given.
 
-Messages go to the standard error. Exit status: 0 every file done; 1 a file failed or was refused (the
-other files are still done), or the run was interrupted (the file being converted is left as it was);
-2 wrong usage (nothing done).
+Messages go to the standard error. Exit status: 0 every file done; 1 a file
+failed or was refused, or with --dry-run would be (the other files are still
+done), the run was interrupted (the file being converted is left as it was), or
+the output could not be written; 2 wrong usage (nothing done).
 )";
 
 class EUsageError : public Exception
@@ -55,6 +71,9 @@ public:
 
 enum class TMode { Convert, Restore };
 
+// How much the command says besides its errors.
+enum class TVerbosity { Quiet, Normal, Verbose };
+
 struct TOptions
 {
     TMode Mode = TMode::Convert;
@@ -62,6 +81,8 @@ struct TOptions
     AnsiString CodePages;
     bool DryRun = false;
     bool Force = false;
+    bool KeepDate = false;
+    TVerbosity Verbosity = TVerbosity::Normal;
     bool Help = false;
     bool Version = false;
     std::vector<AnsiString> Files;
@@ -86,6 +107,9 @@ TOptions ParseOptions(int argc, char** argv)
         {"dry-run", no_argument, nullptr, OptionDryRun},
         {"force", no_argument, nullptr, OptionForce},
         {"restore", no_argument, nullptr, OptionRestore},
+        {"keep-date", no_argument, nullptr, 'k'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, OptionVersion},
         {nullptr, 0, nullptr, 0},
@@ -94,7 +118,7 @@ TOptions ParseOptions(int argc, char** argv)
     opterr = 0;
     optind = 0; // starts the scan afresh, also on a second call in one process
     for (;;) {
-        const int option = getopt_long(argc, argv, ":h", LongOptions, nullptr);
+        const int option = getopt_long(argc, argv, ":hkqv", LongOptions, nullptr);
         if (option == -1)
             break;
         // The argument just read; file names before it are moved behind the options only later.
@@ -120,6 +144,17 @@ TOptions ParseOptions(int argc, char** argv)
         case OptionRestore:
             options.Mode = TMode::Restore;
             break;
+        case 'k':
+            options.KeepDate = true;
+            break;
+        case 'q':
+        case 'v': {
+            const TVerbosity verbosity = option == 'q' ? TVerbosity::Quiet : TVerbosity::Verbose;
+            if (options.Verbosity != TVerbosity::Normal && options.Verbosity != verbosity)
+                throw EUsageError("--quiet and --verbose exclude each other");
+            options.Verbosity = verbosity;
+            break;
+        }
         case 'h':
             options.Help = true;
             break;
@@ -142,8 +177,9 @@ TOptions ParseOptions(int argc, char** argv)
     if (options.Help || options.Version)
         return options;
     if (options.Mode == TMode::Restore) {
-        if (options.Direction != 0 || options.DryRun || options.Force || !options.CodePages.empty())
-            throw EUsageError("--restore takes no other option");
+        if (options.Direction != 0 || options.DryRun || options.Force || options.KeepDate ||
+            !options.CodePages.empty())
+            throw EUsageError("--restore takes no option but --quiet or --verbose");
     } else if (options.Direction == 0) {
         throw EUsageError("say --ansi-to-oem or --oem-to-ansi");
     }
@@ -216,34 +252,63 @@ void PrintPreview(std::ostream& out, const AnsiString& fileName, const TTextVerd
     out << '\n';
 }
 
+// The failure's message, followed by the system's reason where the message leaves it out.
+AnsiString Describe(const Exception& e)
+{
+    return e.SystemReason().empty() ? e.Message() : e.Message() + ": " + e.SystemReason();
+}
+
+void PrintRefusal(std::ostream& err, const AnsiString& fileName, const AnsiString& refusal, bool dryRun)
+{
+    err << ProgramName << ": " << fileName << (dryRun ? " would not be converted: " : " was not converted: ")
+        << refusal << " (--force converts it all the same)\n";
+}
+
+// Converts, or with --dry-run previews, one file; false when the guard refused it, or would refuse it.
 bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePagePair& pair,
                 const AnsiString& fileName, std::ostream& out, std::ostream& err, bool terminal,
                 const std::atomic<bool>& stop)
 {
     const bool ansiToOem = options.Direction > 0;
     const TTextVerdict verdict = CheckText(fileName, ansiToOem, pair, &stop);
-    if (options.DryRun) {
-        PrintPreview(out, fileName, verdict, PreviewConversion(fileName, ansiToOem, pair), options.Force);
-        return true;
-    }
     const AnsiString refusal = Refusal(verdict);
-    if (!refusal.empty() && !options.Force) {
-        err << ProgramName << ": " << fileName << " was not converted: " << refusal
-            << " (--force converts it all the same)\n";
+    const bool refused = !refusal.empty() && !options.Force;
+    if (options.DryRun) {
+        const TConversionPreview preview = PreviewConversion(fileName, ansiToOem, pair, &stop);
+        if (options.Verbosity != TVerbosity::Quiet)
+            PrintPreview(out, fileName, verdict, preview, options.Force);
+        else if (refused)
+            PrintRefusal(err, fileName, refusal, true);
+        return !refused;
+    }
+    if (refused) {
+        PrintRefusal(err, fileName, refusal, false);
         return false;
     }
-    TProgressLine progress(err, fileName, terminal);
+    TProgressLine progress(err, fileName, terminal && options.Verbosity != TVerbosity::Quiet);
     TConversionMonitor monitor;
     monitor.Progress = [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
     monitor.Cancel = &stop;
+    monitor.KeepTimes = options.KeepDate;
     batch.ConvertFile(fileName, ansiToOem, pair, monitor);
+    if (options.Verbosity == TVerbosity::Verbose)
+        err << ProgramName << ": " << fileName << " converted from "
+            << (ansiToOem ? AnsiCodePageName(pair) : OemCodePageName(pair)) << " to "
+            << (ansiToOem ? OemCodePageName(pair) : AnsiCodePageName(pair)) << "; backup "
+            << BackupFileName(fileName) << '\n';
     return true;
 }
 
-} // namespace
+void RestoreOne(const TOptions& options, const AnsiString& fileName, std::ostream& err)
+{
+    RestoreBackup(fileName);
+    if (options.Verbosity == TVerbosity::Verbose)
+        err << ProgramName << ": " << fileName << " restored from its backup " << BackupFileName(fileName)
+            << ", which now holds the content it replaced\n";
+}
 
-int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
-                 const std::atomic<bool>& stop)
+int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
+               const std::atomic<bool>& stop)
 {
     TOptions options;
     const TCodePagePair* pair = nullptr;
@@ -274,7 +339,7 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
         }
         try {
             if (options.Mode == TMode::Restore)
-                RestoreBackup(fileName);
+                RestoreOne(options, fileName, err);
             else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
                 status = ExitFailed;
         } catch (const EAbort&) {
@@ -282,9 +347,34 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
                 << " and the files after it were left as they were\n";
             return ExitFailed;
         } catch (const Exception& e) {
-            err << ProgramName << ": " << e.Message() << '\n';
+            err << ProgramName << ": " << Describe(e) << '\n';
             status = ExitFailed;
         }
     }
     return status;
+}
+
+// Output that cannot be written (a full disk, a closed descriptor, a reader that went away) fails the run
+// as a file that cannot be converted does: a script is not to take a preview it never got for a good one.
+int CheckOutput(int status, std::ostream& out, std::ostream& err)
+{
+    const int failed = status == ExitDone ? ExitFailed : status;
+    errno = 0;
+    out.flush();
+    if (out.fail()) {
+        const int error = errno;
+        err << ProgramName << ": cannot write the standard output"
+            << (error != 0 ? ": " + SysErrorMessage(error) : AnsiString()) << '\n';
+        status = failed;
+    }
+    err.flush();
+    return err.fail() ? failed : status;
+}
+
+} // namespace
+
+int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
+                 const std::atomic<bool>& stop)
+{
+    return CheckOutput(RunCommand(argc, argv, out, err, terminal, stop), out, err);
 }

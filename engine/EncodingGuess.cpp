@@ -1,6 +1,7 @@
 #include "engine/EncodingGuess.h"
 
 #include "platform/runtime/Classes.h"
+#include "platform/runtime/Exceptions.h"
 
 #include <uchardet/uchardet.h>
 
@@ -389,8 +390,7 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
                              const std::atomic<bool>* cancel)
 {
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-    if (!file.IsRegularFile())
-        throw EFOpenError(fileName);
+    file.RequireRegularFile();
     std::vector<char> sample(SampleSize);
     std::size_t count = file.Read(sample.data(), sample.size());
     TEncodingGuess guess;

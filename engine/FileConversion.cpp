@@ -129,6 +129,8 @@ void WriteConvertedCopy(TZQVFileStream& source, const AnsiString& temporaryName,
     try {
         CopyMapped(source, *temporary, ansiToOem, pair, monitor);
         temporary->CopyAttributesFrom(source);
+        if (monitor.KeepTimes)
+            temporary->CopyTimesFrom(source);
         temporary->FlushBuffers();
         StopWhenCancelled(monitor);
         temporary.reset();

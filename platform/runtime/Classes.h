@@ -80,8 +80,9 @@ public:
     // system keeps them. What is buffered is written out first; write nothing more afterwards, since a
     // write sets the modification time. Raises EInOutError when they cannot be set.
     void CopyTimesFrom(const THandleStream& source);
-    // True when the handle refers to a regular file (not a directory, device or pipe).
-    bool IsRegularFile() const;
+    // Raises EFOpenError naming the file, with the kind of file it is as the reason, unless the handle refers
+    // to a regular file (not a directory, device or pipe).
+    void RequireRegularFile() const;
     // True when `fileName` names this stream's file (same device and inode), and not another one that
     // took its name.
     bool IsFileNamed(const AnsiString& fileName) const;

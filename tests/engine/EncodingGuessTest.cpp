@@ -233,17 +233,21 @@ INSTANTIATE_TEST_SUITE_P(
         TVerdictCase{"Utf8PairAscii", Sample("ascii.txt"), &Utf8Pair(), false, TEncodingKind::Ascii, "", ""}),
     [](const testing::TestParamInfo<TVerdictCase>& info) { return info.param.Name; });
 
-TEST(EncodingGuessTest, TheGuessStopsWhenCancelled)
-{
-    TTempDir dir;
-    WriteFileBytes(dir.Path("a.txt"), std::string(200 * 1024, 'a') + "\xE9");
-    const std::atomic<bool> cancel{true};
-    EXPECT_THROW(CheckText(dir.Path("a.txt"), true, Pair("1252/437"), &cancel), EAbort);
-}
-
 TEST(EncodingGuessTest, AMissingFileCannotBeOpened)
 {
     EXPECT_THROW(GuessEncoding(Samples + "/missing.txt", true, ParseCodePagePair("1251/866")), EFOpenError);
+}
+
+// A long ASCII start is searched for the text behind it; a stop request ends that search.
+TEST(EncodingGuessTest, AStopRequestEndsTheSearchForText)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("a.txt");
+    WriteFileBytes(name, std::string(1024 * 1024, 'x') + *ReadFileBytes(Samples + "/ru-866.txt"));
+    std::atomic<bool> stop{true};
+    EXPECT_THROW(GuessEncoding(name, true, ParseCodePagePair("1251/866"), &stop), EAbort);
+    stop = false;
+    EXPECT_EQ(GuessEncoding(name, true, ParseCodePagePair("1251/866"), &stop).Name, "DOS 866");
 }
 
 } // namespace

@@ -144,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TCodePageChoiceCase{"Locale", "", nullptr, "el_GR.UTF-8", "Windows-1253 to DOS 737",
                                           "DOS 737 to Windows-1253"},
                       TCodePageChoiceCase{"CLocale", "", nullptr, "C", "Windows-1252 to DOS 437",
-                                          "DOS 437 to Windows-1252"}),
+                                          "DOS 437 to Windows-1252"},
+                      TCodePageChoiceCase{"Utf8Option", "UTF-8/866", "1250/852", "ru_RU.UTF-8",
+                                          "UTF-8 to DOS 866", "DOS 866 to UTF-8"},
+                      TCodePageChoiceCase{"Utf8Variable", "", "65001/850", "ru_RU.UTF-8", "UTF-8 to DOS 850",
+                                          "DOS 850 to UTF-8"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TRefusalCase

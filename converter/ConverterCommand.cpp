@@ -30,6 +30,8 @@ DOS and console programs, line by line. Each file's old content stays beside it 
                          many characters have no counterpart (they become a look-alike or "?"), and
                          the encoding its text looks like
   --force                also convert a file that looks like UTF-8 or already in the target code page
+  --follow               convert the file a symbolic link leads to, in its own place (backup beside
+                         it, the link left as it is); without it a link is not converted
   --restore              put each file's backup back under the file's name in one step; the file's
                          present content (the converted text) takes the backup's name, so nothing is
                          lost and a second --restore undoes the first
@@ -60,6 +62,7 @@ struct TOptions
     AnsiString CodePages;
     bool DryRun = false;
     bool Force = false;
+    bool Follow = false;
     bool Help = false;
     bool Version = false;
     std::vector<AnsiString> Files;
@@ -71,6 +74,7 @@ enum : int {
     OptionCodePages,
     OptionDryRun,
     OptionForce,
+    OptionFollow,
     OptionRestore,
     OptionVersion
 };
@@ -83,6 +87,7 @@ TOptions ParseOptions(int argc, char** argv)
         {"code-pages", required_argument, nullptr, OptionCodePages},
         {"dry-run", no_argument, nullptr, OptionDryRun},
         {"force", no_argument, nullptr, OptionForce},
+        {"follow", no_argument, nullptr, OptionFollow},
         {"restore", no_argument, nullptr, OptionRestore},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, OptionVersion},
@@ -115,6 +120,9 @@ TOptions ParseOptions(int argc, char** argv)
         case OptionForce:
             options.Force = true;
             break;
+        case OptionFollow:
+            options.Follow = true;
+            break;
         case OptionRestore:
             options.Mode = TMode::Restore;
             break;
@@ -140,7 +148,8 @@ TOptions ParseOptions(int argc, char** argv)
     if (options.Help || options.Version)
         return options;
     if (options.Mode == TMode::Restore) {
-        if (options.Direction != 0 || options.DryRun || options.Force || !options.CodePages.empty())
+        if (options.Direction != 0 || options.DryRun || options.Force || options.Follow ||
+            !options.CodePages.empty())
             throw EUsageError("--restore takes no other option");
     } else if (options.Direction == 0) {
         throw EUsageError("say --ansi-to-oem or --oem-to-ansi");
@@ -219,10 +228,12 @@ void PrintPreview(std::ostream& out, const AnsiString& fileName, const TEncoding
     out << '\n';
 }
 
+// Converts the file, or stages it in the batch, which puts it in place later (Commit).
 bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePagePair& pair,
-                const AnsiString& fileName, std::ostream& out, std::ostream& err, bool terminal,
+                const AnsiString& givenName, std::ostream& out, std::ostream& err, bool terminal,
                 const std::atomic<bool>& stop)
 {
+    const AnsiString fileName = FileToConvert(givenName, options.Follow);
     const bool ansiToOem = options.Direction > 0;
     const TEncodingGuess guess = GuessEncoding(fileName, ansiToOem, pair);
     if (options.DryRun) {
@@ -239,8 +250,22 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     TConversionMonitor monitor;
     monitor.Progress = [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
     monitor.Cancel = &stop;
-    batch.ConvertFile(fileName, ansiToOem, pair, monitor);
+    batch.Stage(fileName, ansiToOem, pair, monitor);
     return true;
+}
+
+// Puts the staged files in place; false when one failed, each failure reported.
+bool CommitStaged(TConversionBatch& batch, std::ostream& err)
+{
+    const std::vector<TConversionFailure> failures = batch.Commit();
+    for (const TConversionFailure& failure : failures) {
+        try {
+            std::rethrow_exception(failure.Error);
+        } catch (const Exception& e) {
+            err << ProgramName << ": " << e.Message() << '\n';
+        }
+    }
+    return failures.empty();
 }
 
 } // namespace
@@ -269,11 +294,16 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
 
     int status = ExitDone;
     TConversionBatch batch;
+    // The files before a stop are finished.
+    const auto stopped = [&] {
+        CommitStaged(batch, err);
+        return ExitFailed;
+    };
     for (const AnsiString& fileName : options.Files) {
         if (stop) {
             err << ProgramName << ": stopped before " << fileName
                 << "; it and the files after it were left as they were\n";
-            return ExitFailed;
+            return stopped();
         }
         try {
             if (options.Mode == TMode::Restore)
@@ -283,11 +313,13 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
         } catch (const EAbort&) {
             err << ProgramName << ": stopped; " << fileName
                 << " and the files after it were left as they were\n";
-            return ExitFailed;
+            return stopped();
         } catch (const Exception& e) {
             err << ProgramName << ": " << e.Message() << '\n';
             status = ExitFailed;
         }
     }
+    if (!CommitStaged(batch, err))
+        status = ExitFailed;
     return status;
 }

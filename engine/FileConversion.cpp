@@ -2,25 +2,69 @@
 
 #include "engine/FileSteps.h"
 #include "engine/ZQVFileStream.h"
+#include "platform/runtime/FileSystem.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <random>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
 
-using TIdentity = std::pair<std::uint64_t, std::uint64_t>;
+// Files staged before their copies go to disk together: each holds two open files meanwhile.
+constexpr std::size_t StageGroupSize = 128;
 
-// Device and inode of a file, or nothing when no file stands under the name.
-std::optional<TIdentity> Identity(const AnsiString& fileName)
+// The file under a name itself (a symbolic link is not followed), or nothing when none is there.
+std::optional<TFileIdentity> IdentityOfName(const AnsiString& fileName)
 {
     struct stat status;
-    if (stat(fileName.c_str(), &status) != 0)
+    if (lstat(fileName.c_str(), &status) != 0)
         return std::nullopt;
-    return TIdentity(status.st_dev, status.st_ino);
+    return TFileIdentity{status.st_dev, status.st_ino};
+}
+
+// The same path however it is written ("a.txt", "./a.txt", "/dir/a.txt"), for comparing names.
+AnsiString ComparableName(const AnsiString& fileName)
+{
+    const AnsiString directory = ExtractFileDir(fileName);
+    const std::size_t slash = fileName.rfind('/');
+    const AnsiString name = slash == AnsiString::npos ? fileName : fileName.substr(slash + 1);
+    return NormalizeDirectory(directory) + "/" + name;
+}
+
+AnsiString NamePart(const AnsiString& fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    return slash == AnsiString::npos ? fileName : fileName.substr(slash + 1);
+}
+
+// `fileName` with its last part replaced by `name`.
+AnsiString Sibling(const AnsiString& fileName, const AnsiString& name)
+{
+    const std::size_t slash = fileName.rfind('/');
+    return slash == AnsiString::npos ? name : fileName.substr(0, slash + 1) + name;
+}
+
+// A name beside `fileName` made of as much of its name as fits, a dot and `tag`.
+AnsiString SiblingWithTag(const AnsiString& fileName, const AnsiString& tag)
+{
+    const AnsiString name = NamePart(fileName);
+    return Sibling(fileName,
+                   name.substr(0, std::min<std::size_t>(name.size(), NAME_MAX - tag.size() - 1)) + "." + tag);
+}
+
+AnsiString Hex(std::uint64_t number, int digits)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%0*llx", digits, static_cast<unsigned long long>(number));
+    return text;
 }
 
 void StopWhenCancelled(const TConversionMonitor& monitor)
@@ -34,7 +78,7 @@ void StopWhenCancelled(const TConversionMonitor& monitor)
 bool IsHeld(const AnsiString& fileName)
 {
     try {
-        TFileStream probe(fileName, fmOpenRead);
+        TFileStream probe(fileName, fmOpenRead | fmNoFollow);
         return false;
     } catch (const EFOpenError&) {
         return true;
@@ -48,7 +92,7 @@ std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const Ans
 {
     std::unique_ptr<TZQVFileStream> source;
     try {
-        source = std::make_unique<TZQVFileStream>(fileName, fmOpenRead);
+        source = std::make_unique<TZQVFileStream>(fileName, fmOpenRead | fmNoFollow);
     } catch (const EFOpenError&) {
         // Looked at in this order: a conversion that held the backup has put the file back under its name
         // before letting go.
@@ -63,6 +107,42 @@ std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const Ans
     return source;
 }
 
+// Refuses, before anything is written, a file that could be converted but not put in place: a rename
+// cannot replace an immutable or append-only file, nor one mounted on its own, nor change an immutable or
+// append-only directory, nor replace a directory under the backup name.
+void RequireReplaceable(const AnsiString& fileName, const AnsiString& backupName)
+{
+    const auto refuse = [&](const AnsiString& reason) {
+        throw EConversionError("Cannot convert file " + fileName + ": " + reason);
+    };
+    const TNameFlags file = NameFlags(fileName);
+    if (file.Immutable)
+        refuse("it is immutable and cannot be replaced (chattr -i lifts that)");
+    if (file.AppendOnly)
+        refuse("it is append-only and cannot be replaced (chattr -a lifts that)");
+    if (file.MountPoint)
+        refuse("it is mounted on its own (a bind mount) and cannot be replaced");
+    AnsiString directory = ExtractFileDir(fileName);
+    if (directory.empty())
+        directory = ".";
+    const TNameFlags folder = NameFlags(directory);
+    if (folder.Immutable || folder.AppendOnly)
+        refuse("its directory " + directory + " is " + (folder.Immutable ? "immutable" : "append-only") +
+               ", so no file in it can be replaced");
+    struct stat backup;
+    if (lstat(backupName.c_str(), &backup) == 0) {
+        if (S_ISDIR(backup.st_mode))
+            refuse("its backup name " + backupName + " is taken by a directory");
+        const TNameFlags flags = NameFlags(backupName);
+        if (flags.Immutable || flags.AppendOnly || flags.MountPoint)
+            refuse("its backup " + backupName + " cannot be replaced (it is " +
+                   (flags.Immutable    ? "immutable"
+                    : flags.AppendOnly ? "append-only"
+                                       : "mounted on its own") +
+                   ")");
+    }
+}
+
 // Creates the temporary file. A name taken by a file, such as one that an interrupted conversion left,
 // is never removed or overwritten: the message names it so that the user can see to it. One that a
 // running conversion holds (of a file with the same name and another extension) is not to be deleted,
@@ -74,7 +154,7 @@ std::unique_ptr<TZQVFileStream> CreateTemporary(const AnsiString& temporaryName,
     } catch (const EFCreateError&) {
         struct stat status;
         if (lstat(temporaryName.c_str(), &status) == 0 && !source.IsFileNamed(temporaryName) &&
-            !(FileExists(temporaryName) && IsHeld(temporaryName)))
+            !(S_ISREG(status.st_mode) && IsHeld(temporaryName)))
             throw EFCreateError(temporaryName, "the name is taken by another file, perhaps left by an "
                                                "interrupted conversion; move or delete it and convert again");
         throw;
@@ -120,80 +200,153 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
         monitor.Progress(0, 0);
 }
 
-// Writes the converted copy beside the file, with the file's attributes, and commits it to disk. On
-// failure or cancel the temporary file is removed again; the source is only read.
-void WriteConvertedCopy(TZQVFileStream& source, const AnsiString& temporaryName, bool ansiToOem,
-                        const TCodePagePair& pair, const TConversionMonitor& monitor)
+// A fresh name beside the file for its new backup until the backup name is free of the earlier one.
+AnsiString FreshBackupName(const AnsiString& backupName)
 {
-    std::unique_ptr<TZQVFileStream> temporary = CreateTemporary(temporaryName, source);
-    try {
-        CopyMapped(source, *temporary, ansiToOem, pair, monitor);
-        temporary->CopyAttributesFrom(source);
-        temporary->FlushBuffers();
-        StopWhenCancelled(monitor);
-        temporary.reset();
-    } catch (...) {
-        temporary.reset();
-        DeleteFile(temporaryName);
-        throw;
-    }
+    static std::mt19937_64 random{std::random_device{}()};
+    return SiblingWithTag(backupName, Hex(random() & 0xFFFFFFFFFFFFull, 12));
 }
 
-// The last resort, where a file system can neither link nor rename over a file: the file takes its backup
-// name and the temporary file then the file's name, neither rename replacing a file.
-void RenameInTwoSteps(const AnsiString& fileName, const AnsiString& temporaryName,
-                      const AnsiString& backupName)
+// Keeps the file's present content under a fresh name beside it: a second name of the file, or a copy of
+// it where the file system has no hard links (`copied` then set). Answers that name.
+AnsiString KeepUnderFreshName(TZQVFileStream& source, const AnsiString& fileName,
+                              const AnsiString& backupName, bool& copied)
 {
-    if (!RenameFile(fileName, backupName)) {
+    for (;;) {
+        const AnsiString freshName = FreshBackupName(backupName);
+        copied = false;
+        if (CreateHardLink(fileName, freshName))
+            return freshName;
         const int error = errno;
-        DeleteFile(temporaryName);
-        RaiseRenameError(fileName, backupName, error);
-    }
-    if (!RenameFile(temporaryName, fileName))
-        RaiseRenameError(temporaryName, fileName, errno,
-                         ". The previous content is in " + backupName + ", the converted content in " +
-                             temporaryName);
-}
-
-// Puts the complete temporary file in the file's place, the old content staying under the backup name.
-// The backup is made a second name of the file, or a copy of it where the file system has no hard links,
-// and the temporary file then replaces the file in one step: the file's name holds the whole old or the
-// whole new content at every instant. Only where a file system cannot rename over a file either is the
-// file renamed to its backup name first, and a crash between the two renames then leaves its name empty.
-void ReplaceKeepingBackup(TZQVFileStream& source, const AnsiString& fileName, const AnsiString& temporaryName,
-                          const AnsiString& backupName)
-{
-    // A backup that cannot be deleted makes the next step fail, which is reported.
-    if (FileExists(backupName))
-        DeleteFile(backupName);
-    const bool linked = CreateHardLink(fileName, backupName);
-    if (!linked) {
-        const int error = errno;
+        if (error == EEXIST)
+            continue;
+        if (!HardLinksUnsupported(error))
+            RaiseRenameError(fileName, freshName, error, ". Nothing was changed");
         try {
-            if (!HardLinksUnsupported(error))
-                RaiseRenameError(fileName, backupName, error);
-            CopyToNewFile(source, backupName);
-        } catch (...) {
-            DeleteFile(temporaryName);
-            throw;
+            copied = true;
+            CopyToNewFile(source, freshName);
+            return freshName;
+        } catch (const EFCreateError&) {
+            if (!IdentityOfName(freshName))
+                throw;
         }
     }
-    if (ReplaceFile(temporaryName, fileName))
-        return;
-    const int error = errno;
-    if (!linked && ReplacingRenameUnsupported(error) && DeleteFile(backupName)) {
-        RenameInTwoSteps(fileName, temporaryName, backupName);
-        return;
-    }
-    DeleteFile(temporaryName);
-    RaiseRenameError(temporaryName, fileName, error);
 }
 
 } // namespace
 
+// One file of a batch between its copy and its place: the file held, its converted copy written beside it.
+class TStagedConversion
+{
+public:
+    AnsiString FileName;
+    AnsiString TemporaryName;
+    AnsiString BackupName;
+    std::unique_ptr<TZQVFileStream> Source;
+    std::unique_ptr<TZQVFileStream> Temporary;
+    TFileIdentity SourceIdentity;
+    TFileIdentity TemporaryIdentity;
+    // The file as it was when it was held; any write since changes it.
+    TFileStamp Opened;
+
+    ~TStagedConversion()
+    {
+        if (Temporary) {
+            Temporary.reset();
+            DeleteFile(TemporaryName);
+        }
+    }
+
+    // Raises EConversionError when the file was written since it was held: its converted copy lacks that.
+    void RequireUnchanged(bool changeTimeToo) const
+    {
+        TFileStamp now = Source->Stamp();
+        if (!changeTimeToo)
+            now.Changed = Opened.Changed;
+        if (now != Opened)
+            throw EConversionError(FileName + " changed while it was converted");
+    }
+
+    // Puts the converted copy, on disk already, in the file's place: the present content is first kept
+    // under a fresh name, the copy then replaces the file in one step, and only then does the kept content
+    // replace the earlier backup. Every failure before the copy is in place leaves every name as it was.
+    void PutInPlace()
+    {
+        RequireUnchanged(true);
+        bool copied = false;
+        const AnsiString keptName = KeepUnderFreshName(*Source, FileName, BackupName, copied);
+        try {
+            // Making the second name changed the change time; a write would change the rest.
+            RequireUnchanged(false);
+            ReplaceWithCopy(keptName);
+        } catch (...) {
+            // Unless the file has left its name, which then only the kept content holds.
+            if (Source->IsFileNamed(FileName))
+                DeleteFile(keptName);
+            throw;
+        }
+        ReplaceBackup(keptName);
+        if (copied)
+            RestoreTimesOfCopy();
+    }
+
+private:
+    // Some FAT drivers give a renamed file the present time: the copy that took the backup name is given the
+    // original's times again. Only a nicety by now, the content being in place: a failure goes unreported.
+    void RestoreTimesOfCopy() const
+    {
+        try {
+            TFileStream(BackupName, fmOpenWrite | fmNoFollow).SetTimes(Opened);
+        } catch (const Exception&) {
+        }
+    }
+
+    void ReplaceWithCopy(const AnsiString& keptName)
+    {
+        Temporary.reset();
+        if (ReplaceFile(TemporaryName, FileName))
+            return;
+        const int error = errno;
+        // A file system that cannot rename over a file (the content kept under `keptName` is a whole file
+        // on disk by now): the file's name is freed and then taken by the copy.
+        if (ReplacingRenameUnsupported(error) && DeleteFile(FileName)) {
+            if (!RenameFile(TemporaryName, FileName))
+                RaiseRenameError(TemporaryName, FileName, errno,
+                                 ". The previous content is in " + keptName + ", the converted content in " +
+                                     TemporaryName);
+            return;
+        }
+        DeleteFile(TemporaryName);
+        RaiseRenameError(TemporaryName, FileName, error, ". Nothing was changed");
+    }
+
+    void ReplaceBackup(const AnsiString& keptName)
+    {
+        if (ReplaceFile(keptName, BackupName))
+            return;
+        int error = errno;
+        if (ReplacingRenameUnsupported(error) && (!IdentityOfName(BackupName) || DeleteFile(BackupName))) {
+            if (RenameFile(keptName, BackupName))
+                return;
+            error = errno;
+        }
+        RaiseRenameError(keptName, BackupName, error,
+                         ". " + FileName + " is converted; its previous content is in " + keptName);
+    }
+};
+
 AnsiString TemporaryFileName(const AnsiString& fileName)
 {
-    return ChangeFileExt(fileName, ".TMP");
+    const AnsiString plain = ChangeFileExt(fileName, ".TMP");
+    const AnsiString name = NamePart(plain);
+    if (name != ".TMP" && name.size() <= NAME_MAX)
+        return plain;
+    // FNV-1a of the whole name: two files of one folder never share it in practice, and a name left over
+    // is still found taken on creation.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : NamePart(fileName))
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return SiblingWithTag(fileName, Hex(hash, 16) + ".TMP");
 }
 
 AnsiString BackupFileName(const AnsiString& fileName)
@@ -208,37 +361,181 @@ AnsiString BackupFileName(const AnsiString& fileName)
     return ChangeFileExt(fileName, backup);
 }
 
+AnsiString FileToConvert(const AnsiString& fileName, bool follow)
+{
+    const std::optional<AnsiString> target = SymbolicLinkTarget(fileName);
+    if (!target)
+        return fileName;
+    if (!follow)
+        throw EConversionError(fileName + " is a symbolic link to " + *target + "; not converted");
+    char* resolved = realpath(fileName.c_str(), nullptr);
+    if (resolved == nullptr)
+        throw EConversionError(fileName + " is a symbolic link to " + *target + ", which " +
+                               (errno == ENOENT ? AnsiString("does not exist") : SysErrorMessage(errno)) +
+                               "; not converted");
+    const AnsiString file = resolved;
+    std::free(resolved);
+    return file;
+}
+
 void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
                         const TConversionMonitor& monitor)
 {
     TConversionBatch().ConvertFile(fileName, ansiToOem, pair, monitor);
 }
 
+TConversionBatch::TConversionBatch() = default;
+
+TConversionBatch::~TConversionBatch() = default;
+
 void TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
                                    const TConversionMonitor& monitor)
+{
+    Stage(fileName, ansiToOem, pair, monitor);
+    const std::vector<TConversionFailure> failures = Commit();
+    if (!failures.empty())
+        std::rethrow_exception(failures.front().Error);
+}
+
+void TConversionBatch::RefuseOwnBackup(const AnsiString& fileName, const AnsiString& backupName,
+                                       const std::optional<TFileIdentity>& file) const
+{
+    const auto named = FBackupNames.find(ComparableName(fileName));
+    if (named != FBackupNames.end())
+        throw EConversionError("Cannot convert file " + fileName + ": it is the backup of " + named->second +
+                               " made in this batch");
+    const auto backupNamed = FBackupNames.find(ComparableName(backupName));
+    const auto backup = IdentityOfName(backupName);
+    const auto backupMade = backup ? FBackups.find(*backup) : FBackups.end();
+    const AnsiString* madeFor = backupNamed != FBackupNames.end() ? &backupNamed->second
+                                : backupMade != FBackups.end()    ? &backupMade->second.second
+                                                                  : nullptr;
+    if (madeFor != nullptr)
+        throw EConversionError("Cannot convert file " + fileName + ": its backup " + backupName +
+                               " holds the previous content of " + *madeFor +
+                               ", converted before in this batch");
+    const auto made = file ? FBackups.find(*file) : FBackups.end();
+    if (made != FBackups.end())
+        throw EConversionError("Cannot convert file " + fileName + ": it is the same file as " +
+                               made->second.first + ", the backup of " + made->second.second +
+                               " made in this batch");
+}
+
+bool TConversionBatch::StagedInTheWay(const AnsiString& fileName, const AnsiString& temporaryName) const
+{
+    const AnsiString names[] = {ComparableName(fileName), ComparableName(temporaryName)};
+    const std::optional<TFileIdentity> files[] = {IdentityOfName(fileName), IdentityOfName(temporaryName)};
+    return std::any_of(FStaged.begin(), FStaged.end(), [&](const std::unique_ptr<TStagedConversion>& staged) {
+        const AnsiString stagedName = ComparableName(staged->TemporaryName);
+        return std::any_of(std::begin(names), std::end(names),
+                           [&](const AnsiString& name) { return name == stagedName; }) ||
+               std::any_of(std::begin(files), std::end(files), [&](const std::optional<TFileIdentity>& file) {
+                   return file && *file == staged->TemporaryIdentity;
+               });
+    });
+}
+
+void TConversionBatch::Stage(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                             const TConversionMonitor& monitor)
 {
     const AnsiString temporaryName = TemporaryFileName(fileName);
     const AnsiString backupName = BackupFileName(fileName);
     if (backupName == fileName)
         throw EConversionError("Cannot convert file " + fileName + ": its backup name is its own name");
+    // The names are looked at themselves: a link is never taken for the file it leads to.
+    FileToConvert(fileName, false);
+    if (FStaged.size() >= StageGroupSize || StagedInTheWay(fileName, temporaryName))
+        CommitStaged();
+    RefuseOwnBackup(fileName, backupName, IdentityOfName(fileName));
 
+    auto staged = std::make_unique<TStagedConversion>();
+    staged->FileName = fileName;
+    staged->TemporaryName = temporaryName;
+    staged->BackupName = backupName;
     // Held until the file is in place, so that no other conversion reads it before that.
-    const std::unique_ptr<TZQVFileStream> source = HoldSource(fileName, backupName);
-    if (const auto backup = Identity(backupName)) {
-        const auto made = FBackups.find(*backup);
-        const auto named = FBackupNames.find(backupName);
-        const AnsiString* madeFor = made != FBackups.end()        ? &made->second
-                                    : named != FBackupNames.end() ? &named->second
-                                                                  : nullptr;
-        if (madeFor != nullptr)
-            throw EConversionError("Cannot convert file " + fileName + ": its backup " + backupName +
-                                   " holds the previous content of " + *madeFor +
-                                   ", converted before in this batch");
+    staged->Source = HoldSource(fileName, backupName);
+    staged->Opened = staged->Source->Stamp();
+    RefuseOwnBackup(fileName, backupName, staged->Source->Identity());
+    RequireReplaceable(fileName, backupName);
+
+    staged->Temporary = CreateTemporary(temporaryName, *staged->Source);
+    staged->TemporaryIdentity = staged->Temporary->Identity();
+    CopyMapped(*staged->Source, *staged->Temporary, ansiToOem, pair, monitor);
+    // Writes out the buffer too, so that a write failure is reported here.
+    staged->Temporary->CopyAttributesFrom(*staged->Source);
+    StopWhenCancelled(monitor);
+
+    staged->SourceIdentity = staged->Source->Identity();
+    FBackups[staged->SourceIdentity] = {backupName, fileName};
+    FBackupNames[ComparableName(backupName)] = fileName;
+    FStaged.push_back(std::move(staged));
+}
+
+std::vector<TConversionFailure> TConversionBatch::Commit()
+{
+    CommitStaged();
+    return std::exchange(FFailures, {});
+}
+
+void TConversionBatch::CommitStaged()
+{
+    std::vector<std::unique_ptr<TStagedConversion>> staged = std::move(FStaged);
+    FStaged.clear();
+    // A file that fails is let go and its temporary file removed; its backup is not made.
+    const auto fail = [&](TStagedConversion& file, const std::exception_ptr& error) {
+        FFailures.push_back({file.FileName, error});
+        FBackupNames.erase(ComparableName(file.BackupName));
+        FBackups.erase(file.SourceIdentity);
+        file.Source.reset();
+    };
+    // The copies go to disk before any takes a file's place: one file by itself, a group together, one
+    // commit for each file system (the first file opened there reports a failure of any).
+    if (staged.size() == 1) {
+        try {
+            staged.front()->Temporary->FlushBuffers();
+        } catch (const Exception&) {
+            fail(*staged.front(), std::current_exception());
+        }
+    } else {
+        std::set<std::uint64_t> committed;
+        for (const auto& file : staged) {
+            const std::uint64_t device = file->TemporaryIdentity.Device;
+            if (!committed.insert(device).second)
+                continue;
+            try {
+                file->Temporary->FlushFileSystem();
+            } catch (const Exception&) {
+                // Which files of that file system failed is not known: none of them takes its place.
+                const std::exception_ptr error = std::current_exception();
+                for (const auto& other : staged)
+                    if (other->Source && other->TemporaryIdentity.Device == device)
+                        fail(*other, error);
+            }
+        }
     }
-    WriteConvertedCopy(*source, temporaryName, ansiToOem, pair, monitor);
-    ReplaceKeepingBackup(*source, fileName, temporaryName, backupName);
-    if (const auto backup = Identity(backupName))
-        FBackups[*backup] = fileName;
-    FBackupNames[backupName] = fileName;
-    CommitDirectoryOf(fileName);
+    // One file of each directory in which a file took its place, for committing the directory.
+    std::vector<const TStagedConversion*> directories;
+    for (const auto& file : staged) {
+        if (!file->Source)
+            continue;
+        try {
+            file->PutInPlace();
+        } catch (const Exception&) {
+            fail(*file, std::current_exception());
+            continue;
+        }
+        file->Source.reset();
+        const AnsiString directory = ExtractFileDir(file->FileName);
+        if (std::none_of(directories.begin(), directories.end(), [&](const TStagedConversion* other) {
+                return ExtractFileDir(other->FileName) == directory;
+            }))
+            directories.push_back(file.get());
+    }
+    for (const TStagedConversion* file : directories) {
+        try {
+            CommitDirectoryOf(file->FileName);
+        } catch (const Exception&) {
+            FFailures.push_back({file->FileName, std::current_exception()});
+        }
+    }
 }

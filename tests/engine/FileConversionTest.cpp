@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
+#include <fnmatch.h>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -210,6 +212,21 @@ class TConversionFailureTest : public testing::TestWithParam<TFailureCase>
 {
 };
 
+// A name ending in "*" stands for every name that begins with what comes before it, such as the fresh
+// names under which a conversion keeps a file's content until it takes the backup name.
+bool NameMatches(const std::string& pattern, const std::string& fileName)
+{
+    if (!pattern.empty() && pattern.back() == '*')
+        return fileName.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return pattern == fileName;
+}
+
+bool MessageMatches(const std::string& message, const std::string& pattern)
+{
+    return pattern.find('*') == std::string::npos ? message == pattern
+                                                  : fnmatch(pattern.c_str(), message.c_str(), 0) == 0;
+}
+
 TEST_P(TConversionFailureTest, ReportsAndLeavesTheFiles)
 {
     const TFailureCase& c = GetParam();
@@ -225,7 +242,7 @@ TEST_P(TConversionFailureTest, ReportsAndLeavesTheFiles)
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(std::type_index(typeid(e)), c.Raised) << typeid(e).name();
-        EXPECT_EQ(e.Message(), c.Message(names));
+        EXPECT_TRUE(MessageMatches(e.Message(), c.Message(names))) << e.Message();
     }
     held.reset();
     EXPECT_EQ(ReadFileBytes(names.File), c.File);
@@ -260,7 +277,7 @@ std::function<THeld(const TNames&)> InjectFaults(std::vector<TFault> faults)
             targets.emplace_back(fault.Operation, fault.Target(names));
         SetFileFaultHook([=](TFileOperation op, const AnsiString& fileName) {
             for (std::size_t i = 0; i < faults.size(); ++i)
-                if (targets[i].first == op && targets[i].second == fileName)
+                if (targets[i].first == op && NameMatches(targets[i].second, fileName))
                     return faults[i].Error;
             return 0;
         });
@@ -284,9 +301,10 @@ std::string TemporaryOf(const TNames& names)
     return names.Temporary;
 }
 
-std::string BackupOf(const TNames& names)
+// The fresh name under which the file's content is kept before it takes the backup name.
+std::string KeptOf(const TNames& names)
 {
-    return names.Backup;
+    return names.Backup + ".*";
 }
 
 std::string DirectoryOf(const TNames& names)
@@ -359,8 +377,11 @@ const TFailureCase FailureCases[] = {
          WriteFileBytes(n.Backup + "/inside", Foreign);
          return THeld();
      },
-     typeid(EInOutError),
-     [](const TNames& n) { return "Cannot rename file " + n.File + " to " + n.Backup + ": File exists"; },
+     typeid(EConversionError),
+     [](const TNames& n) {
+         return "Cannot convert file " + n.File + ": its backup name " + n.Backup +
+                " is taken by a directory";
+     },
      Original, std::nullopt, std::nullopt},
     {"ReadError", "unreadable.txt", true, InjectFault(TFileOperation::Read, FileOf, EIO), typeid(EReadError),
      [](const TNames& n) { return "Stream read error in file " + n.File + ": Input/output error"; }, Original,
@@ -447,21 +468,28 @@ const TFailureCase FailureCases[] = {
                 ": Input/output error";
      },
      Original, Earlier, std::nullopt},
-    {"EarlierBackupCannotBeDeleted", "delete.txt", true,
-     InjectFault(TFileOperation::Delete, BackupOf, EACCES), typeid(EInOutError),
-     [](const TNames& n) { return "Cannot rename file " + n.File + " to " + n.Backup + ": File exists"; },
-     Original, Earlier, std::nullopt},
+    // The converted file is in place; the earlier backup stays, and the message says where the
+    // previous content is.
+    {"EarlierBackupCannotBeReplaced", "delete.txt", true,
+     InjectFault(TFileOperation::Replace, KeptOf, EACCES), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.Backup + ".* to " + n.Backup + ": Permission denied. " + n.File +
+                " is converted; its previous content is in " + n.Backup + ".*";
+     },
+     Converted, Earlier, std::nullopt},
     {"LinkFails", "link.txt", true, InjectFault(TFileOperation::Link, FileOf, EIO), typeid(EInOutError),
      [](const TNames& n) {
-         return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
+         return "Cannot rename file " + n.File + " to " + n.Backup +
+                ".*: Input/output error. Nothing was changed";
      },
-     Original, std::nullopt, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"ReplaceFails", "replace.txt", true, InjectFault(TFileOperation::Replace, TemporaryOf, EIO),
      typeid(EInOutError),
      [](const TNames& n) {
-         return "Cannot rename file " + n.Temporary + " to " + n.File + ": Input/output error";
+         return "Cannot rename file " + n.Temporary + " to " + n.File +
+                ": Input/output error. Nothing was changed";
      },
-     Original, Original, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"DirectoryCannotBeCommitted", "dirsync.txt", true,
      InjectFault(TFileOperation::SyncDirectory, DirectoryOf, EIO), typeid(EInOutError),
      [](const TNames& n) {
@@ -470,51 +498,53 @@ const TFailureCase FailureCases[] = {
      Converted, Original, std::nullopt},
     // Without hard links the backup is a copy of the file; one that cannot be made is removed again.
     {"WithoutHardLinksBackupCannotBeCreated", "copy.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Create, BackupOf, EACCES}}), typeid(EFCreateError),
-     [](const TNames& n) { return "Cannot create file " + n.Backup; }, Original, std::nullopt, std::nullopt},
+     InjectFaults({NoHardLinks, {TFileOperation::Create, KeptOf, EACCES}}), typeid(EFCreateError),
+     [](const TNames& n) { return "Cannot create file " + n.Backup + ".*"; }, Original, Earlier,
+     std::nullopt},
     {"WithoutHardLinksBackupWriteFails", "copywrite.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Write, BackupOf, EIO}}), typeid(EWriteError),
-     [](const TNames& n) { return "Stream write error in file " + n.Backup + ": Input/output error"; },
-     Original, std::nullopt, std::nullopt},
+     InjectFaults({NoHardLinks, {TFileOperation::Write, KeptOf, EIO}}), typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Backup + ".*: Input/output error"; },
+     Original, Earlier, std::nullopt},
     {"WithoutHardLinksBackupOwnerCannotBeKept", "copyowner.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Owner, BackupOf, EPERM}}), typeid(EInOutError),
+     InjectFaults({NoHardLinks, {TFileOperation::Owner, KeptOf, EPERM}}), typeid(EInOutError),
      [](const TNames& n) {
-         return "Cannot give file " + n.Backup + " the owner and group of " + n.File +
+         return "Cannot give file " + n.Backup + ".* the owner and group of " + n.File +
                 ": Operation not permitted";
      },
-     Original, std::nullopt, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"WithoutHardLinksBackupTimesCannotBeSet", "copytimes.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Times, BackupOf, EIO}}), typeid(EInOutError),
-     [](const TNames& n) { return "Cannot set the times of file " + n.Backup + ": Input/output error"; },
-     Original, std::nullopt, std::nullopt},
+     InjectFaults({NoHardLinks, {TFileOperation::Times, KeptOf, EIO}}), typeid(EInOutError),
+     [](const TNames& n) { return "Cannot set the times of file " + n.Backup + ".*: Input/output error"; },
+     Original, Earlier, std::nullopt},
     {"WithoutHardLinksBackupFlushFails", "copyflush.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Flush, BackupOf, EIO}}), typeid(EWriteError),
-     [](const TNames& n) { return "Stream write error in file " + n.Backup + ": Input/output error"; },
-     Original, std::nullopt, std::nullopt},
+     InjectFaults({NoHardLinks, {TFileOperation::Flush, KeptOf, EIO}}), typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Backup + ".*: Input/output error"; },
+     Original, Earlier, std::nullopt},
     {"WithoutHardLinksReplaceFails", "copyreplace.txt", true,
      InjectFaults({NoHardLinks, {TFileOperation::Replace, TemporaryOf, EIO}}), typeid(EInOutError),
      [](const TNames& n) {
-         return "Cannot rename file " + n.Temporary + " to " + n.File + ": Input/output error";
+         return "Cannot rename file " + n.Temporary + " to " + n.File +
+                ": Input/output error. Nothing was changed";
      },
-     Original, Original, std::nullopt},
-    // Where a file system can neither link nor rename over a file, the file takes its backup name first,
-    // and the temporary file then its name.
-    {"WithoutReplacingRenameBackupRenameFails", "first.txt", true,
-     InjectFaults({NoHardLinks, NoReplacingRename, {TFileOperation::Rename, FileOf, EIO}}),
+     Original, Earlier, std::nullopt},
+    // Where a file system can neither link nor rename over a file, the file's name is freed once its
+    // content is kept under a fresh name, and the temporary file then takes it.
+    {"WithoutReplacingRenameFileCannotBeRemoved", "first.txt", true,
+     InjectFaults({NoHardLinks, NoReplacingRename, {TFileOperation::Delete, FileOf, EIO}}),
      typeid(EInOutError),
      [](const TNames& n) {
-         return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
+         return "Cannot rename file " + n.Temporary + " to " + n.File + ": File exists. Nothing was changed";
      },
-     Original, std::nullopt, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"WithoutReplacingRenameFinalRenameFails", "last.txt", true,
      InjectFaults({NoHardLinks, NoReplacingRename, {TFileOperation::Rename, TemporaryOf, EIO}}),
      typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File +
                 ": Input/output error. The previous content is in " + n.Backup +
-                ", the converted content in " + n.Temporary;
+                ".*, the converted content in " + n.Temporary;
      },
-     std::nullopt, Original, Converted},
+     std::nullopt, Earlier, Converted},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, TConversionFailureTest, testing::ValuesIn(FailureCases),
@@ -527,7 +557,7 @@ TEST(ConvertFileInPlaceTest, ADirectoryInTheBackupsPlaceIsLeftAlone)
     WriteFileBytes(name, Original);
     ASSERT_EQ(mkdir(dir.Path("a.~tx").c_str(), 0700), 0);
     WriteFileBytes(dir.Path("a.~tx/inside"), Foreign);
-    EXPECT_THROW(ConvertFileInPlace(name, true, Russian()), EInOutError);
+    EXPECT_THROW(ConvertFileInPlace(name, true, Russian()), EConversionError);
     EXPECT_EQ(ReadFileBytes(dir.Path("a.~tx/inside")), Foreign);
 }
 
@@ -852,25 +882,43 @@ TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
                 const auto file = ReadFileBytes(names.File);
                 const auto backup = ReadFileBytes(names.Backup);
                 const auto temporary = ReadFileBytes(names.Temporary);
+                // The fresh name that keeps the previous content, where the message names one.
+                const std::size_t keptAt = message ? message->find(names.Backup + ".") : std::string::npos;
+                const std::string kept =
+                    keptAt == std::string::npos
+                        ? std::string()
+                        : message->substr(keptAt, message->find_first_of(" ,", keptAt) - keptAt);
                 if (!message) {
                     EXPECT_EQ(file, Converted);
                     EXPECT_EQ(backup, Original);
-                } else if (file == Converted) {
-                    EXPECT_EQ(backup, Original);
+                } else if (file == Converted && backup == Original) {
                     EXPECT_EQ(message->rfind("Cannot commit directory", 0), 0u) << *message;
+                } else if (file == Converted) {
+                    EXPECT_EQ(backup, Earlier);
+                    EXPECT_NE(message->find(names.File + " is converted; its previous content is in " + kept),
+                              std::string::npos)
+                        << *message;
+                    EXPECT_EQ(ReadFileBytes(kept), Original) << *message;
                 } else if (file) {
+                    // Any failure before the file is replaced costs no earlier backup.
                     EXPECT_EQ(file, Original);
-                    EXPECT_TRUE(backup == Earlier || backup == Original || !backup);
+                    EXPECT_EQ(backup, Earlier) << *message;
                 } else {
-                    EXPECT_EQ(backup, Original);
+                    EXPECT_EQ(backup, Earlier);
                     EXPECT_EQ(temporary, Converted);
-                    EXPECT_NE(message->find("The previous content is in " + names.Backup +
+                    EXPECT_NE(message->find("The previous content is in " + kept +
                                             ", the converted content in " + names.Temporary),
                               std::string::npos)
                         << *message;
+                    EXPECT_EQ(ReadFileBytes(kept), Original) << *message;
                     continue;
                 }
                 EXPECT_FALSE(temporary);
+                // No content is kept under a fresh name that no message names.
+                for (const auto& entry : std::filesystem::directory_iterator(dir.Dir())) {
+                    const std::string path = entry.path().string();
+                    EXPECT_TRUE(path == names.File || path == names.Backup || path == kept) << path;
+                }
             }
         }
 }

@@ -234,6 +234,7 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
                 const std::atomic<bool>& stop)
 {
     const AnsiString fileName = FileToConvert(givenName, options.Follow);
+    batch.RequireConvertible(fileName);
     const bool ansiToOem = options.Direction > 0;
     const TEncodingGuess guess = GuessEncoding(fileName, ansiToOem, pair);
     if (options.DryRun) {

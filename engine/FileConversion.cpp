@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <glob.h>
 #include <memory>
 #include <optional>
 #include <random>
@@ -85,6 +86,35 @@ bool IsHeld(const AnsiString& fileName)
     }
 }
 
+constexpr int FreshTagDigits = 12;
+
+// A fresh name beside the file for its new backup until the backup name is free of the earlier one.
+AnsiString FreshBackupName(const AnsiString& backupName)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    return SiblingWithTag(backupName, Hex(random() & 0xFFFFFFFFFFFFull, FreshTagDigits));
+}
+
+// A file left under such a fresh name, if any.
+std::optional<AnsiString> KeptContentOf(const AnsiString& backupName)
+{
+    const AnsiString pattern = SiblingWithTag(backupName, AnsiString(FreshTagDigits, '?'));
+    AnsiString escaped;
+    // Only the tag's places are wildcards.
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const bool tag = i >= pattern.size() - FreshTagDigits;
+        if (!tag && AnsiString("*?[\\").find(pattern[i]) != AnsiString::npos)
+            escaped += '\\';
+        escaped += pattern[i];
+    }
+    glob_t found;
+    std::optional<AnsiString> kept;
+    if (glob(escaped.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0)
+        kept = AnsiString(found.gl_pathv[0]);
+    globfree(&found);
+    return kept;
+}
+
 // Opens the file without sharing for the whole conversion: no other conversion, in this process or
 // another, can hold it meanwhile. A name that no longer names the file once it is held (another
 // conversion renamed it meanwhile) is refused as a file held by another program.
@@ -97,10 +127,16 @@ std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const Ans
         // Looked at in this order: a conversion that held the backup has put the file back under its name
         // before letting go.
         struct stat status;
-        if (FileExists(backupName) && !IsHeld(backupName) && lstat(fileName.c_str(), &status) != 0 &&
-            errno == ENOENT)
-            throw EFOpenError(fileName, "it is missing, but its backup " + backupName +
-                                            " exists (a conversion may have been interrupted)");
+        if (lstat(fileName.c_str(), &status) != 0 && errno == ENOENT) {
+            // Where the file system cannot rename over a file, an interruption may leave the previous
+            // content under the fresh name that keeps it until it takes the backup name.
+            if (const auto kept = KeptContentOf(backupName))
+                throw EFOpenError(fileName, "it is missing, but its previous content is in " + *kept +
+                                                " (a conversion may have been interrupted)");
+            if (FileExists(backupName) && !IsHeld(backupName))
+                throw EFOpenError(fileName, "it is missing, but its backup " + backupName +
+                                                " exists (a conversion may have been interrupted)");
+        }
         throw;
     }
     RequireHeldUnderName(*source, fileName);
@@ -200,13 +236,6 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
         monitor.Progress(0, 0);
 }
 
-// A fresh name beside the file for its new backup until the backup name is free of the earlier one.
-AnsiString FreshBackupName(const AnsiString& backupName)
-{
-    static std::mt19937_64 random{std::random_device{}()};
-    return SiblingWithTag(backupName, Hex(random() & 0xFFFFFFFFFFFFull, 12));
-}
-
 // Keeps the file's present content under a fresh name beside it: a second name of the file, or a copy of
 // it where the file system has no hard links (`copied` then set). Answers that name.
 AnsiString KeepUnderFreshName(TZQVFileStream& source, const AnsiString& fileName,
@@ -241,6 +270,7 @@ class TStagedConversion
 public:
     AnsiString FileName;
     AnsiString TemporaryName;
+    AnsiString ComparableTemporaryName;
     AnsiString BackupName;
     std::unique_ptr<TZQVFileStream> Source;
     std::unique_ptr<TZQVFileStream> Temporary;
@@ -421,14 +451,20 @@ void TConversionBatch::RefuseOwnBackup(const AnsiString& fileName, const AnsiStr
                                " made in this batch");
 }
 
+void TConversionBatch::RequireConvertible(const AnsiString& fileName) const
+{
+    // The names are looked at themselves: a link is never taken for the file it leads to.
+    FileToConvert(fileName, false);
+    RefuseOwnBackup(fileName, BackupFileName(fileName), IdentityOfName(fileName));
+}
+
 bool TConversionBatch::StagedInTheWay(const AnsiString& fileName, const AnsiString& temporaryName) const
 {
     const AnsiString names[] = {ComparableName(fileName), ComparableName(temporaryName)};
     const std::optional<TFileIdentity> files[] = {IdentityOfName(fileName), IdentityOfName(temporaryName)};
     return std::any_of(FStaged.begin(), FStaged.end(), [&](const std::unique_ptr<TStagedConversion>& staged) {
-        const AnsiString stagedName = ComparableName(staged->TemporaryName);
         return std::any_of(std::begin(names), std::end(names),
-                           [&](const AnsiString& name) { return name == stagedName; }) ||
+                           [&](const AnsiString& name) { return name == staged->ComparableTemporaryName; }) ||
                std::any_of(std::begin(files), std::end(files), [&](const std::optional<TFileIdentity>& file) {
                    return file && *file == staged->TemporaryIdentity;
                });
@@ -442,15 +478,14 @@ void TConversionBatch::Stage(const AnsiString& fileName, bool ansiToOem, const T
     const AnsiString backupName = BackupFileName(fileName);
     if (backupName == fileName)
         throw EConversionError("Cannot convert file " + fileName + ": its backup name is its own name");
-    // The names are looked at themselves: a link is never taken for the file it leads to.
-    FileToConvert(fileName, false);
     if (FStaged.size() >= StageGroupSize || StagedInTheWay(fileName, temporaryName))
         CommitStaged();
-    RefuseOwnBackup(fileName, backupName, IdentityOfName(fileName));
+    RequireConvertible(fileName);
 
     auto staged = std::make_unique<TStagedConversion>();
     staged->FileName = fileName;
     staged->TemporaryName = temporaryName;
+    staged->ComparableTemporaryName = ComparableName(temporaryName);
     staged->BackupName = backupName;
     // Held until the file is in place, so that no other conversion reads it before that.
     staged->Source = HoldSource(fileName, backupName);

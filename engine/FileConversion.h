@@ -96,6 +96,9 @@ public:
     // Stage itself when the group is full or a staged file stands in the way of this one.
     void Stage(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair = SystemCodePagePair(),
                const TConversionMonitor& monitor = {});
+    // Raises EConversionError for a file that Stage refuses before it reads the file: a symbolic link, a
+    // backup that this batch made or is to make, or a file whose backup name is one.
+    void RequireConvertible(const AnsiString& fileName) const;
     // Commits the staged copies to disk, puts each in its file's place as ConvertFile does and commits the
     // directories. Answers the files that failed since the last call, here or in a Stage's commit, in
     // order; every other staged file is converted and on disk.

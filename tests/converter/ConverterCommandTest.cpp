@@ -1,6 +1,7 @@
 #include "converter/ConverterCommand.h"
 
 #include "tests/support/FileFixture.h"
+#include "tests/support/TreeCases.h"
 #include "zqv_version.h"
 
 #include <gtest/gtest.h>
@@ -288,5 +289,46 @@ TEST(ConverterStopTest, LeavesEveryFileAsItWas)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2);
     EXPECT_EQ(ReadFileBytes(dir.Path("a.txt")), Sample(Russian));
 }
+
+} // namespace
+
+namespace {
+
+class TTreeCaseTest : public testing::TestWithParam<TreeCases::TTreeCase>
+{
+protected:
+    void SetUp() override { setenv("ZQV_CODE_PAGES", "1251/866", 1); }
+    void TearDown() override { unsetenv("ZQV_CODE_PAGES"); }
+};
+
+// One zqv-convert run over the names of the tree: its status, its one message, and what stands under
+// every name afterwards.
+TEST_P(TTreeCaseTest, StatusMessageAndEveryName)
+{
+    const TreeCases::TTreeCase& c = GetParam();
+    TTempDir dir;
+    const std::string root = dir.Dir() + "/";
+    const TreeCases::TArranged arranged = c.Arrange(root);
+    if (!arranged.SkipReason.empty())
+        GTEST_SKIP() << arranged.SkipReason;
+    std::vector<std::string> arguments = c.Restore ? std::vector<std::string>{"--restore"}
+                                                   : std::vector<std::string>{"--ansi-to-oem", "--force"};
+    if (c.Follow)
+        arguments.push_back("--follow");
+    for (const std::string& name : c.Files)
+        arguments.push_back(root + name);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommand(arguments, out, err, false), c.Message.empty() ? 0 : 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(),
+              c.Message.empty() ? "" : "zqv-convert: " + TreeCases::Expand(c.Message, root) + "\n");
+    for (const auto& [name, label] : c.After)
+        EXPECT_EQ(TreeCases::Label(root + name), TreeCases::Expand(label, root)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()),
+                         [](const testing::TestParamInfo<TreeCases::TTreeCase>& info) {
+                             return info.param.Name;
+                         });
 
 } // namespace

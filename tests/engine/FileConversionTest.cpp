@@ -1,10 +1,12 @@
 #include "engine/FileConversion.h"
 
+#include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
 #include "tests/support/FileFixture.h"
+#include "tests/support/TreeCases.h"
 
 #include <gtest/gtest.h>
 
@@ -922,5 +924,48 @@ TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
             }
         }
 }
+
+} // namespace
+
+namespace {
+
+class TTreeCaseTest : public testing::TestWithParam<TreeCases::TTreeCase>
+{
+};
+
+// The engine's batch as the converter drives it: each name through FileToConvert, then converted or
+// restored; what stands under every name afterwards, and the one failure reported.
+TEST_P(TTreeCaseTest, LeavesEveryNameAsItMust)
+{
+    const TreeCases::TTreeCase& c = GetParam();
+    TTempDir dir;
+    const std::string root = dir.Dir() + "/";
+    const TreeCases::TArranged arranged = c.Arrange(root);
+    if (!arranged.SkipReason.empty())
+        GTEST_SKIP() << arranged.SkipReason;
+    std::vector<std::string> messages;
+    {
+        TConversionBatch batch;
+        for (const std::string& name : c.Files) {
+            try {
+                if (c.Restore)
+                    RestoreBackup(root + name);
+                else
+                    batch.ConvertFile(FileToConvert(root + name, c.Follow), true, TreeCases::Pair());
+            } catch (const Exception& e) {
+                messages.push_back(e.Message());
+            }
+        }
+    }
+    EXPECT_EQ(messages, c.Message.empty() ? std::vector<std::string>()
+                                          : std::vector<std::string>{TreeCases::Expand(c.Message, root)});
+    for (const auto& [name, label] : c.After)
+        EXPECT_EQ(TreeCases::Label(root + name), TreeCases::Expand(label, root)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()),
+                         [](const testing::TestParamInfo<TreeCases::TTreeCase>& info) {
+                             return info.param.Name;
+                         });
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <typeindex>
@@ -551,6 +552,54 @@ const TFailureCase FailureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, TConversionFailureTest, testing::ValuesIn(FailureCases),
                          [](const testing::TestParamInfo<TFailureCase>& info) { return info.param.Name; });
+
+// A dot file (which would get ".TMP" like every other) and a name too long for NAME.TMP get a temporary
+// name of their own beside the file: begun with the name, ended with ".TMP", different for each name,
+// never too long. Each converts; one left over under its name is reported as for any other file.
+TEST(TemporaryNameTest, DotFilesAndLongNamesGetNamesOfTheirOwn)
+{
+    TTempDir dir;
+    const std::vector<std::string> names = {".profile",
+                                            ".bashrc",
+                                            ".txt",
+                                            std::string(253, 'n'),
+                                            std::string(252, 'n') + ".x",
+                                            std::string(200, 'n') + ".txt"};
+    std::set<std::string> temporaries;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.Path(name);
+        const std::string temporary = TemporaryFileName(file);
+        const std::string own = temporary.substr(dir.Dir().size() + 1);
+        EXPECT_EQ(ExtractFileDir(temporary), dir.Dir());
+        EXPECT_LE(own.size(), 255u);
+        EXPECT_EQ(own.substr(own.size() - 4), ".TMP");
+        if (ChangeFileExt(name, ".TMP").size() <= 255 && name[0] != '.')
+            EXPECT_EQ(temporary, ChangeFileExt(file, ".TMP"));
+        else
+            EXPECT_EQ(own.compare(0, std::min<std::size_t>(name.size(), 20), name, 0, 20), 0) << own;
+        EXPECT_TRUE(temporaries.insert(temporary).second) << "shared by two files: " << temporary;
+
+        WriteFileBytes(file, Original);
+        ASSERT_NO_THROW(ConvertFileInPlace(file, true, Russian()));
+        EXPECT_EQ(ReadFileBytes(file), Converted);
+        EXPECT_EQ(ReadFileBytes(BackupFileName(file)), Original);
+        EXPECT_FALSE(ReadFileBytes(temporary));
+
+        WriteFileBytes(temporary, Foreign);
+        try {
+            ConvertFileInPlace(file, true, Russian());
+            ADD_FAILURE() << "no exception";
+        } catch (const EFCreateError& e) {
+            EXPECT_NE(e.Message().find("Cannot create file " + temporary + ": the name is taken"),
+                      std::string::npos)
+                << e.Message();
+        }
+        EXPECT_EQ(ReadFileBytes(temporary), Foreign);
+        EXPECT_EQ(ReadFileBytes(file), Converted);
+        std::filesystem::remove(temporary);
+    }
+}
 
 TEST(ConvertFileInPlaceTest, ADirectoryInTheBackupsPlaceIsLeftAlone)
 {

@@ -15,12 +15,22 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
 
-// Files staged before their copies go to disk together: each holds two open files meanwhile.
-constexpr std::size_t StageGroupSize = 128;
+// How many files are staged before their copies go to disk together: each staged file is held open, and
+// half the files the process may open are left for the rest.
+std::size_t StageGroupSize()
+{
+    static const std::size_t size = [] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        return static_cast<std::size_t>(std::clamp<rlim_t>(limit.rlim_cur / 2, 1, 2048));
+    }();
+    return size;
+}
 
 // The file under a name itself (a symbolic link is not followed), or nothing when none is there.
 std::optional<TFileIdentity> IdentityOfName(const AnsiString& fileName)
@@ -31,13 +41,14 @@ std::optional<TFileIdentity> IdentityOfName(const AnsiString& fileName)
     return TFileIdentity{status.st_dev, status.st_ino};
 }
 
-// The same path however it is written ("a.txt", "./a.txt", "/dir/a.txt"), for comparing names.
-AnsiString ComparableName(const AnsiString& fileName)
+// The same path however it is written ("a.txt", "./a.txt", "/dir/a.txt"), for comparing names; a
+// relative one is taken from `workingDirectory`.
+AnsiString ComparableName(const AnsiString& fileName, const AnsiString& workingDirectory)
 {
-    const AnsiString directory = ExtractFileDir(fileName);
-    const std::size_t slash = fileName.rfind('/');
-    const AnsiString name = slash == AnsiString::npos ? fileName : fileName.substr(slash + 1);
-    return NormalizeDirectory(directory) + "/" + name;
+    const AnsiString path =
+        !fileName.empty() && fileName[0] == '/' ? fileName : workingDirectory + "/" + fileName;
+    const std::size_t slash = path.rfind('/');
+    return NormalizeDirectory(path.substr(0, slash + 1)) + "/" + path.substr(slash + 1);
 }
 
 AnsiString NamePart(const AnsiString& fileName)
@@ -204,8 +215,11 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
                 const TConversionMonitor& monitor)
 {
     const auto map = ansiToOem ? CharToOemBuff : OemToCharBuff;
-    const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
     const std::int64_t total = source.Size();
+    // No larger than the file: many small files are converted one after another.
+    const std::int64_t pieceSize =
+        std::clamp<std::int64_t>(total, 1, static_cast<std::int64_t>(CopyPieceSize));
+    const std::unique_ptr<char[]> piece(new char[static_cast<std::size_t>(pieceSize)]);
     std::int64_t done = 0;
     bool endsWithLineEnd = true; // also for an empty file, which gains nothing
     char last = '\0';
@@ -273,7 +287,10 @@ public:
     AnsiString ComparableTemporaryName;
     AnsiString BackupName;
     std::unique_ptr<TZQVFileStream> Source;
+    // Open until the next file is staged: a file converted by itself is committed through it.
     std::unique_ptr<TZQVFileStream> Temporary;
+    // The temporary file is this conversion's own and not yet in the file's place.
+    bool OwnsTemporary = false;
     TFileIdentity SourceIdentity;
     TFileIdentity TemporaryIdentity;
     // The file as it was when it was held; any write since changes it.
@@ -281,10 +298,9 @@ public:
 
     ~TStagedConversion()
     {
-        if (Temporary) {
-            Temporary.reset();
+        Temporary.reset();
+        if (OwnsTemporary)
             DeleteFile(TemporaryName);
-        }
     }
 
     // Raises EConversionError when the file was written since it was held: its converted copy lacks that.
@@ -334,6 +350,7 @@ private:
     void ReplaceWithCopy(const AnsiString& keptName)
     {
         Temporary.reset();
+        OwnsTemporary = false;
         if (ReplaceFile(TemporaryName, FileName))
             return;
         const int error = errno;
@@ -414,7 +431,8 @@ void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem, const TCodeP
     TConversionBatch().ConvertFile(fileName, ansiToOem, pair, monitor);
 }
 
-TConversionBatch::TConversionBatch() = default;
+TConversionBatch::TConversionBatch() : FWorkingDirectory(CurrentDirectory())
+{}
 
 TConversionBatch::~TConversionBatch() = default;
 
@@ -430,11 +448,11 @@ void TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem, c
 void TConversionBatch::RefuseOwnBackup(const AnsiString& fileName, const AnsiString& backupName,
                                        const std::optional<TFileIdentity>& file) const
 {
-    const auto named = FBackupNames.find(ComparableName(fileName));
+    const auto named = FBackupNames.find(ComparableName(fileName, FWorkingDirectory));
     if (named != FBackupNames.end())
         throw EConversionError("Cannot convert file " + fileName + ": it is the backup of " + named->second +
                                " made in this batch");
-    const auto backupNamed = FBackupNames.find(ComparableName(backupName));
+    const auto backupNamed = FBackupNames.find(ComparableName(backupName, FWorkingDirectory));
     const auto backup = IdentityOfName(backupName);
     const auto backupMade = backup ? FBackups.find(*backup) : FBackups.end();
     const AnsiString* madeFor = backupNamed != FBackupNames.end() ? &backupNamed->second
@@ -460,15 +478,14 @@ void TConversionBatch::RequireConvertible(const AnsiString& fileName) const
 
 bool TConversionBatch::StagedInTheWay(const AnsiString& fileName, const AnsiString& temporaryName) const
 {
-    const AnsiString names[] = {ComparableName(fileName), ComparableName(temporaryName)};
+    const AnsiString names[] = {ComparableName(fileName, FWorkingDirectory),
+                                ComparableName(temporaryName, FWorkingDirectory)};
     const std::optional<TFileIdentity> files[] = {IdentityOfName(fileName), IdentityOfName(temporaryName)};
-    return std::any_of(FStaged.begin(), FStaged.end(), [&](const std::unique_ptr<TStagedConversion>& staged) {
-        return std::any_of(std::begin(names), std::end(names),
-                           [&](const AnsiString& name) { return name == staged->ComparableTemporaryName; }) ||
-               std::any_of(std::begin(files), std::end(files), [&](const std::optional<TFileIdentity>& file) {
-                   return file && *file == staged->TemporaryIdentity;
-               });
-    });
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const AnsiString& name) { return FStagedTemporaryNames.count(name) != 0; }) ||
+           std::any_of(std::begin(files), std::end(files), [&](const std::optional<TFileIdentity>& file) {
+               return file && FStagedTemporaries.count(*file) != 0;
+           });
 }
 
 void TConversionBatch::Stage(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
@@ -478,14 +495,14 @@ void TConversionBatch::Stage(const AnsiString& fileName, bool ansiToOem, const T
     const AnsiString backupName = BackupFileName(fileName);
     if (backupName == fileName)
         throw EConversionError("Cannot convert file " + fileName + ": its backup name is its own name");
-    if (FStaged.size() >= StageGroupSize || StagedInTheWay(fileName, temporaryName))
+    if (FStaged.size() >= StageGroupSize() || StagedInTheWay(fileName, temporaryName))
         CommitStaged();
     RequireConvertible(fileName);
 
     auto staged = std::make_unique<TStagedConversion>();
     staged->FileName = fileName;
     staged->TemporaryName = temporaryName;
-    staged->ComparableTemporaryName = ComparableName(temporaryName);
+    staged->ComparableTemporaryName = ComparableName(temporaryName, FWorkingDirectory);
     staged->BackupName = backupName;
     // Held until the file is in place, so that no other conversion reads it before that.
     staged->Source = HoldSource(fileName, backupName);
@@ -494,6 +511,7 @@ void TConversionBatch::Stage(const AnsiString& fileName, bool ansiToOem, const T
     RequireReplaceable(fileName, backupName);
 
     staged->Temporary = CreateTemporary(temporaryName, *staged->Source);
+    staged->OwnsTemporary = true;
     staged->TemporaryIdentity = staged->Temporary->Identity();
     CopyMapped(*staged->Source, *staged->Temporary, ansiToOem, pair, monitor);
     // Writes out the buffer too, so that a write failure is reported here.
@@ -502,7 +520,11 @@ void TConversionBatch::Stage(const AnsiString& fileName, bool ansiToOem, const T
 
     staged->SourceIdentity = staged->Source->Identity();
     FBackups[staged->SourceIdentity] = {backupName, fileName};
-    FBackupNames[ComparableName(backupName)] = fileName;
+    FBackupNames[ComparableName(backupName, FWorkingDirectory)] = fileName;
+    if (!FStaged.empty())
+        FStaged.back()->Temporary.reset();
+    FStagedTemporaryNames.insert(staged->ComparableTemporaryName);
+    FStagedTemporaries.insert(staged->TemporaryIdentity);
     FStaged.push_back(std::move(staged));
 }
 
@@ -516,10 +538,12 @@ void TConversionBatch::CommitStaged()
 {
     std::vector<std::unique_ptr<TStagedConversion>> staged = std::move(FStaged);
     FStaged.clear();
+    FStagedTemporaryNames.clear();
+    FStagedTemporaries.clear();
     // A file that fails is let go and its temporary file removed; its backup is not made.
     const auto fail = [&](TStagedConversion& file, const std::exception_ptr& error) {
         FFailures.push_back({file.FileName, error});
-        FBackupNames.erase(ComparableName(file.BackupName));
+        FBackupNames.erase(ComparableName(file.BackupName, FWorkingDirectory));
         FBackups.erase(file.SourceIdentity);
         file.Source.reset();
     };
@@ -538,7 +562,8 @@ void TConversionBatch::CommitStaged()
             if (!committed.insert(device).second)
                 continue;
             try {
-                file->Temporary->FlushFileSystem();
+                // The file held since before its copy was written reports any failure to write since.
+                file->Source->FlushFileSystem();
             } catch (const Exception&) {
                 // Which files of that file system failed is not known: none of them takes its place.
                 const std::exception_ptr error = std::current_exception();

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -114,7 +115,12 @@ private:
     // True when a staged file's temporary file has the name of the file or of its temporary file.
     bool StagedInTheWay(const AnsiString& fileName, const AnsiString& temporaryName) const;
 
+    // Where relative names of the batch lead.
+    AnsiString FWorkingDirectory;
     std::vector<std::unique_ptr<TStagedConversion>> FStaged;
+    // The staged files' temporary files, by name and as files.
+    std::set<AnsiString> FStagedTemporaryNames;
+    std::set<TFileIdentity> FStagedTemporaries;
     std::vector<TConversionFailure> FFailures;
     // Each backup made or to be made, as a file and by its name (FAT and exFAT give a file that is read in
     // again a new inode number), with the file whose previous content it holds.

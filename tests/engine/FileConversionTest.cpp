@@ -1018,3 +1018,99 @@ INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Case
                          });
 
 } // namespace
+
+namespace {
+
+const std::string LateLine = "a line written meanwhile\r\n";
+
+struct TStagingCase
+{
+    const char* Name;
+    std::vector<std::string> Files;
+    // Runs after every file is staged, before the commit; what it answers is undone after the commit.
+    std::function<THeld(const std::string& dir)> BeforeCommit;
+    // The files that fail, with the message of the first ("@" standing for the directory and its "/").
+    std::vector<std::string> Failed;
+    std::string Message;
+};
+
+void PrintTo(const TStagingCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConversionStagingTest : public testing::TestWithParam<TStagingCase>
+{
+};
+
+// Files staged together go to disk together and then take their places one by one: a file that fails
+// is left as it was beside its earlier backup, every other one is converted.
+TEST_P(TConversionStagingTest, EachFileIsConvertedOrLeftAsItWas)
+{
+    const TStagingCase& c = GetParam();
+    TTempDir dir;
+    for (const std::string& name : c.Files) {
+        WriteFileBytes(dir.Path(name), Original);
+        WriteFileBytes(dir.Path(BackupFileName(name)), Earlier);
+    }
+    std::vector<TConversionFailure> failures;
+    {
+        TConversionBatch batch;
+        for (const std::string& name : c.Files)
+            batch.Stage(dir.Path(name), true, Russian());
+        const THeld undo = c.BeforeCommit ? c.BeforeCommit(dir.Dir()) : nullptr;
+        failures = batch.Commit();
+    }
+    std::vector<std::string> failed;
+    for (const TConversionFailure& failure : failures)
+        failed.push_back(failure.FileName.substr(dir.Dir().size() + 1));
+    EXPECT_EQ(failed, c.Failed);
+    if (!failures.empty()) {
+        try {
+            std::rethrow_exception(failures.front().Error);
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), TreeCases::Expand(c.Message, dir.Dir() + "/"));
+        }
+    }
+    for (const std::string& name : c.Files) {
+        SCOPED_TRACE(name);
+        const bool fails = std::find(c.Failed.begin(), c.Failed.end(), name) != c.Failed.end();
+        if (!fails) {
+            EXPECT_EQ(ReadFileBytes(dir.Path(name)), Converted);
+            EXPECT_EQ(ReadFileBytes(dir.Path(BackupFileName(name))), Original);
+        } else {
+            const auto now = ReadFileBytes(dir.Path(name));
+            EXPECT_TRUE(now == Original || now == Original + LateLine);
+            EXPECT_EQ(ReadFileBytes(dir.Path(BackupFileName(name))), Earlier);
+        }
+        EXPECT_FALSE(ReadFileBytes(TemporaryFileName(dir.Path(name))));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2 * c.Files.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, TConversionStagingTest,
+    testing::Values(
+        // Both would write a.TMP: the first goes in place before the second is staged.
+        TStagingCase{"TwoFilesOfOneTemporaryName", {"a.txt", "a.md"}, nullptr, {}, ""},
+        TStagingCase{"TheGroupCannotBeCommitted",
+                     {"a.txt", "b.txt", "c.txt"},
+                     [](const std::string& dir) {
+                         SetFileFaultHook([dir](TFileOperation operation, const AnsiString& name) {
+                             return operation == TFileOperation::Flush && name == dir + "/a.txt" ? EIO : 0;
+                         });
+                         return THeld(nullptr, [](void*) { SetFileFaultHook(nullptr); });
+                     },
+                     {"a.txt", "b.txt", "c.txt"},
+                     "Stream write error in file @a.txt: Input/output error"},
+        TStagingCase{"OneFileWrittenMeanwhile",
+                     {"a.txt", "b.txt", "c.txt"},
+                     [](const std::string& dir) {
+                         std::ofstream(dir + "/b.txt", std::ios::binary | std::ios::app) << LateLine;
+                         return THeld();
+                     },
+                     {"b.txt"},
+                     "@b.txt changed while it was converted"}),
+    [](const testing::TestParamInfo<TStagingCase>& info) { return info.param.Name; });
+
+} // namespace

@@ -348,6 +348,34 @@ inline const std::vector<TTreeCase>& Cases()
          "0)",
          {{"r.txt", "converted"}, {"r.~tx", "planted"}},
          false},
+        {"RestoreWithoutTheFileFromAnotherUsersBackup",
+         [](const std::string& d) {
+             if (geteuid() != 0)
+                 return TArranged{nullptr, "files of another user need root"};
+             Files(d, {{"r.~tx", Planted}});
+             chown((d + "r.~tx").c_str(), 65534, 65534);
+             return TArranged{};
+         },
+         {"r.txt"},
+         false,
+         true,
+         "Cannot restore file @r.txt: its backup @r.~tx belongs to user 65534, who owns neither the "
+         "directory "
+         "nor this process",
+         {{"r.txt", "nothing"}, {"r.~tx", "planted"}},
+         false},
+        {"RestoreFromALinkedBackup",
+         [](const std::string& d) {
+             Files(d, {{"r.txt", Original}, {"elsewhere.txt", Earlier}});
+             symlink("elsewhere.txt", (d + "r.~tx").c_str());
+             return TArranged{};
+         },
+         {"r.txt"},
+         false,
+         true,
+         "Cannot restore file @r.txt: its backup @r.~tx is a symbolic link to elsewhere.txt",
+         {{"r.txt", "original"}, {"r.~tx", "link to elsewhere.txt"}, {"elsewhere.txt", "earlier"}},
+         false},
         {"RestoreOfALink",
          [](const std::string& d) {
              Files(d, {{"a.txt", Original}, {"r.~tx", Earlier}});

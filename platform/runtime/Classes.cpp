@@ -240,19 +240,20 @@ std::int64_t THandleStream::Size()
 
 void THandleStream::FlushBuffers()
 {
-    WriteOut();
-    if (const int fault = FileFault(TFileOperation::Flush, FFileName))
-        RaiseWriteError(fault);
-    if (fsync(FHandle) != 0)
-        RaiseWriteError(errno);
+    CommitToDisk(fsync);
 }
 
 void THandleStream::FlushFileSystem()
 {
+    CommitToDisk(syncfs);
+}
+
+void THandleStream::CommitToDisk(int (*commit)(int handle))
+{
     WriteOut();
     if (const int fault = FileFault(TFileOperation::Flush, FFileName))
         RaiseWriteError(fault);
-    if (syncfs(FHandle) != 0)
+    if (commit(FHandle) != 0)
         RaiseWriteError(errno);
 }
 

@@ -167,6 +167,8 @@ private:
             FTrackedSize = FPosition;
     }
     [[noreturn]] static void RaiseSeekError();
+    // Writes out what is buffered, then commits through `commit` (fsync, syncfs).
+    void CommitToDisk(int (*commit)(int handle));
     // Runs the call that sets one attribute of the file, or fails it as the fault seam says; answers the
     // errno value of a failure, else 0.
     template <class Call> int SetAttribute(TFileOperation operation, Call call) const;

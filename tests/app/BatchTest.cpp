@@ -719,15 +719,11 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
             messages.push_back(box.Text.toStdString());
     }
     SetSystemCodePagePair(saved);
-    EXPECT_EQ(messages, c.Message.empty() ? std::vector<std::string>()
-                                          : std::vector<std::string>{TreeCases::Expand(c.Message, root)});
-    for (const auto& [name, label] : c.After)
-        EXPECT_EQ(TreeCases::Label(root + name), TreeCases::Expand(label, root)) << name;
+    EXPECT_EQ(messages, TreeCases::ExpectedMessages(c, root));
+    TreeCases::ExpectEveryName(c, root);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, TreeCaseInWindow, ::testing::ValuesIn(WindowTreeCases()),
-                         [](const ::testing::TestParamInfo<TreeCases::TTreeCase>& info) {
-                             return info.param.Name;
-                         });
+                         TreeCases::CaseName);
 
 } // namespace

@@ -322,13 +322,9 @@ TEST_P(TTreeCaseTest, StatusMessageAndEveryName)
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(),
               c.Message.empty() ? "" : "zqv-convert: " + TreeCases::Expand(c.Message, root) + "\n");
-    for (const auto& [name, label] : c.After)
-        EXPECT_EQ(TreeCases::Label(root + name), TreeCases::Expand(label, root)) << name;
+    TreeCases::ExpectEveryName(c, root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()),
-                         [](const testing::TestParamInfo<TreeCases::TTreeCase>& info) {
-                             return info.param.Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()), TreeCases::CaseName);
 
 } // namespace

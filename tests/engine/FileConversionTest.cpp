@@ -1006,16 +1006,11 @@ TEST_P(TTreeCaseTest, LeavesEveryNameAsItMust)
             }
         }
     }
-    EXPECT_EQ(messages, c.Message.empty() ? std::vector<std::string>()
-                                          : std::vector<std::string>{TreeCases::Expand(c.Message, root)});
-    for (const auto& [name, label] : c.After)
-        EXPECT_EQ(TreeCases::Label(root + name), TreeCases::Expand(label, root)) << name;
+    EXPECT_EQ(messages, TreeCases::ExpectedMessages(c, root));
+    TreeCases::ExpectEveryName(c, root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()),
-                         [](const testing::TestParamInfo<TreeCases::TTreeCase>& info) {
-                             return info.param.Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()), TreeCases::CaseName);
 
 } // namespace
 

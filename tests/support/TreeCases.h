@@ -10,6 +10,8 @@
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/FileFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -111,6 +113,23 @@ inline std::string Expand(const std::string& text, const std::string& dir)
     for (const char c : text)
         expanded += c == '@' ? dir : std::string(1, c);
     return expanded;
+}
+
+// The messages that a run over the tree at `root` reports: the case's one, or none.
+inline std::vector<std::string> ExpectedMessages(const TTreeCase& c, const std::string& root)
+{
+    return c.Message.empty() ? std::vector<std::string>() : std::vector<std::string>{Expand(c.Message, root)};
+}
+
+inline void ExpectEveryName(const TTreeCase& c, const std::string& root)
+{
+    for (const auto& [name, label] : c.After)
+        EXPECT_EQ(Label(root + name), Expand(label, root)) << name;
+}
+
+inline std::string CaseName(const testing::TestParamInfo<TTreeCase>& info)
+{
+    return info.param.Name;
 }
 
 inline TArranged Files(const std::string& dir, const std::map<std::string, std::string>& files)

@@ -306,11 +306,10 @@ protected:
 TEST_P(TTreeCaseTest, StatusMessageAndEveryName)
 {
     const TreeCases::TTreeCase& c = GetParam();
-    TTempDir dir;
-    const std::string root = dir.Dir() + "/";
-    const TreeCases::TArranged arranged = c.Arrange(root);
-    if (!arranged.SkipReason.empty())
-        GTEST_SKIP() << arranged.SkipReason;
+    const TreeCases::TTree tree(c);
+    if (!tree.Arranged.SkipReason.empty())
+        GTEST_SKIP() << tree.Arranged.SkipReason;
+    const std::string& root = tree.Root;
     std::vector<std::string> arguments = c.Restore ? std::vector<std::string>{"--restore"}
                                                    : std::vector<std::string>{"--ansi-to-oem", "--force"};
     if (c.Follow)

@@ -987,11 +987,10 @@ class TTreeCaseTest : public testing::TestWithParam<TreeCases::TTreeCase>
 TEST_P(TTreeCaseTest, LeavesEveryNameAsItMust)
 {
     const TreeCases::TTreeCase& c = GetParam();
-    TTempDir dir;
-    const std::string root = dir.Dir() + "/";
-    const TreeCases::TArranged arranged = c.Arrange(root);
-    if (!arranged.SkipReason.empty())
-        GTEST_SKIP() << arranged.SkipReason;
+    const TreeCases::TTree tree(c);
+    if (!tree.Arranged.SkipReason.empty())
+        GTEST_SKIP() << tree.Arranged.SkipReason;
+    const std::string& root = tree.Root;
     std::vector<std::string> messages;
     {
         TConversionBatch batch;

@@ -115,6 +115,16 @@ inline std::string Expand(const std::string& text, const std::string& dir)
     return expanded;
 }
 
+// The case's tree in a fresh directory, removed at the end (after what the arrangement did is undone).
+struct TTree
+{
+    explicit TTree(const TTreeCase& c) : Root(Dir.Dir() + "/"), Arranged(c.Arrange(Root)) {}
+
+    TTempDir Dir;
+    std::string Root; // the directory's path with its "/"
+    TArranged Arranged;
+};
+
 // The messages that a run over the tree at `root` reports: the case's one, or none.
 inline std::vector<std::string> ExpectedMessages(const TTreeCase& c, const std::string& root)
 {

@@ -8,6 +8,7 @@
 #include "zqv_version.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <getopt.h>
 #include <vector>
@@ -16,35 +17,51 @@ namespace {
 
 constexpr char ProgramName[] = "zqv-convert";
 
+// Every line fits a terminal of 80 columns.
 constexpr char HelpText[] = R"(Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE...
-       zqv-convert --restore FILE...
-Converts text files in place between the ANSI code page of Windows programs and the OEM code page of
-DOS and console programs, line by line. Each file's old content stays beside it as its backup
-(readme.txt -> readme.~tx, main.pas -> main.~pa, README -> README.~); an older backup is replaced.
+       zqv-convert [-q|-v] --restore FILE...
+Converts text files in place between the ANSI code page of Windows programs and
+the OEM code page of DOS and console programs, line by line. Each file's old
+content stays beside it as its backup (readme.txt -> readme.~tx,
+main.pas -> main.~pa, README -> README.~); an older backup is replaced.
 
-  --ansi-to-oem          convert from the ANSI code page (such as Windows-1251) to the OEM one (DOS 866)
-  --oem-to-ansi          convert from the OEM code page to the ANSI one
-  --code-pages ANSI/OEM  the code-page pair, such as 1251/866; without it the variable ZQV_CODE_PAGES,
-                         else the pair of the locale (LC_ALL, LC_CTYPE, LANG)
-  --dry-run              change nothing; print for each file its backup name, its lines and bytes, how
-                         many characters have no counterpart (they become a look-alike or "?"), and
+      --ansi-to-oem      convert from the ANSI code page (such as Windows-1251)
+                         to the OEM one (such as DOS 866)
+      --oem-to-ansi      convert from the OEM code page to the ANSI one
+      --code-pages ANSI/OEM
+                         the code-page pair, such as 1251/866; without it the
+                         variable ZQV_CODE_PAGES, else the pair of the locale
+                         (LC_ALL, LC_CTYPE, LANG)
+  -k, --keep-date        give the converted file the modification time of the
+                         original
+      --dry-run          change nothing; print for each file its backup name,
+                         its lines and bytes, how many characters have no
+                         counterpart (they become a look-alike or "?"), and
                          the encoding its text looks like
-  --force                also convert a file that looks like UTF-8 or already in the target code page
-  --follow               convert the file a symbolic link leads to, in its own place (backup beside
-                         it, the link left as it is); without it a link is not converted
-  --restore              put each file's backup back under the file's name in one step; the file's
-                         present content (the converted text) takes the backup's name, so nothing is
-                         lost and a second --restore undoes the first
+      --force            also convert a file that looks like UTF-8 or already
+                         in the target code page
+      --follow           convert the file a symbolic link leads to, in its
+                         own place (backup beside it, the link left as it
+                         is); without it a link is not converted
+      --restore          put each file's backup back under the file's name in
+                         one step; the file's present content (the converted
+                         text) takes the backup's name, so nothing is lost and
+                         a second --restore undoes the first
+  -q, --quiet            print nothing but errors
+  -v, --verbose          name each file converted or restored and its backup
   -h, --help             show this help and exit
-  --version              show the version and exit
+      --version          show the version and exit
 
-A line ends at CR LF only, and every line is written with CR LF. Before converting, the file's present
-encoding is guessed: a file that looks like UTF-8, or already in the target code page, is refused unless
---force is given; a file of ASCII characters only converts unchanged.
+A line ends at CR LF only, and every line is written with CR LF: a file that
+does not end with CR LF gains one at its end, also a file of ASCII characters
+only, whose other bytes stay as they are. Before converting, the file's present
+encoding is guessed: a file that looks like UTF-8, or already in the target
+code page, is refused unless --force is given.
 
-Messages go to the standard error. Exit status: 0 every file done; 1 a file failed or was refused (the
-other files are still done), or the run was interrupted (the file being converted is left as it was);
-2 wrong usage (nothing done).
+Messages go to the standard error. Exit status: 0 every file done; 1 a file
+failed or was refused, or with --dry-run would be (the other files are still
+done), the run was interrupted (the file being converted is left as it was), or
+the output could not be written; 2 wrong usage (nothing done).
 )";
 
 class EUsageError : public Exception
@@ -55,6 +72,9 @@ public:
 
 enum class TMode { Convert, Restore };
 
+// How much the command says besides its errors.
+enum class TVerbosity { Quiet, Normal, Verbose };
+
 struct TOptions
 {
     TMode Mode = TMode::Convert;
@@ -63,6 +83,8 @@ struct TOptions
     bool DryRun = false;
     bool Force = false;
     bool Follow = false;
+    bool KeepDate = false;
+    TVerbosity Verbosity = TVerbosity::Normal;
     bool Help = false;
     bool Version = false;
     std::vector<AnsiString> Files;
@@ -89,6 +111,9 @@ TOptions ParseOptions(int argc, char** argv)
         {"force", no_argument, nullptr, OptionForce},
         {"follow", no_argument, nullptr, OptionFollow},
         {"restore", no_argument, nullptr, OptionRestore},
+        {"keep-date", no_argument, nullptr, 'k'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"verbose", no_argument, nullptr, 'v'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, OptionVersion},
         {nullptr, 0, nullptr, 0},
@@ -97,7 +122,7 @@ TOptions ParseOptions(int argc, char** argv)
     opterr = 0;
     optind = 0; // starts the scan afresh, also on a second call in one process
     for (;;) {
-        const int option = getopt_long(argc, argv, ":h", LongOptions, nullptr);
+        const int option = getopt_long(argc, argv, ":hkqv", LongOptions, nullptr);
         if (option == -1)
             break;
         // The argument just read; file names before it are moved behind the options only later.
@@ -126,6 +151,17 @@ TOptions ParseOptions(int argc, char** argv)
         case OptionRestore:
             options.Mode = TMode::Restore;
             break;
+        case 'k':
+            options.KeepDate = true;
+            break;
+        case 'q':
+        case 'v': {
+            const TVerbosity verbosity = option == 'q' ? TVerbosity::Quiet : TVerbosity::Verbose;
+            if (options.Verbosity != TVerbosity::Normal && options.Verbosity != verbosity)
+                throw EUsageError("--quiet and --verbose exclude each other");
+            options.Verbosity = verbosity;
+            break;
+        }
         case 'h':
             options.Help = true;
             break;
@@ -148,9 +184,9 @@ TOptions ParseOptions(int argc, char** argv)
     if (options.Help || options.Version)
         return options;
     if (options.Mode == TMode::Restore) {
-        if (options.Direction != 0 || options.DryRun || options.Force || options.Follow ||
+        if (options.Direction != 0 || options.DryRun || options.Force || options.KeepDate || options.Follow ||
             !options.CodePages.empty())
-            throw EUsageError("--restore takes no other option");
+            throw EUsageError("--restore takes no option but --quiet or --verbose");
     } else if (options.Direction == 0) {
         throw EUsageError("say --ansi-to-oem or --oem-to-ansi");
     }
@@ -228,7 +264,21 @@ void PrintPreview(std::ostream& out, const AnsiString& fileName, const TEncoding
     out << '\n';
 }
 
-// Converts the file, or stages it in the batch, which puts it in place later (Commit).
+// The failure's message, followed by the system's reason where the message leaves it out.
+AnsiString Describe(const Exception& e)
+{
+    return e.SystemReason().empty() ? e.Message() : e.Message() + ": " + e.SystemReason();
+}
+
+void PrintRefusal(std::ostream& err, const AnsiString& fileName, const AnsiString& refusal, bool dryRun)
+{
+    err << ProgramName << ": " << fileName << (dryRun ? " would not be converted: " : " was not converted: ")
+        << refusal << " (--force converts it all the same)\n";
+}
+
+// Converts, or with --dry-run previews, one file; false when the guard refused it, or would refuse it. The
+// file is staged in the batch, which puts it in place later (Commit), unless each file is to be named once
+// it is in place.
 bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePagePair& pair,
                 const AnsiString& givenName, std::ostream& out, std::ostream& err, bool terminal,
                 const std::atomic<bool>& stop)
@@ -236,22 +286,35 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     const AnsiString fileName = FileToConvert(givenName, options.Follow);
     batch.RequireConvertible(fileName);
     const bool ansiToOem = options.Direction > 0;
-    const TEncodingGuess guess = GuessEncoding(fileName, ansiToOem, pair);
-    if (options.DryRun) {
-        PrintPreview(out, fileName, guess, PreviewConversion(fileName, ansiToOem, pair), options.Force);
-        return true;
-    }
+    const TEncodingGuess guess = GuessEncoding(fileName, ansiToOem, pair, &stop);
     const AnsiString refusal = Refusal(guess);
-    if (!refusal.empty() && !options.Force) {
-        err << ProgramName << ": " << fileName << " was not converted: " << refusal
-            << " (--force converts it all the same)\n";
+    const bool refused = !refusal.empty() && !options.Force;
+    if (options.DryRun) {
+        const TConversionPreview preview = PreviewConversion(fileName, ansiToOem, pair, &stop);
+        if (options.Verbosity != TVerbosity::Quiet)
+            PrintPreview(out, fileName, guess, preview, options.Force);
+        else if (refused)
+            PrintRefusal(err, fileName, refusal, true);
+        return !refused;
+    }
+    if (refused) {
+        PrintRefusal(err, fileName, refusal, false);
         return false;
     }
-    TProgressLine progress(err, fileName, terminal);
+    TProgressLine progress(err, fileName, terminal && options.Verbosity != TVerbosity::Quiet);
     TConversionMonitor monitor;
     monitor.Progress = [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
     monitor.Cancel = &stop;
-    batch.Stage(fileName, ansiToOem, pair, monitor);
+    monitor.KeepTimes = options.KeepDate;
+    if (options.Verbosity != TVerbosity::Verbose) {
+        batch.Stage(fileName, ansiToOem, pair, monitor);
+        return true;
+    }
+    batch.ConvertFile(fileName, ansiToOem, pair, monitor);
+    err << ProgramName << ": " << fileName << " converted from "
+        << (ansiToOem ? AnsiCodePageName(pair) : OemCodePageName(pair)) << " to "
+        << (ansiToOem ? OemCodePageName(pair) : AnsiCodePageName(pair)) << "; backup "
+        << BackupFileName(fileName) << '\n';
     return true;
 }
 
@@ -263,16 +326,22 @@ bool CommitStaged(TConversionBatch& batch, std::ostream& err)
         try {
             std::rethrow_exception(failure.Error);
         } catch (const Exception& e) {
-            err << ProgramName << ": " << e.Message() << '\n';
+            err << ProgramName << ": " << Describe(e) << '\n';
         }
     }
     return failures.empty();
 }
 
-} // namespace
+void RestoreOne(const TOptions& options, const AnsiString& fileName, std::ostream& err)
+{
+    RestoreBackup(fileName);
+    if (options.Verbosity == TVerbosity::Verbose)
+        err << ProgramName << ": " << fileName << " restored from its backup " << BackupFileName(fileName)
+            << ", which now holds the content it replaced\n";
+}
 
-int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
-                 const std::atomic<bool>& stop)
+int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
+               const std::atomic<bool>& stop)
 {
     TOptions options;
     const TCodePagePair* pair = nullptr;
@@ -308,7 +377,7 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
         }
         try {
             if (options.Mode == TMode::Restore)
-                RestoreBackup(fileName);
+                RestoreOne(options, fileName, err);
             else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
                 status = ExitFailed;
         } catch (const EAbort&) {
@@ -316,11 +385,36 @@ int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bo
                 << " and the files after it were left as they were\n";
             return stopped();
         } catch (const Exception& e) {
-            err << ProgramName << ": " << e.Message() << '\n';
+            err << ProgramName << ": " << Describe(e) << '\n';
             status = ExitFailed;
         }
     }
     if (!CommitStaged(batch, err))
         status = ExitFailed;
     return status;
+}
+
+// Output that cannot be written (a full disk, a closed descriptor, a reader that went away) fails the run
+// as a file that cannot be converted does: a script is not to take a preview it never got for a good one.
+int CheckOutput(int status, std::ostream& out, std::ostream& err)
+{
+    const int failed = status == ExitDone ? ExitFailed : status;
+    errno = 0;
+    out.flush();
+    if (out.fail()) {
+        const int error = errno;
+        err << ProgramName << ": cannot write the standard output"
+            << (error != 0 ? ": " + SysErrorMessage(error) : AnsiString()) << '\n';
+        status = failed;
+    }
+    err.flush();
+    return err.fail() ? failed : status;
+}
+
+} // namespace
+
+int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
+                 const std::atomic<bool>& stop)
+{
+    return CheckOutput(RunCommand(argc, argv, out, err, terminal, stop), out, err);
 }

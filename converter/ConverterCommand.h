@@ -10,7 +10,7 @@
 // `terminal`, a file that takes more than a second shows its progress on `err`. Once `stop` is true, the
 // file being converted is left as it was (unless its renames have begun) and no further file is done.
 // Returns ExitDone when every file was converted, previewed or restored; ExitFailed when a file failed or
-// was refused (the others were still done) or the run was stopped; ExitUsage when the command line was
-// wrong.
+// was refused, or with --dry-run would be (the others were still done), when the run was stopped, or when
+// `out` or `err` could not be written; ExitUsage when the command line was wrong.
 int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
                  const std::atomic<bool>& stop);

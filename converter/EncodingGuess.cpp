@@ -1,6 +1,7 @@
 #include "converter/EncodingGuess.h"
 
 #include "platform/runtime/Classes.h"
+#include "platform/runtime/Exceptions.h"
 
 #include <uchardet/uchardet.h>
 
@@ -81,11 +82,11 @@ AnsiString UpperCase(AnsiString text)
 
 } // namespace
 
-TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair)
+TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                             const std::atomic<bool>* stop)
 {
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-    if (!file.IsRegularFile())
-        throw EFOpenError(fileName);
+    file.RequireRegularFile();
     std::vector<char> sample(SampleSize);
     std::size_t count = file.Read(sample.data(), sample.size());
     const auto notAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
@@ -94,6 +95,8 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
         // ASCII at first, but a long file may hold other text further on: the sample then starts at its
         // first byte outside ASCII.
         do {
+            if (stop != nullptr && *stop)
+                throw EAbort();
             count = file.Read(sample.data(), sample.size());
             first = std::find_if(sample.begin(), sample.begin() + count, notAscii);
         } while (first == sample.begin() + count && count == SampleSize);

@@ -4,6 +4,8 @@
 
 #include "platform/runtime/CodePages.h"
 
+#include <atomic>
+
 enum class TEncodingKind {
     Ascii,  // no byte above 127 (or no byte at all): every pair converts it unchanged
     Utf8,   // UTF-8 with characters outside ASCII
@@ -22,6 +24,7 @@ struct TEncodingGuess
 
 // Guesses from 64 KiB of the regular file `fileName`, from its start or, where that is ASCII only, from its
 // first byte outside ASCII: well-formed UTF-8 is UTF-8, otherwise uchardet names the encoding, with the
-// source and target code pages of the conversion in direction `ansiToOem` of `pair`. Raises EFOpenError
-// or EReadError.
-TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair);
+// source and target code pages of the conversion in direction `ansiToOem` of `pair`. Once `stop` is true,
+// a long search for that byte ends with EAbort. Raises EFOpenError or EReadError.
+TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                             const std::atomic<bool>* stop = nullptr);

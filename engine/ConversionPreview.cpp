@@ -5,7 +5,8 @@
 
 #include <vector>
 
-TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair)
+TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                                     const std::atomic<bool>* stop)
 {
     TFileStream source(fileName, fmOpenRead);
     RequireHeldUnderName(source, fileName);
@@ -17,6 +18,8 @@ TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem,
     bool afterCarriageReturn = false; // the byte before was a CR
     bool endsWithLineBreak = false;   // the bytes so far end with CR LF
     for (;;) {
+        if (stop != nullptr && *stop)
+            throw EAbort();
         const std::size_t count = source.Read(buffer.data(), buffer.size());
         if (count == 0)
             break;

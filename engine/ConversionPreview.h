@@ -4,6 +4,7 @@
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Exceptions.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct TConversionPreview
@@ -17,7 +18,8 @@ struct TConversionPreview
     std::int64_t Substituted = 0;
 };
 
-// Reads the regular file `fileName` in pieces, holding it without sharing as a conversion does. Raises
-// EFOpenError or EReadError.
+// Reads the regular file `fileName` in pieces, holding it without sharing as a conversion does. Once `stop`
+// is true, it ends between two pieces with EAbort. Raises EFOpenError or EReadError.
 TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem,
-                                     const TCodePagePair& pair = SystemCodePagePair());
+                                     const TCodePagePair& pair = SystemCodePagePair(),
+                                     const std::atomic<bool>* stop = nullptr);

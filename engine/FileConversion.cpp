@@ -516,6 +516,8 @@ void TConversionBatch::Stage(const AnsiString& fileName, bool ansiToOem, const T
     CopyMapped(*staged->Source, *staged->Temporary, ansiToOem, pair, monitor);
     // Writes out the buffer too, so that a write failure is reported here.
     staged->Temporary->CopyAttributesFrom(*staged->Source);
+    if (monitor.KeepTimes)
+        staged->Temporary->CopyTimesFrom(*staged->Source);
     StopWhenCancelled(monitor);
 
     staged->SourceIdentity = staged->Source->Identity();

@@ -24,7 +24,7 @@ public:
     using Exception::Exception;
 };
 
-// What a caller may watch and steer while one file converts; both members optional.
+// What a caller may watch and steer while one file converts; every member optional.
 struct TConversionMonitor
 {
     // Called on the converting thread with the bytes of the source read so far and the source's size,
@@ -34,6 +34,9 @@ struct TConversionMonitor
     // step, removes the temporary file it created and raises EAbort. Once the renames begin, the file
     // finishes.
     const std::atomic<bool>* Cancel = nullptr;
+    // Gives the converted file the access and modification times of the original, instead of the time
+    // of the conversion.
+    bool KeepTimes = false;
 };
 
 // The name of the temporary file: the extension replaced by ".TMP" (appended to a name without one). A dot

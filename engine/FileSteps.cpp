@@ -7,8 +7,9 @@
 
 void RequireHeldUnderName(const THandleStream& held, const AnsiString& fileName)
 {
-    if (!held.IsRegularFile() || !held.IsFileNamed(fileName))
-        throw EFOpenError(fileName);
+    held.RequireRegularFile();
+    if (!held.IsFileNamed(fileName))
+        throw EFOpenError(fileName, TSystemReason{"Another file took its name"});
 }
 
 void RaiseRenameError(const AnsiString& oldName, const AnsiString& newName, int error,

@@ -14,7 +14,7 @@ packages=(
   fonts-dejavu-core fontconfig
   fonts-wine fonts-liberation
   python3 time
-  desktop-file-utils appstream file man-db dpkg-dev
+  desktop-file-utils appstream file man-db dpkg-dev lintian
   "$@"
 )
 

@@ -130,23 +130,28 @@ int SystemOpen(const AnsiString& fileName, unsigned short mode, unsigned rights)
     return handle;
 }
 
-// Opens or creates the file and admits it to the share registry; raises the mode's open error.
+// Opens or creates the file and admits it to the share registry; raises the mode's open error with the
+// system's reason.
 int OpenShared(const AnsiString& fileName, unsigned short mode, unsigned rights)
 {
     const int fault = FileFault(mode == fmCreate ? TFileOperation::Create : TFileOperation::Open, fileName);
     const int handle = fault != 0 ? -1 : SystemOpen(fileName, mode, rights);
     struct stat status;
-    if (handle >= 0 && fstat(handle, &status) == 0 &&
-        ShareRegistry().Admit({handle, status.st_dev, status.st_ino, AccessOf(mode), SharedOf(mode)}))
+    TSystemReason reason;
+    if (handle < 0 || fstat(handle, &status) != 0)
+        reason.Text = SysErrorMessage(fault != 0 ? fault : errno);
+    else if (ShareRegistry().Admit({handle, status.st_dev, status.st_ino, AccessOf(mode), SharedOf(mode)}))
         return handle;
+    else
+        reason.Text = "Held by another conversion";
     if (handle >= 0) {
         close(handle);
         if (mode == fmCreate)
             unlink(fileName.c_str());
     }
     if (mode == fmCreate)
-        throw EFCreateError(fileName);
-    throw EFOpenError(fileName);
+        throw EFCreateError(fileName, std::move(reason));
+    throw EFOpenError(fileName, std::move(reason));
 }
 
 } // namespace
@@ -377,10 +382,15 @@ bool THandleStream::IsFileNamed(const AnsiString& fileName) const
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-bool THandleStream::IsRegularFile() const
+void THandleStream::RequireRegularFile() const
 {
     struct stat status;
-    return fstat(FHandle, &status) == 0 && S_ISREG(status.st_mode);
+    if (fstat(FHandle, &status) != 0)
+        throw EFOpenError(FFileName, TSystemReason{SysErrorMessage(errno)});
+    if (S_ISDIR(status.st_mode))
+        throw EFOpenError(FFileName, TSystemReason{SysErrorMessage(EISDIR)});
+    if (!S_ISREG(status.st_mode))
+        throw EFOpenError(FFileName, TSystemReason{"Not a regular file"});
 }
 
 void THandleStream::FlushQuietly() noexcept

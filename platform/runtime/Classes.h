@@ -126,8 +126,9 @@ public:
     TFileIdentity Identity() const;
     // The user id of the file's owner; raises EReadError when it cannot be asked.
     unsigned OwnerId() const;
-    // True when the handle refers to a regular file (not a directory, device or pipe).
-    bool IsRegularFile() const;
+    // Raises EFOpenError naming the file, with the kind of file it is as the reason, unless the handle refers
+    // to a regular file (not a directory, device or pipe).
+    void RequireRegularFile() const;
     // True when `fileName` itself names this stream's file (same device and inode), and not another one
     // that took its name, nor a symbolic link to it.
     bool IsFileNamed(const AnsiString& fileName) const;

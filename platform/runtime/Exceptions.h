@@ -3,12 +3,30 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+// The system's own words for why it refused an operation ("Permission denied").
+struct TSystemReason
+{
+    std::string Text;
+};
 
 class Exception : public std::runtime_error
 {
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
     std::string Message() const { return what(); }
+    // Why the system refused, where the message leaves it out: the window shows the message as it stands,
+    // the command line adds this after it. Empty when there is nothing to add.
+    const std::string& SystemReason() const { return FSystemReason; }
+
+protected:
+    Exception(const std::string& message, TSystemReason reason)
+        : std::runtime_error(message), FSystemReason(std::move(reason.Text))
+    {}
+
+private:
+    std::string FSystemReason;
 };
 
 // An operation not allowed in the object's current state, such as a control without a window.
@@ -29,7 +47,10 @@ public:
 class EStreamError : public Exception
 {
 public:
-    using Exception::Exception;
+    explicit EStreamError(const std::string& message) : Exception(message) {}
+
+protected:
+    EStreamError(const std::string& message, TSystemReason reason) : Exception(message, std::move(reason)) {}
 };
 
 // "Cannot open file %s": an existing file could not be opened (missing, held without sharing, no access).
@@ -41,6 +62,9 @@ public:
     EFOpenError(const std::string& fileName, const std::string& reason)
         : EStreamError("Cannot open file " + fileName + ": " + reason)
     {}
+    EFOpenError(const std::string& fileName, TSystemReason reason)
+        : EStreamError("Cannot open file " + fileName, std::move(reason))
+    {}
 };
 
 // "Cannot create file %s": a new file could not be created, also when the name is already taken.
@@ -51,6 +75,9 @@ public:
     // The same followed by why, for a cause the user can see to.
     EFCreateError(const std::string& fileName, const std::string& reason)
         : EStreamError("Cannot create file " + fileName + ": " + reason)
+    {}
+    EFCreateError(const std::string& fileName, TSystemReason reason)
+        : EStreamError("Cannot create file " + fileName, std::move(reason))
     {}
 };
 

@@ -1,14 +1,23 @@
 #include "converter/ConverterCommand.h"
 
+#include "platform/runtime/FaultInjection.h"
 #include "tests/support/FileFixture.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/TreeCases.h"
 #include "zqv_version.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,7 +50,8 @@ struct TCommandCase
     // Arguments; one that begins with "@" names a file of the directory.
     std::vector<std::string> Arguments;
     int Status;
-    // Text that the standard output and the standard error contain; an empty one must stay empty.
+    // Text that the standard output and the standard error contain, "{dir}" standing for the directory; an
+    // empty one must stay empty.
     std::string Out;
     std::string Err;
     // Files afterwards: name -> the sample whose content it holds, or "" where no file may be.
@@ -53,15 +63,22 @@ void PrintTo(const TCommandCase& c, std::ostream* out)
     *out << c.Name;
 }
 
-class TConverterCommandTest : public testing::TestWithParam<TCommandCase>
+// Runs with the pair 1251/866, in this process and in the programs it starts.
+class TRussianPairTest : public testing::Test
 {
 protected:
     void SetUp() override { setenv("ZQV_CODE_PAGES", "1251/866", 1); }
     void TearDown() override { unsetenv("ZQV_CODE_PAGES"); }
 };
 
-void ExpectText(const std::string& text, const std::string& expected, const char* stream)
+class TConverterCommandTest : public TRussianPairTest, public testing::WithParamInterface<TCommandCase>
 {
+};
+
+void ExpectText(const std::string& text, std::string expected, const std::string& dir, const char* stream)
+{
+    for (std::size_t at = expected.find("{dir}"); at != std::string::npos; at = expected.find("{dir}", at))
+        expected.replace(at, 5, dir);
     if (expected.empty())
         EXPECT_EQ(text, "") << stream;
     else
@@ -79,8 +96,8 @@ TEST_P(TConverterCommandTest, StatusMessagesAndFiles)
         arguments.push_back(argument[0] == '@' ? dir.Path(argument.substr(1)) : argument);
     std::ostringstream out, err;
     EXPECT_EQ(RunCommand(arguments, out, err, false), c.Status);
-    ExpectText(out.str(), c.Out, "standard output");
-    ExpectText(err.str(), c.Err, "standard error");
+    ExpectText(out.str(), c.Out, dir.Dir(), "standard output");
+    ExpectText(err.str(), c.Err, dir.Dir(), "standard error");
     for (const auto& [name, sample] : c.After) {
         SCOPED_TRACE(name);
         if (sample.empty())
@@ -137,11 +154,82 @@ INSTANTIATE_TEST_SUITE_P(
             "DryRunShowsTheRefusal",
             {{"a.txt", RussianOem}, {"a.~tx", Russian}},
             {"--ansi-to-oem", "--dry-run", "@a.txt"},
-            0,
+            1,
             "a.~tx (replacing the present one), 8 lines, 686 bytes (686 after), 218 characters without a "
             "counterpart, looks like DOS 866; would be refused: it looks already converted",
             "",
             {{"a.txt", RussianOem}, {"a.~tx", Russian}}},
+        TCommandCase{"DryRunOfAFileThatForceConverts",
+                     {{"a.txt", RussianOem}},
+                     {"--ansi-to-oem", "--dry-run", "--force", "@a.txt"},
+                     0,
+                     "looks like DOS 866; converts with --force although it looks already converted",
+                     "",
+                     {{"a.txt", RussianOem}, {"a.~tx", ""}}},
+        TCommandCase{"DryRunOfAFileThatFails",
+                     {{"b.txt", Russian}},
+                     {"--dry-run", "--ansi-to-oem", "@a.txt", "@b.txt"},
+                     1,
+                     "b.~tx, 8 lines",
+                     "zqv-convert: Cannot open file {dir}/a.txt: No such file or directory\n",
+                     {{"b.txt", Russian}, {"b.~tx", ""}}},
+        TCommandCase{"QuietDryRunSaysNothing",
+                     {{"a.txt", Russian}},
+                     {"-q", "--dry-run", "--ansi-to-oem", "@a.txt"},
+                     0,
+                     "",
+                     "",
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
+        TCommandCase{"QuietDryRunTellsTheRefusal",
+                     {{"a.txt", RussianOem}},
+                     {"--quiet", "--dry-run", "--ansi-to-oem", "@a.txt"},
+                     1,
+                     "",
+                     "zqv-convert: {dir}/a.txt would not be converted: it looks already converted",
+                     {{"a.txt", RussianOem}, {"a.~tx", ""}}},
+        TCommandCase{"QuietTellsFailures",
+                     {{"b.txt", Russian}},
+                     {"--quiet", "--ansi-to-oem", "@a.txt", "@b.txt"},
+                     1,
+                     "",
+                     "zqv-convert: Cannot open file {dir}/a.txt: No such file or directory\n",
+                     {{"b.txt", RussianOem}, {"b.~tx", Russian}}},
+        TCommandCase{"VerboseNamesTheFileAndItsBackup",
+                     {{"a.txt", Russian}},
+                     {"-v", "--ansi-to-oem", "@a.txt"},
+                     0,
+                     "",
+                     "zqv-convert: {dir}/a.txt converted from Windows-1251 to DOS 866; backup {dir}/a.~tx\n",
+                     {{"a.txt", RussianOem}, {"a.~tx", Russian}}},
+        TCommandCase{"VerboseNamesTheDirection",
+                     {{"a.txt", RussianOem}},
+                     {"--verbose", "--oem-to-ansi", "@a.txt"},
+                     0,
+                     "",
+                     "zqv-convert: {dir}/a.txt converted from DOS 866 to Windows-1251; backup {dir}/a.~tx\n",
+                     {{"a.txt", Russian}, {"a.~tx", RussianOem}}},
+        TCommandCase{"VerboseRestore",
+                     {{"a.txt", RussianOem}, {"a.~tx", Russian}},
+                     {"--verbose", "--restore", "@a.txt"},
+                     0,
+                     "",
+                     "zqv-convert: {dir}/a.txt restored from its backup {dir}/a.~tx, which now holds the "
+                     "content it replaced\n",
+                     {{"a.txt", Russian}, {"a.~tx", RussianOem}}},
+        TCommandCase{"QuietAndVerbose",
+                     {{"a.txt", Russian}},
+                     {"-q", "-v", "--ansi-to-oem", "@a.txt"},
+                     2,
+                     "",
+                     "zqv-convert: --quiet and --verbose exclude each other\n",
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
+        TCommandCase{"RestoreKeepsNoDate",
+                     {{"a.txt", RussianOem}, {"a.~tx", Russian}},
+                     {"--restore", "-k", "@a.txt"},
+                     2,
+                     "",
+                     "zqv-convert: --restore takes no option but --quiet or --verbose\n",
+                     {{"a.txt", RussianOem}, {"a.~tx", Russian}}},
         TCommandCase{"DryRunCountsOneOfEach",
                      {{"a.txt", "one.txt"}},
                      {"--dry-run", "--ansi-to-oem", "@a.txt"},
@@ -213,13 +301,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      "a.txt: there is no backup ",
                      {{"a.txt", RussianOem}}},
-        TCommandCase{"RestoreTakesNoDirection",
-                     {{"a.txt", RussianOem}, {"a.~tx", Russian}},
-                     {"--restore", "--ansi-to-oem", "@a.txt"},
-                     2,
-                     "",
-                     "zqv-convert: --restore takes no other option\nTry 'zqv-convert --help'.\n",
-                     {{"a.txt", RussianOem}, {"a.~tx", Russian}}},
+        TCommandCase{
+            "RestoreTakesNoDirection",
+            {{"a.txt", RussianOem}, {"a.~tx", Russian}},
+            {"--restore", "--ansi-to-oem", "@a.txt"},
+            2,
+            "",
+            "zqv-convert: --restore takes no option but --quiet or --verbose\nTry 'zqv-convert --help'.\n",
+            {{"a.txt", RussianOem}, {"a.~tx", Russian}}},
         TCommandCase{"UnknownOption",
                      {{"a.txt", Russian}},
                      {"--ansi-to-oem", "@a.txt", "--frobnicate"},
@@ -289,6 +378,307 @@ TEST(ConverterStopTest, LeavesEveryFileAsItWas)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2);
     EXPECT_EQ(ReadFileBytes(dir.Path("a.txt")), Sample(Russian));
 }
+
+// Where the command prints a failure, it adds the system's reason to the message that the window shows.
+struct TReasonCase
+{
+    const char* Name;
+    // Puts under `path` what makes it fail; answers a descriptor to keep open during the run, or -1.
+    std::function<int(const std::string& path)> Prepare;
+    // What the message says after "zqv-convert: "; "{file}" stands for the file, "{temporary}" for its
+    // temporary name.
+    std::string Message;
+};
+
+void PrintTo(const TReasonCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConverterReasonTest : public TRussianPairTest, public testing::WithParamInterface<TReasonCase>
+{
+protected:
+    void TearDown() override
+    {
+        SetFileFaultHook({});
+        TRussianPairTest::TearDown();
+    }
+};
+
+// Fails every operation `operation` on the file with the errno value `error`.
+int FailOperation(const std::string& path, TFileOperation operation, int error)
+{
+    WriteFileBytes(path, Sample(Russian));
+    SetFileFaultHook(
+        [operation, error](TFileOperation op, const AnsiString&) { return op == operation ? error : 0; });
+    return -1;
+}
+
+TEST_P(TConverterReasonTest, MessageAddsTheSystemsReason)
+{
+    const TReasonCase& c = GetParam();
+    TTempDir dir;
+    const std::string path = dir.Path("a.txt");
+    std::string expected = "zqv-convert: " + c.Message + "\n";
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"{file}", path}, {"{temporary}", dir.Path("a.TMP")}})
+        if (const std::size_t at = expected.find(key); at != std::string::npos)
+            expected.replace(at, key.size(), value);
+    const int held = c.Prepare(path);
+    // The preview meets the same failure before it reads anything, and reports it the same way; it
+    // creates no temporary file, so a failure to create one cannot meet it.
+    const bool failsInDryRun = c.Message.find("{temporary}") == std::string::npos;
+    for (const bool dryRun : {false, true}) {
+        SCOPED_TRACE(dryRun ? "--dry-run" : "conversion");
+        std::vector<std::string> arguments = {"--ansi-to-oem", path};
+        if (dryRun)
+            arguments.insert(arguments.begin(), "--dry-run");
+        std::ostringstream out, err;
+        EXPECT_EQ(RunCommand(arguments, out, err, false), !dryRun || failsInDryRun ? 1 : 0);
+        EXPECT_EQ(err.str(), !dryRun || failsInDryRun ? expected : "");
+    }
+    if (held >= 0)
+        close(held);
+    EXPECT_FALSE(ReadFileBytes(dir.Path("a.~tx")));
+    EXPECT_FALSE(ReadFileBytes(dir.Path("a.TMP")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, TConverterReasonTest,
+    testing::Values(TReasonCase{"Missing", [](const std::string&) { return -1; },
+                                "Cannot open file {file}: No such file or directory"},
+                    TReasonCase{"Directory",
+                                [](const std::string& path) {
+                                    mkdir(path.c_str(), 0700);
+                                    return -1;
+                                },
+                                "Cannot open file {file}: Is a directory"},
+                    TReasonCase{"Fifo",
+                                [](const std::string& path) {
+                                    mkfifo(path.c_str(), 0600);
+                                    return -1;
+                                },
+                                "Cannot open file {file}: Not a regular file"},
+                    // Root reads any file: the refusal comes through the fault seam, as the system gives it.
+                    TReasonCase{"NoPermission",
+                                [](const std::string& path) {
+                                    return FailOperation(path, TFileOperation::Open, EACCES);
+                                },
+                                "Cannot open file {file}: Permission denied"},
+                    TReasonCase{"HeldByAnotherConversion",
+                                [](const std::string& path) {
+                                    WriteFileBytes(path, Sample(Russian));
+                                    const int held = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                                    flock(held, LOCK_EX);
+                                    return held;
+                                },
+                                "Cannot open file {file}: Held by another conversion"},
+                    TReasonCase{"ReadOnlyFileSystem",
+                                [](const std::string& path) {
+                                    return FailOperation(path, TFileOperation::Create, EROFS);
+                                },
+                                "Cannot create file {temporary}: Read-only file system"}),
+    [](const testing::TestParamInfo<TReasonCase>& info) { return info.param.Name; });
+
+// -k and --keep-date give the converted file the original's modification time; without them it has the
+// time of the conversion. The backup is the original file and keeps its time either way.
+TEST_F(TRussianPairTest, KeepDateKeepsTheModificationTime)
+{
+    const timespec old = {978307200, 123456789}; // 2001-01-01
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-k"}, {"--keep-date"}, {"-kv"}, {}}) {
+        const bool keep = !options.empty();
+        SCOPED_TRACE(keep ? options[0] : "no option");
+        TTempDir dir;
+        const std::string path = dir.Path("a.txt");
+        WriteFileBytes(path, Sample(Russian));
+        const timespec times[2] = {old, old};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"--ansi-to-oem", path});
+        std::ostringstream out, err;
+        ASSERT_EQ(RunCommand(arguments, out, err, false), 0) << err.str();
+        EXPECT_EQ(ReadFileBytes(path), Sample(RussianOem));
+        struct stat converted, backup;
+        ASSERT_EQ(stat(path.c_str(), &converted), 0);
+        ASSERT_EQ(stat(dir.Path("a.~tx").c_str(), &backup), 0);
+        EXPECT_EQ(converted.st_mtim.tv_sec == old.tv_sec && converted.st_mtim.tv_nsec == old.tv_nsec, keep);
+        EXPECT_EQ(backup.st_mtim.tv_sec, old.tv_sec);
+    }
+}
+
+TEST(ConverterHelpTest, FitsEightyColumns)
+{
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCommand({"--help"}, out, err, false), 0);
+    std::istringstream help(out.str());
+    int lines = 0;
+    for (std::string line; std::getline(help, line); ++lines)
+        EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_GT(lines, 20);
+}
+
+// Runs the zqv-convert program with its standard output and error as given ("full": /dev/full, "closed",
+// else the file of that name) and answers its wait status; `whileRunning`, where given, receives its
+// process id before the wait.
+int RunProgram(std::vector<std::string> arguments, const std::string& output, const std::string& errors,
+               const std::function<void(pid_t)>& whileRunning = {})
+{
+    arguments.insert(arguments.begin(), ZQV_CONVERT_PROGRAM);
+    const auto target = [](const std::string& name) { return name == "full" ? "/dev/full" : name; };
+    const pid_t child = StartProgram(arguments, target(output), target(errors));
+    if (whileRunning)
+        whileRunning(child);
+    int status;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// Output that cannot be written fails the run; output that is never written cannot.
+struct TOutputCase
+{
+    const char* Name;
+    std::vector<std::string> Arguments; // "@a.txt" names the file, a windows-1251 text
+    const char* Output;                 // "full", "closed" or "/dev/null"
+    const char* Errors;
+    int Status;
+    bool Converted;
+};
+
+void PrintTo(const TOutputCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConverterOutputTest : public TRussianPairTest, public testing::WithParamInterface<TOutputCase>
+{
+};
+
+TEST_P(TConverterOutputTest, WriteErrorsFailTheRun)
+{
+    const TOutputCase& c = GetParam();
+    TTempDir dir;
+    WriteFileBytes(dir.Path("a.txt"), Sample(Russian));
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.Arguments)
+        arguments.push_back(argument[0] == '@' ? dir.Path(argument.substr(1)) : argument);
+    const int status = RunProgram(arguments, c.Output, c.Errors);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), c.Status);
+    // A descriptor left closed is not taken by a file of the conversion: nothing meant for it lands there.
+    EXPECT_EQ(ReadFileBytes(dir.Path("a.txt")), Sample(c.Converted ? RussianOem : Russian));
+    EXPECT_EQ(ReadFileBytes(dir.Path("a.~tx")),
+              c.Converted ? std::optional<std::string>(Sample(Russian)) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, TConverterOutputTest,
+    testing::Values(
+        TOutputCase{"HelpToAFullDisk", {"--help"}, "full", "/dev/null", 1, false},
+        TOutputCase{"HelpToAClosedOutput", {"--help"}, "closed", "/dev/null", 1, false},
+        TOutputCase{"VersionToAFullDisk", {"--version"}, "full", "/dev/null", 1, false},
+        TOutputCase{
+            "DryRunToAFullDisk", {"--dry-run", "--ansi-to-oem", "@a.txt"}, "full", "/dev/null", 1, false},
+        TOutputCase{
+            "DryRunToAClosedOutput", {"--dry-run", "--ansi-to-oem", "@a.txt"}, "closed", "closed", 1, false},
+        TOutputCase{"QuietDryRunWritesNothing",
+                    {"-q", "--dry-run", "--ansi-to-oem", "@a.txt"},
+                    "full",
+                    "full",
+                    0,
+                    false},
+        TOutputCase{"ConversionWithBothClosed", {"--ansi-to-oem", "@a.txt"}, "closed", "closed", 0, true},
+        TOutputCase{"VerboseToAFullDisk", {"-v", "--ansi-to-oem", "@a.txt"}, "/dev/null", "full", 1, true},
+        TOutputCase{"HelpWithErrorsClosed", {"--help"}, "/dev/null", "closed", 0, false}),
+    [](const testing::TestParamInfo<TOutputCase>& info) { return info.param.Name; });
+
+// A real signal to a real process in the middle of a large file: the file is left whole and as it was, or
+// (when the signal came after the renames had begun) finished, and no temporary file stays behind.
+struct TSignalCase
+{
+    const char* Name;
+    int Signal;
+    bool DryRun;
+    bool Ascii; // all ASCII: the encoding guess reads the whole file
+};
+
+void PrintTo(const TSignalCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConverterSignalTest : public TRussianPairTest, public testing::WithParamInterface<TSignalCase>
+{
+};
+
+// True when the process holds the file open.
+bool HoldsFile(pid_t process, const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(path, error);
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error))
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+            return true;
+    return false;
+}
+
+// True until the process ends; it is left for the caller to collect.
+bool Running(pid_t process)
+{
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+TEST_P(TConverterSignalTest, StopsCleanly)
+{
+    const TSignalCase& c = GetParam();
+    TTempDir dir;
+    const std::string path = dir.Path("a.txt");
+    const std::string line = c.Ascii ? std::string(62, 'a') + "\r\n" : Sample(Russian);
+    std::string content;
+    while (content.size() < 16 * 1024 * 1024)
+        content += line;
+    WriteFileBytes(path, content);
+    const std::vector<std::string> arguments =
+        c.DryRun ? std::vector<std::string>{"--dry-run", "--ansi-to-oem", path}
+                 : std::vector<std::string>{"--ansi-to-oem", path};
+    const int status = RunProgram(arguments, "/dev/null", dir.Path("errors"), [&](pid_t child) {
+        // Once the file is open, or its copy begun, the handlers are in place and the work is under way.
+        struct stat temporary;
+        while (!(c.DryRun ? HoldsFile(child, path) : lstat(dir.Path("a.TMP").c_str(), &temporary) == 0) &&
+               Running(child))
+            usleep(200);
+        kill(child, c.Signal);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_FALSE(ReadFileBytes(dir.Path("a.TMP")));
+    const std::string errors = *ReadFileBytes(dir.Path("errors"));
+    if (WEXITSTATUS(status) == 1) {
+        EXPECT_NE(errors.find("stopped; " + path + " and the files after it were left as they were"),
+                  std::string::npos)
+            << errors;
+        EXPECT_TRUE(ReadFileBytes(path) == content);
+        EXPECT_FALSE(ReadFileBytes(dir.Path("a.~tx")));
+    } else {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+        EXPECT_TRUE(ReadFileBytes(c.DryRun ? path : dir.Path("a.~tx")) == content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TConverterSignalTest,
+                         testing::Values(TSignalCase{"Hangup", SIGHUP, false, false},
+                                         TSignalCase{"Quit", SIGQUIT, false, false},
+                                         TSignalCase{"User1", SIGUSR1, false, false},
+                                         TSignalCase{"User2", SIGUSR2, false, false},
+                                         TSignalCase{"Alarm", SIGALRM, false, false},
+                                         TSignalCase{"BrokenPipe", SIGPIPE, false, false},
+                                         TSignalCase{"Interrupt", SIGINT, false, false},
+                                         TSignalCase{"Terminate", SIGTERM, false, false},
+                                         TSignalCase{"HangupInTheDryRun", SIGHUP, true, false},
+                                         TSignalCase{"InterruptInTheGuess", SIGINT, true, true}),
+                         [](const testing::TestParamInfo<TSignalCase>& info) { return info.param.Name; });
 
 } // namespace
 

@@ -113,4 +113,16 @@ TEST(EncodingGuessTest, AMissingFileCannotBeOpened)
     EXPECT_THROW(GuessEncoding(Samples + "/missing.txt", true, ParseCodePagePair("1251/866")), EFOpenError);
 }
 
+// A long ASCII start is searched for the text behind it; a stop request ends that search.
+TEST(EncodingGuessTest, AStopRequestEndsTheSearchForText)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("a.txt");
+    WriteFileBytes(name, std::string(1024 * 1024, 'x') + *ReadFileBytes(Samples + "/ru-866.txt"));
+    std::atomic<bool> stop{true};
+    EXPECT_THROW(GuessEncoding(name, true, ParseCodePagePair("1251/866"), &stop), EAbort);
+    stop = false;
+    EXPECT_EQ(GuessEncoding(name, true, ParseCodePagePair("1251/866"), &stop).Name, "DOS 866");
+}
+
 } // namespace

@@ -9,15 +9,14 @@
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
 #include "tests/support/FileFixture.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <acl/libacl.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <grp.h>
 #include <memory>
-#include <spawn.h>
 #include <sys/acl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -25,8 +24,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -40,21 +37,16 @@ const std::string Converted = AnsiToOemStr(Original, Russian()) + "\r\n";
 const std::string Earlier = "earlier backup";
 
 // Runs a program found on PATH with its output discarded; its exit status, or -1 when it did not run.
-int RunProgram(std::vector<std::string> arguments)
+int RunProgram(const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    try {
+        child = StartProgram(arguments);
+    } catch (const std::runtime_error&) {
+        return -1;
+    }
     int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status))
+    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
 }

@@ -74,4 +74,16 @@ TEST(ConversionPreviewTest, AMissingFileCannotBeOpened)
     EXPECT_THROW(PreviewConversion(dir.Dir(), true), EFOpenError);
 }
 
+TEST(ConversionPreviewTest, AStopRequestEndsTheReading)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("text.txt");
+    WriteFileBytes(name, std::string(2 * CopyPieceSize, 'x'));
+    std::atomic<bool> stop{true};
+    EXPECT_THROW(PreviewConversion(name, true, CodePagePairForLocale("ru_RU"), &stop), EAbort);
+    stop = false;
+    EXPECT_EQ(PreviewConversion(name, true, CodePagePairForLocale("ru_RU"), &stop).Bytes,
+              static_cast<std::int64_t>(2 * CopyPieceSize));
+}
+
 } // namespace

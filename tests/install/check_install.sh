@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop and a user get: exactly the
 # expected files, programs without symbol tables or debug sections, a valid desktop entry and valid
-# AppStream metadata, and a converter that runs from there.
+# AppStream metadata, manual pages without warnings, the package's history at the release, and a converter
+# that runs from there. Where lintian is installed, the Debian package is built and must pass it without an
+# error or a warning.
 # Usage: check_install.sh BUILD_DIR
 set -euo pipefail
 
@@ -17,7 +19,10 @@ expected=(
   bin/ZQVBrantel
   bin/zqv-convert
   share/applications/org.zqv.brantel.desktop
-  share/man/man1/zqv-convert.1
+  share/doc/zqv-brantel/changelog.gz
+  share/doc/zqv-brantel/copyright
+  share/man/man1/ZQVBrantel.1.gz
+  share/man/man1/zqv-convert.1.gz
   share/metainfo/org.zqv.brantel.metainfo.xml
 )
 for size in 16 32 64 128 256; do
@@ -48,7 +53,21 @@ for size in 16 32 64 128 256; do
     fail "icon ${size}x${size} is not a PNG of that size"
 done
 
-man --warnings -l "$prefix/share/man/man1/zqv-convert.1" 2>&1 >/dev/null | grep . >&2 && fail "manual page warnings"
+for page in ZQVBrantel zqv-convert; do
+  MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null | grep . >&2 &&
+    fail "manual page $page warnings"
+done
+gzip -dc "$prefix/share/doc/zqv-brantel/changelog.gz" | head -n 1 | grep -q "^zqv-brantel ($ZQV_VERSION) " ||
+  fail "the changelog does not begin with release $ZQV_VERSION"
 [ "$("$prefix/bin/zqv-convert" --version)" = "zqv-convert $ZQV_VERSION" ] || fail "installed zqv-convert --version"
+
+if command -v lintian >/dev/null; then
+  package=$prefix/package
+  (cd "$build" && cpack -G DEB -B "$package" >/dev/null) || fail "cpack failed"
+  # Only what lintian sees in a binary package; the reasons of each tag are shown on failure.
+  lintian --fail-on error,warning --tag-display-limit 0 "$package"/*.deb >&2 || fail "lintian reports errors or warnings"
+else
+  echo "lintian is not installed: the package is not checked" >&2
+fi
 
 exit $failed

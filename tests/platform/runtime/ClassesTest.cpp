@@ -131,6 +131,7 @@ TEST(TFileStreamTest, OpeningAMissingFileRaisesEFOpenError)
         FAIL() << "opened a missing file";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message(), "Cannot open file " + name);
+        EXPECT_EQ(e.SystemReason(), "No such file or directory");
     }
 }
 
@@ -267,7 +268,13 @@ TEST(TFileStreamTest, OpeningAFifoDoesNotWaitForAWriter)
     TTempDir dir;
     ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0600), 0);
     TFileStream stream(dir.Path("fifo"), fmOpenRead);
-    EXPECT_FALSE(stream.IsRegularFile());
+    try {
+        stream.RequireRegularFile();
+        FAIL() << "a FIFO taken for a regular file";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file " + dir.Path("fifo"));
+        EXPECT_EQ(e.SystemReason(), "Not a regular file");
+    }
 }
 
 TEST(TFileStreamTest, AFailingSystemReadRaisesEReadError)

@@ -1,5 +1,6 @@
 #include "engine/FileConversion.h"
 
+#include "engine/CharSetMapping.h"
 #include "engine/FileSteps.h"
 #include "engine/ZQVFileStream.h"
 #include "platform/runtime/FileSystem.h"
@@ -214,15 +215,13 @@ std::unique_ptr<TZQVFileStream> CreateTemporary(const AnsiString& temporaryName,
 void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOem, const TCodePagePair& pair,
                 const TConversionMonitor& monitor)
 {
-    const auto map = ansiToOem ? CharToOemBuff : OemToCharBuff;
+    TCharSetMapper mapper(pair, ansiToOem);
     const std::int64_t total = source.Size();
     // No larger than the file: many small files are converted one after another.
     const std::int64_t pieceSize =
         std::clamp<std::int64_t>(total, 1, static_cast<std::int64_t>(CopyPieceSize));
     const std::unique_ptr<char[]> piece(new char[static_cast<std::size_t>(pieceSize)]);
     std::int64_t done = 0;
-    bool endsWithLineEnd = true; // also for an empty file, which gains nothing
-    char last = '\0';
     while (done < total) {
         StopWhenCancelled(monitor);
         const std::size_t wanted =
@@ -231,10 +230,8 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
         if (count == 0)
             throw EReadError("Stream read error in file " + source.FileName() +
                              ": nothing could be read before the end of the file");
-        endsWithLineEnd = piece[count - 1] == '\n' && (count > 1 ? piece[count - 2] : last) == '\r';
-        last = piece[count - 1];
-        map(piece.get(), piece.get(), count, pair);
-        temporary.Write(piece.get(), count);
+        const std::string_view mapped = mapper.Map(piece.get(), count);
+        temporary.Write(mapped.data(), mapped.size());
         done += static_cast<std::int64_t>(count);
         if (monitor.Progress)
             monitor.Progress(done, total);
@@ -244,8 +241,8 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
     if (source.Read(piece.get(), 1) != 0)
         throw EReadError("Stream read error in file " + source.FileName() +
                          ": the file grew while it was read");
-    if (!endsWithLineEnd)
-        temporary.WriteLine(AnsiString());
+    const std::string_view rest = mapper.Finish();
+    temporary.Write(rest.data(), rest.size());
     if (total == 0 && monitor.Progress)
         monitor.Progress(0, 0);
 }

@@ -4,6 +4,8 @@
 #include "platform/gui/Form.h"
 #include "platform/runtime/Exceptions.h"
 
+#include <QScreen>
+
 #include <exception>
 
 namespace {
@@ -37,7 +39,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setStyle(QStringLiteral("Windows"));
     setPalette(ClassicPalette());
     InstallClassicFonts();
-    setFont(TFont().ToQFont());
+    setFont(TFont().ToQFont(primaryScreen() ? primaryScreen()->devicePixelRatio() : 1));
     // The loop ends with the main form, not with whatever window happens to close last.
     setQuitOnLastWindowClosed(false);
 }
@@ -92,7 +94,10 @@ void TApplication::HandleException()
     } catch (...) {
         message = QStringLiteral("Unknown exception");
     }
-    MessageBox(message, Title(), MB_OK | MB_ICONERROR);
+    if (FOnException)
+        FOnException(message);
+    else
+        MessageBox(message, Title(), MB_OK | MB_ICONERROR);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

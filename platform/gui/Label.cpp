@@ -29,6 +29,22 @@ TCustomLabel::~TCustomLabel() = default;
 void TCustomLabel::SetFocusControl(QWidget* control)
 {
     setBuddy(control);
+    UpdateAccelerator();
+}
+
+QString TCustomLabel::ReadCaption() const
+{
+    if (!FShowAccelChar)
+        return Caption();
+    QString text;
+    const QString caption = Caption();
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        // "&&" stands for one "&"; a single one marks the next letter.
+        if (caption[i] == u'&' && ++i == caption.size())
+            break;
+        text += caption[i];
+    }
+    return text;
 }
 
 void TCustomLabel::SetAutoSize(bool autoSize)
@@ -88,6 +104,9 @@ void TCustomLabel::UpdateAccelerator()
     if (!FShowAccelChar)
         text.replace(QLatin1Char('&'), QLatin1String("&&"));
     setText(text);
+    // A list box does not look for a label that points at it, as other controls do.
+    if (QWidget* control = buddy())
+        control->setAccessibleName(ReadCaption());
 }
 
 void TCustomLabel::CMFontChanged()
@@ -176,19 +195,19 @@ TCustomLabel::TLabelText TCustomLabel::PrepareText(unsigned flags)
     return {text, flags};
 }
 
-void TCustomLabel::DrawTextCopy(TRect& rect, const TLabelText& text, TColor color)
+void TCustomLabel::DrawTextCopy(TRect& rect, const TLabelText& text, TColor color, TPoint shift)
 {
     FCanvas.Font().SetColor(color);
-    DrawText(FCanvas, text.Text, rect, text.Flags);
+    DrawText(FCanvas, text.Text, rect, text.Flags, shift);
 }
 
 bool TCustomLabel::DrawDisabledText(TRect& rect, const TLabelText& text)
 {
     if (Enabled())
         return false;
-    OffsetRect(rect, 1, 1);
-    DrawTextCopy(rect, text, clBtnHighlight);
-    OffsetRect(rect, -1, -1);
+    // The highlight copy works on a rectangle of its own: a measuring call returns the plain text's.
+    TRect highlight = rect;
+    DrawTextCopy(highlight, text, clBtnHighlight, {1, 1});
     DrawTextCopy(rect, text, clBtnShadow);
     return true;
 }

@@ -48,6 +48,9 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
                          the encoding its text looks like
       --force            also convert a file that does not look like text of
                          the source code page
+      --follow           convert the file a symbolic link leads to, in its
+                         own place (backup beside it, the link left as it
+                         is); without it a link is not converted
       --restore          put each file's backup back under the file's name in
                          one step; the file's present content (the converted
                          text) takes the backup's name, so nothing is lost and
@@ -93,6 +96,7 @@ struct TOptions
     AnsiString CodePages;
     bool DryRun = false;
     bool Force = false;
+    bool Follow = false;
     bool KeepDate = false;
     TVerbosity Verbosity = TVerbosity::Normal;
     bool Help = false;
@@ -106,6 +110,7 @@ enum : int {
     OptionCodePages,
     OptionDryRun,
     OptionForce,
+    OptionFollow,
     OptionRestore,
     OptionVersion
 };
@@ -122,6 +127,7 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         {"code-pages", required_argument, nullptr, OptionCodePages},
         {"dry-run", no_argument, nullptr, OptionDryRun},
         {"force", no_argument, nullptr, OptionForce},
+        {"follow", no_argument, nullptr, OptionFollow},
         {"restore", no_argument, nullptr, OptionRestore},
         {"keep-date", no_argument, nullptr, 'k'},
         {"quiet", no_argument, nullptr, 'q'},
@@ -156,6 +162,9 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
             break;
         case OptionForce:
             options.Force = true;
+            break;
+        case OptionFollow:
+            options.Follow = true;
             break;
         case OptionRestore:
             options.Mode = TMode::Restore;
@@ -202,7 +211,7 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
                               " takes files, not the standard input");
     }
     if (options.Mode == TMode::Restore) {
-        if (options.Direction != 0 || options.DryRun || options.Force || options.KeepDate ||
+        if (options.Direction != 0 || options.DryRun || options.Force || options.KeepDate || options.Follow ||
             !options.CodePages.empty())
             throw EUsageError("--restore takes no option but --quiet or --verbose");
     } else if (options.Direction == 0) {
@@ -289,11 +298,15 @@ void PrintRefusal(std::ostream& err, const AnsiString& fileName, const AnsiStrin
         << refusal << " (--force converts it all the same)\n";
 }
 
-// Converts, or with --dry-run previews, one file; false when the guard refused it, or would refuse it.
+// Converts, or with --dry-run previews, one file; false when the guard refused it, or would refuse it. The
+// file is staged in the batch, which puts it in place later (Commit), unless each file is to be named once
+// it is in place.
 bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePagePair& pair,
-                const AnsiString& fileName, std::ostream& out, std::ostream& err, bool terminal,
+                const AnsiString& givenName, std::ostream& out, std::ostream& err, bool terminal,
                 const std::atomic<bool>& stop)
 {
+    const AnsiString fileName = FileToConvert(givenName, options.Follow);
+    batch.RequireConvertible(fileName);
     const bool ansiToOem = options.Direction > 0;
     const TTextVerdict verdict = CheckText(fileName, ansiToOem, pair, &stop);
     const AnsiString refusal = Refusal(verdict);
@@ -315,13 +328,30 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     monitor.Progress = [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
     monitor.Cancel = &stop;
     monitor.KeepTimes = options.KeepDate;
+    if (options.Verbosity != TVerbosity::Verbose) {
+        batch.Stage(fileName, ansiToOem, pair, monitor);
+        return true;
+    }
     batch.ConvertFile(fileName, ansiToOem, pair, monitor);
-    if (options.Verbosity == TVerbosity::Verbose)
-        err << ProgramName << ": " << fileName << " converted from "
-            << (ansiToOem ? AnsiCodePageName(pair) : OemCodePageName(pair)) << " to "
-            << (ansiToOem ? OemCodePageName(pair) : AnsiCodePageName(pair)) << "; backup "
-            << BackupFileName(fileName) << '\n';
+    err << ProgramName << ": " << fileName << " converted from "
+        << (ansiToOem ? AnsiCodePageName(pair) : OemCodePageName(pair)) << " to "
+        << (ansiToOem ? OemCodePageName(pair) : AnsiCodePageName(pair)) << "; backup "
+        << BackupFileName(fileName) << '\n';
     return true;
+}
+
+// Puts the staged files in place; false when one failed, each failure reported.
+bool CommitStaged(TConversionBatch& batch, std::ostream& err)
+{
+    const std::vector<TConversionFailure> failures = batch.Commit();
+    for (const TConversionFailure& failure : failures) {
+        try {
+            std::rethrow_exception(failure.Error);
+        } catch (const Exception& e) {
+            err << ProgramName << ": " << Describe(e) << '\n';
+        }
+    }
+    return failures.empty();
 }
 
 // Converts the standard input to `out` through the guard, as a file is converted but with no backup.
@@ -383,11 +413,16 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
 
     int status = ExitDone;
     TConversionBatch batch;
+    // The files before a stop are finished.
+    const auto stopped = [&] {
+        CommitStaged(batch, err);
+        return ExitFailed;
+    };
     for (const AnsiString& fileName : options.Files) {
         if (stop) {
             err << ProgramName << ": stopped before " << fileName
                 << "; it and the files after it were left as they were\n";
-            return ExitFailed;
+            return stopped();
         }
         try {
             if (fileName == StandardInputName) {
@@ -405,12 +440,14 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
             else
                 err << ProgramName << ": stopped; " << fileName
                     << " and the files after it were left as they were\n";
-            return ExitFailed;
+            return stopped();
         } catch (const Exception& e) {
             err << ProgramName << ": " << Describe(e) << '\n';
             status = ExitFailed;
         }
     }
+    if (!CommitStaged(batch, err))
+        status = ExitFailed;
     return status;
 }
 

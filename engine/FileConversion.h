@@ -2,14 +2,20 @@
 // Converts a text file in place between the ANSI and OEM code pages; the previous content stays beside
 // it under the backup name.
 
+#include "platform/runtime/Classes.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <utility>
+#include <vector>
 
 // A file that cannot be converted without losing it, such as one whose backup name is its own name.
 class EConversionError : public Exception
@@ -33,41 +39,94 @@ struct TConversionMonitor
     bool KeepTimes = false;
 };
 
-// The name of the temporary file: the extension replaced by ".TMP" (appended to a name without one).
+// The name of the temporary file: the extension replaced by ".TMP" (appended to a name without one). A dot
+// file (".profile", which would give ".TMP" like every other) and a name too long for that get a name of
+// their own beside the file instead: a part of the name, a number drawn from the whole name and ".TMP".
 AnsiString TemporaryFileName(const AnsiString& fileName);
 // The name of the backup: "~" inserted after the extension's dot, a five-character result cut to four;
 // ".~" for a name without extension.
 AnsiString BackupFileName(const AnsiString& fileName);
 
+// The file that a conversion of `fileName` is to work on. A symbolic link is never converted itself: it is
+// refused ("F is a symbolic link to T; not converted") unless `follow` is set, and then the file it leads
+// to is converted in its own place (backup beside it), a link that leads nowhere being refused. Raises
+// EConversionError.
+AnsiString FileToConvert(const AnsiString& fileName, bool follow);
+
 // Rewrites the regular file `fileName` line by line (lines end at CR LF; each written with CR LF),
 // mapping ANSI to OEM when `ansiToOem` is true, else OEM to ANSI, in bounded memory. The file is held
-// without sharing throughout, so a second conversion of it fails as for a file held open. The converted
-// file keeps the owner, group, permission bits, access control list and extended attributes of the
-// original, or the conversion stops before any rename; it then replaces the file in one step, the
-// original staying under the backup name (an earlier backup is replaced), as a second name of the file or,
-// where the file system has no hard links, as a copy with its attributes and times. Every failure leaves
-// either the old content under `fileName` or, when the file system can neither link nor rename over a
-// file and only the last of two renames failed, the old content under the backup name and the new under
-// the temporary name, as the message says. Raises EFOpenError, EFCreateError, EReadError, EWriteError,
-// EInOutError, EConversionError, or EAbort when cancelled.
+// without sharing throughout, so a second conversion of it fails as for a file held open. A symbolic link,
+// a file that cannot be renamed over (immutable, append-only, mounted on its own, in an immutable or
+// append-only directory) and a file written to meanwhile are refused, leaving every name as it was. The
+// converted file keeps the owner, group, permission bits, access control list and extended attributes of
+// the original, or the conversion stops before any rename. It replaces the file in one step once its data
+// is on disk; the original is kept under a new name first (a second name of the file or, where the file
+// system has no hard links, a copy with its attributes and times) and only then takes the backup name,
+// replacing an earlier backup: a failure before that costs no earlier backup. Raises EFOpenError,
+// EFCreateError, EReadError, EWriteError, EInOutError, EConversionError, or EAbort when cancelled.
 void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem,
                         const TCodePagePair& pair = SystemCodePagePair(),
                         const TConversionMonitor& monitor = {});
 
+// A file of a batch that could not be put in place, with the exception that says why.
+struct TConversionFailure
+{
+    AnsiString FileName;
+    std::exception_ptr Error;
+};
+
+class TStagedConversion;
+
 // One batch of conversions (the window's one press of Convert, or one zqv-convert call): remembers the
-// backups that it made, so that a later file of the same batch whose backup name is one of them is refused
-// (EConversionError) before anything of it changes.
+// backups that it made, so that a file of the same batch that is one of them, by name or as the same
+// file, or whose backup name is one of them, is refused (EConversionError) before anything of it changes.
 class TConversionBatch
 {
 public:
-    // As ConvertFileInPlace.
+    TConversionBatch();
+    // Staged files not yet committed are left as they were; their temporary files are removed.
+    ~TConversionBatch();
+    TConversionBatch(const TConversionBatch&) = delete;
+    TConversionBatch& operator=(const TConversionBatch&) = delete;
+
+    // As ConvertFileInPlace: the file is in place, or left as it was, when this returns.
     void ConvertFile(const AnsiString& fileName, bool ansiToOem,
                      const TCodePagePair& pair = SystemCodePagePair(),
                      const TConversionMonitor& monitor = {});
 
+    // For many files: writes the converted copy of the file beside it and holds the file, raising as
+    // ConvertFile does for what fails meanwhile (the file then left as it was). The copies of a group of
+    // staged files go to disk together before any of them takes its file's place, which Commit does, or
+    // Stage itself when the group is full or a staged file stands in the way of this one.
+    void Stage(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair = SystemCodePagePair(),
+               const TConversionMonitor& monitor = {});
+    // Raises EConversionError for a file that Stage refuses before it reads the file: a symbolic link, a
+    // backup that this batch made or is to make, or a file whose backup name is one.
+    void RequireConvertible(const AnsiString& fileName) const;
+    // Commits the staged copies to disk, puts each in its file's place as ConvertFile does and commits the
+    // directories. Answers the files that failed since the last call, here or in a Stage's commit, in
+    // order; every other staged file is converted and on disk.
+    std::vector<TConversionFailure> Commit();
+
 private:
-    // Device and inode of each backup made, with the file whose previous content it holds.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, AnsiString> FBackups;
-    // The same by the backup's name: FAT and exFAT give a file that is read in again a new inode number.
+    // Puts the staged files in place, adding those that fail to FFailures.
+    void CommitStaged();
+    // Raises EConversionError when the file, its name or its backup name is a backup that this batch made
+    // or is to make.
+    void RefuseOwnBackup(const AnsiString& fileName, const AnsiString& backupName,
+                         const std::optional<TFileIdentity>& file) const;
+    // True when a staged file's temporary file has the name of the file or of its temporary file.
+    bool StagedInTheWay(const AnsiString& fileName, const AnsiString& temporaryName) const;
+
+    // Where relative names of the batch lead.
+    AnsiString FWorkingDirectory;
+    std::vector<std::unique_ptr<TStagedConversion>> FStaged;
+    // The staged files' temporary files, by name and as files.
+    std::set<AnsiString> FStagedTemporaryNames;
+    std::set<TFileIdentity> FStagedTemporaries;
+    std::vector<TConversionFailure> FFailures;
+    // Each backup made or to be made, as a file and by its name (FAT and exFAT give a file that is read in
+    // again a new inode number), with the file whose previous content it holds.
+    std::map<TFileIdentity, std::pair<AnsiString, AnsiString>> FBackups;
     std::map<AnsiString, AnsiString> FBackupNames;
 };

@@ -123,7 +123,8 @@ int SystemOpen(const AnsiString& fileName, unsigned short mode, unsigned rights)
     const unsigned access = AccessOf(mode);
     const int flags = access == AccessAll ? O_RDWR : access == AccessWrite ? O_WRONLY : O_RDONLY;
     // Non-blocking only for the open itself, so that a FIFO cannot hang it.
-    const int handle = open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    const int noFollow = (mode & fmNoFollow) != 0 ? O_NOFOLLOW : 0;
+    const int handle = open(fileName.c_str(), flags | noFollow | O_CLOEXEC | O_NONBLOCK);
     if (handle >= 0)
         fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
     return handle;
@@ -244,11 +245,49 @@ std::int64_t THandleStream::Size()
 
 void THandleStream::FlushBuffers()
 {
+    CommitToDisk(fsync);
+}
+
+void THandleStream::FlushFileSystem()
+{
+    CommitToDisk(syncfs);
+}
+
+void THandleStream::CommitToDisk(int (*commit)(int handle))
+{
     WriteOut();
     if (const int fault = FileFault(TFileOperation::Flush, FFileName))
         RaiseWriteError(fault);
-    if (fsync(FHandle) != 0)
+    if (commit(FHandle) != 0)
         RaiseWriteError(errno);
+}
+
+TFileStamp THandleStream::Stamp() const
+{
+    struct stat status;
+    if (fstat(FHandle, &status) != 0)
+        RaiseReadError(errno);
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return {status.st_size, nanoseconds(status.st_mtim), nanoseconds(status.st_ctim),
+            nanoseconds(status.st_atim)};
+}
+
+TFileIdentity THandleStream::Identity() const
+{
+    struct stat status;
+    if (fstat(FHandle, &status) != 0)
+        RaiseReadError(errno);
+    return {status.st_dev, status.st_ino};
+}
+
+unsigned THandleStream::OwnerId() const
+{
+    struct stat status;
+    if (fstat(FHandle, &status) != 0)
+        RaiseReadError(errno);
+    return status.st_uid;
 }
 
 void THandleStream::CopyAttributesFrom(const THandleStream& source)
@@ -293,12 +332,24 @@ void THandleStream::CopyAttributesFrom(const THandleStream& source)
 
 void THandleStream::CopyTimesFrom(const THandleStream& source)
 {
-    WriteOut();
-    struct stat wanted;
-    if (fstat(source.FHandle, &wanted) != 0)
+    TFileStamp wanted;
+    try {
+        wanted = source.Stamp();
+    } catch (const EReadError&) {
         throw EInOutError("Cannot read the times of file " + source.FFileName + ": " +
                           SysErrorMessage(errno));
-    const struct timespec times[2] = {wanted.st_atim, wanted.st_mtim};
+    }
+    SetTimes(wanted);
+}
+
+void THandleStream::SetTimes(const TFileStamp& stamp)
+{
+    WriteOut();
+    const auto time = [](std::int64_t nanoseconds) {
+        return timespec{static_cast<time_t>(nanoseconds / 1000000000),
+                        static_cast<long>(nanoseconds % 1000000000)};
+    };
+    const struct timespec times[2] = {time(stamp.Accessed), time(stamp.Modified)};
     if (const int error = SetAttribute(TFileOperation::Times, [&] { return futimens(FHandle, times); });
         error != 0 && !NotSupported(error))
         throw EInOutError("Cannot set the times of file " + FFileName + ": " + SysErrorMessage(error));
@@ -327,8 +378,8 @@ bool THandleStream::IsFileNamed(const AnsiString& fileName) const
 {
     struct stat held;
     struct stat named;
-    return fstat(FHandle, &held) == 0 && stat(fileName.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
+    return fstat(FHandle, &held) == 0 && lstat(fileName.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void THandleStream::RequireRegularFile() const

@@ -12,6 +12,38 @@
 
 struct stat;
 
+// What changes whenever a file's content is written: its size, and its modification and change times in
+// nanoseconds.
+struct TFileStamp
+{
+    std::int64_t Size = 0;
+    std::int64_t Modified = 0;
+    std::int64_t Changed = 0;
+    std::int64_t Accessed = 0; // not compared: reading changes it
+
+    bool operator==(const TFileStamp& other) const
+    {
+        return Size == other.Size && Modified == other.Modified && Changed == other.Changed;
+    }
+    bool operator!=(const TFileStamp& other) const { return !(*this == other); }
+};
+
+// A file whatever name reaches it: its device and inode numbers.
+struct TFileIdentity
+{
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+
+    bool operator<(const TFileIdentity& other) const
+    {
+        return Device != other.Device ? Device < other.Device : Inode < other.Inode;
+    }
+    bool operator==(const TFileIdentity& other) const
+    {
+        return Device == other.Device && Inode == other.Inode;
+    }
+};
+
 // Open modes of TFileStream: one access value or'ed with one share value; fmCreate stands alone.
 enum : unsigned short {
     fmCreate = 0xFFFF, // a new file with read and write access and no sharing; never an existing name
@@ -25,6 +57,9 @@ enum : unsigned short {
     fmShareDenyWrite = 0x0020,
     fmShareDenyRead = 0x0030,
     fmShareDenyNone = 0x0040,
+
+    // Or'ed with an open mode: a symbolic link under the name is not opened but refused (EFOpenError).
+    fmNoFollow = 0x0100,
 };
 
 enum TSeekOrigin {
@@ -70,6 +105,10 @@ public:
 
     // Writes out what is buffered and commits the file's data to disk; raises EWriteError on failure.
     void FlushBuffers();
+    // Writes out what is buffered and commits every file of the file system that holds this stream's file to
+    // disk in one step: for many small files, far cheaper than FlushBuffers on each. Reports a failure to
+    // write any file of that file system since this stream was opened; raises EWriteError.
+    void FlushFileSystem();
     // Gives this stream's file the owner, group, permission bits, access control list and extended
     // attributes of `source`'s file. Where the file system has no such attribute and the source has
     // nothing of it to carry, the file keeps what the file system gives it. Raises EInOutError when one
@@ -80,11 +119,18 @@ public:
     // system keeps them. What is buffered is written out first; write nothing more afterwards, since a
     // write sets the modification time. Raises EInOutError when they cannot be set.
     void CopyTimesFrom(const THandleStream& source);
+    // The same with the access and modification times of `stamp`.
+    void SetTimes(const TFileStamp& stamp);
+    // The stream's file as the system holds it now; raises EReadError when it cannot be asked.
+    TFileStamp Stamp() const;
+    TFileIdentity Identity() const;
+    // The user id of the file's owner; raises EReadError when it cannot be asked.
+    unsigned OwnerId() const;
     // Raises EFOpenError naming the file, with the kind of file it is as the reason, unless the handle refers
     // to a regular file (not a directory, device or pipe).
     void RequireRegularFile() const;
-    // True when `fileName` names this stream's file (same device and inode), and not another one that
-    // took its name.
+    // True when `fileName` itself names this stream's file (same device and inode), and not another one
+    // that took its name, nor a symbolic link to it.
     bool IsFileNamed(const AnsiString& fileName) const;
 
 protected:
@@ -122,6 +168,8 @@ private:
             FTrackedSize = FPosition;
     }
     [[noreturn]] static void RaiseSeekError();
+    // Writes out what is buffered, then commits through `commit` (fsync, syncfs).
+    void CommitToDisk(int (*commit)(int handle));
     // Runs the call that sets one attribute of the file, or fails it as the fault seam says; answers the
     // errno value of a failure, else 0.
     template <class Call> int SetAttribute(TFileOperation operation, Call call) const;

@@ -3,9 +3,13 @@
 #include "platform/runtime/FaultInjection.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +152,58 @@ bool SyncDirectory(const AnsiString& directory)
     // more to be done for it.
     errno = error;
     return error == 0 || error == EINVAL;
+}
+
+std::optional<AnsiString> SymbolicLinkTarget(const AnsiString& fileName)
+{
+    struct stat status;
+    if (lstat(fileName.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return std::nullopt;
+    AnsiString target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t length = readlink(fileName.c_str(), target.data(), target.size());
+    if (length < 0)
+        return AnsiString();
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+}
+
+TNameFlags NameFlags(const AnsiString& fileName)
+{
+    TNameFlags flags;
+    struct statx status;
+    if (statx(AT_FDCWD, fileName.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &status) != 0)
+        return flags;
+    const auto has = [&](std::uint64_t attribute) {
+        return (status.stx_attributes_mask & attribute) != 0 && (status.stx_attributes & attribute) != 0;
+    };
+    flags.Immutable = has(STATX_ATTR_IMMUTABLE);
+    flags.AppendOnly = has(STATX_ATTR_APPEND);
+    flags.MountPoint = has(STATX_ATTR_MOUNT_ROOT);
+    // Some file systems keep these flags without reporting them through statx.
+    const bool reported = (status.stx_attributes_mask & STATX_ATTR_IMMUTABLE) != 0 &&
+                          (status.stx_attributes_mask & STATX_ATTR_APPEND) != 0;
+    if (!reported && (S_ISREG(status.stx_mode) || S_ISDIR(status.stx_mode))) {
+        const int handle = open(fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int inode = 0;
+        if (handle >= 0 && ioctl(handle, FS_IOC_GETFLAGS, &inode) == 0) {
+            flags.Immutable = flags.Immutable || (inode & FS_IMMUTABLE_FL) != 0;
+            flags.AppendOnly = flags.AppendOnly || (inode & FS_APPEND_FL) != 0;
+        }
+        if (handle >= 0)
+            close(handle);
+    }
+    return flags;
+}
+
+bool SyncFileSystemOf(const AnsiString& fileName)
+{
+    const int handle = open(fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const int error = syncfs(handle) == 0 ? 0 : errno;
+    close(handle);
+    errno = error;
+    return error == 0;
 }
 
 AnsiString SysErrorMessage(int errorCode)

@@ -3,6 +3,8 @@
 
 #include "platform/runtime/AnsiString.h"
 
+#include <optional>
+
 // The extension of a name: from its last dot to the end, provided no '/' follows that dot; else "".
 AnsiString ExtractFileExt(const AnsiString& fileName);
 // The name with its extension replaced by `extension`, or with `extension` appended when it has none.
@@ -34,6 +36,25 @@ bool ExchangeFiles(const AnsiString& oneName, const AnsiString& otherName);
 // Commits a directory's entries (names just created, renamed or removed) to disk; false (errno set) on
 // failure. True where the file system cannot commit directories at all.
 bool SyncDirectory(const AnsiString& directory);
+
+// The text of the symbolic link under `fileName` (where it points, as written in the link), or nothing when
+// no symbolic link stands under that name.
+std::optional<AnsiString> SymbolicLinkTarget(const AnsiString& fileName);
+
+// What the system tells of the file under a name itself, a symbolic link not followed: the flags that keep
+// it from being renamed over, and whether it is mounted there on its own (a bind mount of one file).
+struct TNameFlags
+{
+    bool Immutable = false;
+    bool AppendOnly = false;
+    bool MountPoint = false;
+};
+// All false where the file system does not say, or no file stands under the name.
+TNameFlags NameFlags(const AnsiString& fileName);
+
+// Commits every file of the file system that holds `fileName` to disk in one step (syncfs): cheaper than
+// committing many small files one by one. False (errno set) on failure.
+bool SyncFileSystemOf(const AnsiString& fileName);
 
 // The system's text for an errno value.
 AnsiString SysErrorMessage(int errorCode);

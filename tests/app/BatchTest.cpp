@@ -1,10 +1,12 @@
 // The Convert action over real files: the three confirmation policies, the question, the direction, the
-// re-read at the end, a failure in the middle of a batch, and what a batch shows while it runs: the
-// progress window, its Cancel, the repainting window that takes no input.
+// re-read at the end, a failure in the middle of a batch, what a batch shows while it runs: the
+// progress window, its Cancel, the repainting window that takes no input; and the trees of links, backups
+// and files that cannot be replaced, as the converter meets them.
 
 #include "tests/app/ProgramFixture.h"
 
 #include "engine/CharSetMapping.h"
+#include "tests/support/TreeCases.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -867,5 +869,54 @@ INSTANTIATE_TEST_SUITE_P(
                       TCancelCase{"Escape",
                                   [](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); }}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+
+namespace {
+
+std::vector<TreeCases::TTreeCase> WindowTreeCases()
+{
+    std::vector<TreeCases::TTreeCase> cases;
+    for (const TreeCases::TTreeCase& c : TreeCases::Cases())
+        if (c.InWindow)
+            cases.push_back(c);
+    return cases;
+}
+
+class TreeCaseInWindow : public BatchTest, public ::testing::WithParamInterface<TreeCases::TTreeCase>
+{
+};
+
+// The names of the tree selected in the window's list and converted without questions: the message the
+// window shows and what stands under every name afterwards, as with the converter.
+TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
+{
+    const TreeCases::TTreeCase& c = GetParam();
+    const std::string root = FDir.Dir() + "/";
+    const TreeCases::TArranged arranged = c.Arrange(root);
+    if (!arranged.SkipReason.empty())
+        GTEST_SKIP() << arranged.SkipReason;
+    const TCodePagePair saved = SystemCodePagePair();
+    SetSystemCodePagePair(TreeCases::Pair());
+    Form().OptNo->SetChecked(true);
+    Form().LbxFiles->Update();
+    QStringList names;
+    for (const std::string& name : c.Files)
+        names << QString::fromStdString(name);
+    Select(names);
+    std::vector<std::string> messages;
+    {
+        TMessageBoxes boxes;
+        Convert();
+        for (const TShownBox& box : boxes.Messages())
+            messages.push_back(box.Text.toStdString());
+    }
+    SetSystemCodePagePair(saved);
+    EXPECT_EQ(messages, TreeCases::ExpectedMessages(c, root));
+    TreeCases::ExpectEveryName(c, root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TreeCaseInWindow, ::testing::ValuesIn(WindowTreeCases()),
+                         TreeCases::CaseName);
 
 } // namespace

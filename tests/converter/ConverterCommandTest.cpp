@@ -4,6 +4,7 @@
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TreeCases.h"
 #include "zqv_version.h"
 
 #include <gtest/gtest.h>
@@ -911,5 +912,41 @@ INSTANTIATE_TEST_SUITE_P(Signals, TConverterSignalTest,
                                          TSignalCase{"HangupInTheDryRun", SIGHUP, true, false},
                                          TSignalCase{"InterruptInTheGuess", SIGINT, true, true}),
                          [](const testing::TestParamInfo<TSignalCase>& info) { return info.param.Name; });
+
+} // namespace
+
+namespace {
+
+class TTreeCaseTest : public testing::TestWithParam<TreeCases::TTreeCase>
+{
+protected:
+    void SetUp() override { setenv("ZQV_CODE_PAGES", "1251/866", 1); }
+    void TearDown() override { unsetenv("ZQV_CODE_PAGES"); }
+};
+
+// One zqv-convert run over the names of the tree: its status, its one message, and what stands under
+// every name afterwards.
+TEST_P(TTreeCaseTest, StatusMessageAndEveryName)
+{
+    const TreeCases::TTreeCase& c = GetParam();
+    const TreeCases::TTree tree(c);
+    if (!tree.Arranged.SkipReason.empty())
+        GTEST_SKIP() << tree.Arranged.SkipReason;
+    const std::string& root = tree.Root;
+    std::vector<std::string> arguments = c.Restore ? std::vector<std::string>{"--restore"}
+                                                   : std::vector<std::string>{"--ansi-to-oem", "--force"};
+    if (c.Follow)
+        arguments.push_back("--follow");
+    for (const std::string& name : c.Files)
+        arguments.push_back(root + name);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommand(arguments, out, err, false), c.Message.empty() ? 0 : 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(),
+              c.Message.empty() ? "" : "zqv-convert: " + TreeCases::Expand(c.Message, root) + "\n");
+    TreeCases::ExpectEveryName(c, root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()), TreeCases::CaseName);
 
 } // namespace

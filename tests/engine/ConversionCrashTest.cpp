@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -116,30 +117,37 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
 
         const auto now = ReadFileBytes(file);
         const auto kept = ReadFileBytes(backup);
+        // The previous content waits under a fresh name beside the backup until it takes the backup
+        // name; a kill while it is copied (without hard links) leaves part of it there.
+        std::optional<std::string> freshName;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Dir()))
+            if (entry.path().string().rfind(backup + ".", 0) == 0)
+                freshName = entry.path().string();
+        const auto fresh = freshName ? ReadFileBytes(*freshName) : std::nullopt;
         if (now == converted) {
-            EXPECT_EQ(kept, original);
+            // Killed between the two renames, the earlier backup is still there (or, where no rename
+            // replaces a file, just removed), the previous content under its fresh name.
+            EXPECT_TRUE(kept == original ||
+                        ((kept == earlier || (!kept && !c.ReplacingRename)) && fresh == original));
         } else if (now == original) {
-            // Without hard links a kill while the backup is copied leaves part of it, beside the complete
-            // temporary file that the next conversion names.
-            const bool partOfTheOriginal = kept && original.compare(0, kept->size(), *kept) == 0;
-            EXPECT_TRUE(kept == earlier || !kept ||
-                        (partOfTheOriginal && (kept == original || !c.HardLinks)));
-            if (kept && kept != earlier && kept != original) {
-                EXPECT_EQ(ReadFileBytes(temporary), converted);
-            }
+            // Nothing costs the earlier backup before the file is replaced.
+            EXPECT_EQ(kept, earlier);
+            EXPECT_TRUE(!fresh || original.compare(0, fresh->size(), *fresh) == 0);
         } else {
             ASSERT_FALSE(now) << "a half-written or empty file under the file's name";
             EXPECT_FALSE(c.ReplacingRename) << "no file under the file's name";
             ++nameMissing;
-            EXPECT_EQ(kept, original);
+            EXPECT_EQ(kept, earlier);
+            EXPECT_EQ(fresh, original);
             EXPECT_EQ(ReadFileBytes(temporary), converted);
             // The next conversion tells where the content is.
             try {
                 ConvertFileInPlace(file, true, Russian());
                 ADD_FAILURE() << "no exception";
             } catch (const EFOpenError& e) {
-                EXPECT_EQ(e.Message(), "Cannot open file " + file + ": it is missing, but its backup " +
-                                           backup + " exists (a conversion may have been interrupted)");
+                EXPECT_EQ(e.Message(),
+                          "Cannot open file " + file + ": it is missing, but its previous content is in " +
+                              freshName.value_or("") + " (a conversion may have been interrupted)");
             }
             continue;
         }

@@ -1,20 +1,25 @@
 #include "engine/FileConversion.h"
 
+#include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
 #include "tests/support/FileFixture.h"
+#include "tests/support/TreeCases.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
+#include <fnmatch.h>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <typeindex>
@@ -235,6 +240,21 @@ class TConversionFailureTest : public testing::TestWithParam<TFailureCase>
 {
 };
 
+// A name ending in "*" stands for every name that begins with what comes before it, such as the fresh
+// names under which a conversion keeps a file's content until it takes the backup name.
+bool NameMatches(const std::string& pattern, const std::string& fileName)
+{
+    if (!pattern.empty() && pattern.back() == '*')
+        return fileName.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return pattern == fileName;
+}
+
+bool MessageMatches(const std::string& message, const std::string& pattern)
+{
+    return pattern.find('*') == std::string::npos ? message == pattern
+                                                  : fnmatch(pattern.c_str(), message.c_str(), 0) == 0;
+}
+
 TEST_P(TConversionFailureTest, ReportsAndLeavesTheFiles)
 {
     const TFailureCase& c = GetParam();
@@ -250,7 +270,7 @@ TEST_P(TConversionFailureTest, ReportsAndLeavesTheFiles)
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(std::type_index(typeid(e)), c.Raised) << typeid(e).name();
-        EXPECT_EQ(e.Message(), c.Message(names));
+        EXPECT_TRUE(MessageMatches(e.Message(), c.Message(names))) << e.Message();
     }
     held.reset();
     EXPECT_EQ(ReadFileBytes(names.File), c.File);
@@ -285,7 +305,7 @@ std::function<THeld(const TNames&)> InjectFaults(std::vector<TFault> faults)
             targets.emplace_back(fault.Operation, fault.Target(names));
         SetFileFaultHook([=](TFileOperation op, const AnsiString& fileName) {
             for (std::size_t i = 0; i < faults.size(); ++i)
-                if (targets[i].first == op && targets[i].second == fileName)
+                if (targets[i].first == op && NameMatches(targets[i].second, fileName))
                     return faults[i].Error;
             return 0;
         });
@@ -309,9 +329,10 @@ std::string TemporaryOf(const TNames& names)
     return names.Temporary;
 }
 
-std::string BackupOf(const TNames& names)
+// The fresh name under which the file's content is kept before it takes the backup name.
+std::string KeptOf(const TNames& names)
 {
-    return names.Backup;
+    return names.Backup + ".*";
 }
 
 std::string DirectoryOf(const TNames& names)
@@ -384,8 +405,11 @@ const TFailureCase FailureCases[] = {
          WriteFileBytes(n.Backup + "/inside", Foreign);
          return THeld();
      },
-     typeid(EInOutError),
-     [](const TNames& n) { return "Cannot rename file " + n.File + " to " + n.Backup + ": File exists"; },
+     typeid(EConversionError),
+     [](const TNames& n) {
+         return "Cannot convert file " + n.File + ": its backup name " + n.Backup +
+                " is taken by a directory";
+     },
      Original, std::nullopt, std::nullopt},
     {"ReadError", "unreadable.txt", true, InjectFault(TFileOperation::Read, FileOf, EIO), typeid(EReadError),
      [](const TNames& n) { return "Stream read error in file " + n.File + ": Input/output error"; }, Original,
@@ -472,21 +496,28 @@ const TFailureCase FailureCases[] = {
                 ": Input/output error";
      },
      Original, Earlier, std::nullopt},
-    {"EarlierBackupCannotBeDeleted", "delete.txt", true,
-     InjectFault(TFileOperation::Delete, BackupOf, EACCES), typeid(EInOutError),
-     [](const TNames& n) { return "Cannot rename file " + n.File + " to " + n.Backup + ": File exists"; },
-     Original, Earlier, std::nullopt},
+    // The converted file is in place; the earlier backup stays, and the message says where the
+    // previous content is.
+    {"EarlierBackupCannotBeReplaced", "delete.txt", true,
+     InjectFault(TFileOperation::Replace, KeptOf, EACCES), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.Backup + ".* to " + n.Backup + ": Permission denied. " + n.File +
+                " is converted; its previous content is in " + n.Backup + ".*";
+     },
+     Converted, Earlier, std::nullopt},
     {"LinkFails", "link.txt", true, InjectFault(TFileOperation::Link, FileOf, EIO), typeid(EInOutError),
      [](const TNames& n) {
-         return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
+         return "Cannot rename file " + n.File + " to " + n.Backup +
+                ".*: Input/output error. Nothing was changed";
      },
-     Original, std::nullopt, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"ReplaceFails", "replace.txt", true, InjectFault(TFileOperation::Replace, TemporaryOf, EIO),
      typeid(EInOutError),
      [](const TNames& n) {
-         return "Cannot rename file " + n.Temporary + " to " + n.File + ": Input/output error";
+         return "Cannot rename file " + n.Temporary + " to " + n.File +
+                ": Input/output error. Nothing was changed";
      },
-     Original, Original, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"DirectoryCannotBeCommitted", "dirsync.txt", true,
      InjectFault(TFileOperation::SyncDirectory, DirectoryOf, EIO), typeid(EInOutError),
      [](const TNames& n) {
@@ -495,55 +526,105 @@ const TFailureCase FailureCases[] = {
      Converted, Original, std::nullopt},
     // Without hard links the backup is a copy of the file; one that cannot be made is removed again.
     {"WithoutHardLinksBackupCannotBeCreated", "copy.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Create, BackupOf, EACCES}}), typeid(EFCreateError),
-     [](const TNames& n) { return "Cannot create file " + n.Backup; }, Original, std::nullopt, std::nullopt},
+     InjectFaults({NoHardLinks, {TFileOperation::Create, KeptOf, EACCES}}), typeid(EFCreateError),
+     [](const TNames& n) { return "Cannot create file " + n.Backup + ".*"; }, Original, Earlier,
+     std::nullopt},
     {"WithoutHardLinksBackupWriteFails", "copywrite.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Write, BackupOf, EIO}}), typeid(EWriteError),
-     [](const TNames& n) { return "Stream write error in file " + n.Backup + ": Input/output error"; },
-     Original, std::nullopt, std::nullopt},
+     InjectFaults({NoHardLinks, {TFileOperation::Write, KeptOf, EIO}}), typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Backup + ".*: Input/output error"; },
+     Original, Earlier, std::nullopt},
     {"WithoutHardLinksBackupOwnerCannotBeKept", "copyowner.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Owner, BackupOf, EPERM}}), typeid(EInOutError),
+     InjectFaults({NoHardLinks, {TFileOperation::Owner, KeptOf, EPERM}}), typeid(EInOutError),
      [](const TNames& n) {
-         return "Cannot give file " + n.Backup + " the owner and group of " + n.File +
+         return "Cannot give file " + n.Backup + ".* the owner and group of " + n.File +
                 ": Operation not permitted";
      },
-     Original, std::nullopt, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"WithoutHardLinksBackupTimesCannotBeSet", "copytimes.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Times, BackupOf, EIO}}), typeid(EInOutError),
-     [](const TNames& n) { return "Cannot set the times of file " + n.Backup + ": Input/output error"; },
-     Original, std::nullopt, std::nullopt},
+     InjectFaults({NoHardLinks, {TFileOperation::Times, KeptOf, EIO}}), typeid(EInOutError),
+     [](const TNames& n) { return "Cannot set the times of file " + n.Backup + ".*: Input/output error"; },
+     Original, Earlier, std::nullopt},
     {"WithoutHardLinksBackupFlushFails", "copyflush.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Flush, BackupOf, EIO}}), typeid(EWriteError),
-     [](const TNames& n) { return "Stream write error in file " + n.Backup + ": Input/output error"; },
-     Original, std::nullopt, std::nullopt},
+     InjectFaults({NoHardLinks, {TFileOperation::Flush, KeptOf, EIO}}), typeid(EWriteError),
+     [](const TNames& n) { return "Stream write error in file " + n.Backup + ".*: Input/output error"; },
+     Original, Earlier, std::nullopt},
     {"WithoutHardLinksReplaceFails", "copyreplace.txt", true,
      InjectFaults({NoHardLinks, {TFileOperation::Replace, TemporaryOf, EIO}}), typeid(EInOutError),
      [](const TNames& n) {
-         return "Cannot rename file " + n.Temporary + " to " + n.File + ": Input/output error";
+         return "Cannot rename file " + n.Temporary + " to " + n.File +
+                ": Input/output error. Nothing was changed";
      },
-     Original, Original, std::nullopt},
-    // Where a file system can neither link nor rename over a file, the file takes its backup name first,
-    // and the temporary file then its name.
-    {"WithoutReplacingRenameBackupRenameFails", "first.txt", true,
-     InjectFaults({NoHardLinks, NoReplacingRename, {TFileOperation::Rename, FileOf, EIO}}),
+     Original, Earlier, std::nullopt},
+    // Where a file system can neither link nor rename over a file, the file's name is freed once its
+    // content is kept under a fresh name, and the temporary file then takes it.
+    {"WithoutReplacingRenameFileCannotBeRemoved", "first.txt", true,
+     InjectFaults({NoHardLinks, NoReplacingRename, {TFileOperation::Delete, FileOf, EIO}}),
      typeid(EInOutError),
      [](const TNames& n) {
-         return "Cannot rename file " + n.File + " to " + n.Backup + ": Input/output error";
+         return "Cannot rename file " + n.Temporary + " to " + n.File + ": File exists. Nothing was changed";
      },
-     Original, std::nullopt, std::nullopt},
+     Original, Earlier, std::nullopt},
     {"WithoutReplacingRenameFinalRenameFails", "last.txt", true,
      InjectFaults({NoHardLinks, NoReplacingRename, {TFileOperation::Rename, TemporaryOf, EIO}}),
      typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File +
                 ": Input/output error. The previous content is in " + n.Backup +
-                ", the converted content in " + n.Temporary;
+                ".*, the converted content in " + n.Temporary;
      },
-     std::nullopt, Original, Converted},
+     std::nullopt, Earlier, Converted},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, TConversionFailureTest, testing::ValuesIn(FailureCases),
                          [](const testing::TestParamInfo<TFailureCase>& info) { return info.param.Name; });
+
+// A dot file (which would get ".TMP" like every other) and a name too long for NAME.TMP get a temporary
+// name of their own beside the file: begun with the name, ended with ".TMP", different for each name,
+// never too long. Each converts; one left over under its name is reported as for any other file.
+TEST(TemporaryNameTest, DotFilesAndLongNamesGetNamesOfTheirOwn)
+{
+    TTempDir dir;
+    const std::vector<std::string> names = {".profile",
+                                            ".bashrc",
+                                            ".txt",
+                                            std::string(253, 'n'),
+                                            std::string(252, 'n') + ".x",
+                                            std::string(200, 'n') + ".txt"};
+    std::set<std::string> temporaries;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.Path(name);
+        const std::string temporary = TemporaryFileName(file);
+        const std::string own = temporary.substr(dir.Dir().size() + 1);
+        EXPECT_EQ(ExtractFileDir(temporary), dir.Dir());
+        EXPECT_LE(own.size(), 255u);
+        EXPECT_EQ(own.substr(own.size() - 4), ".TMP");
+        if (ChangeFileExt(name, ".TMP").size() <= 255 && name[0] != '.')
+            EXPECT_EQ(temporary, ChangeFileExt(file, ".TMP"));
+        else
+            EXPECT_EQ(own.compare(0, std::min<std::size_t>(name.size(), 20), name, 0, 20), 0) << own;
+        EXPECT_TRUE(temporaries.insert(temporary).second) << "shared by two files: " << temporary;
+
+        WriteFileBytes(file, Original);
+        ASSERT_NO_THROW(ConvertFileInPlace(file, true, Russian()));
+        EXPECT_EQ(ReadFileBytes(file), Converted);
+        EXPECT_EQ(ReadFileBytes(BackupFileName(file)), Original);
+        EXPECT_FALSE(ReadFileBytes(temporary));
+
+        WriteFileBytes(temporary, Foreign);
+        try {
+            ConvertFileInPlace(file, true, Russian());
+            ADD_FAILURE() << "no exception";
+        } catch (const EFCreateError& e) {
+            EXPECT_NE(e.Message().find("Cannot create file " + temporary + ": the name is taken"),
+                      std::string::npos)
+                << e.Message();
+        }
+        EXPECT_EQ(ReadFileBytes(temporary), Foreign);
+        EXPECT_EQ(ReadFileBytes(file), Converted);
+        std::filesystem::remove(temporary);
+    }
+}
 
 TEST(ConvertFileInPlaceTest, ADirectoryInTheBackupsPlaceIsLeftAlone)
 {
@@ -552,7 +633,7 @@ TEST(ConvertFileInPlaceTest, ADirectoryInTheBackupsPlaceIsLeftAlone)
     WriteFileBytes(name, Original);
     ASSERT_EQ(mkdir(dir.Path("a.~tx").c_str(), 0700), 0);
     WriteFileBytes(dir.Path("a.~tx/inside"), Foreign);
-    EXPECT_THROW(ConvertFileInPlace(name, true, Russian()), EInOutError);
+    EXPECT_THROW(ConvertFileInPlace(name, true, Russian()), EConversionError);
     EXPECT_EQ(ReadFileBytes(dir.Path("a.~tx/inside")), Foreign);
 }
 
@@ -877,27 +958,178 @@ TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
                 const auto file = ReadFileBytes(names.File);
                 const auto backup = ReadFileBytes(names.Backup);
                 const auto temporary = ReadFileBytes(names.Temporary);
+                // The fresh name that keeps the previous content, where the message names one.
+                const std::size_t keptAt = message ? message->find(names.Backup + ".") : std::string::npos;
+                const std::string kept =
+                    keptAt == std::string::npos
+                        ? std::string()
+                        : message->substr(keptAt, message->find_first_of(" ,", keptAt) - keptAt);
                 if (!message) {
                     EXPECT_EQ(file, Converted);
                     EXPECT_EQ(backup, Original);
-                } else if (file == Converted) {
-                    EXPECT_EQ(backup, Original);
+                } else if (file == Converted && backup == Original) {
                     EXPECT_EQ(message->rfind("Cannot commit directory", 0), 0u) << *message;
+                } else if (file == Converted) {
+                    EXPECT_EQ(backup, Earlier);
+                    EXPECT_NE(message->find(names.File + " is converted; its previous content is in " + kept),
+                              std::string::npos)
+                        << *message;
+                    EXPECT_EQ(ReadFileBytes(kept), Original) << *message;
                 } else if (file) {
+                    // Any failure before the file is replaced costs no earlier backup.
                     EXPECT_EQ(file, Original);
-                    EXPECT_TRUE(backup == Earlier || backup == Original || !backup);
+                    EXPECT_EQ(backup, Earlier) << *message;
                 } else {
-                    EXPECT_EQ(backup, Original);
+                    EXPECT_EQ(backup, Earlier);
                     EXPECT_EQ(temporary, Converted);
-                    EXPECT_NE(message->find("The previous content is in " + names.Backup +
+                    EXPECT_NE(message->find("The previous content is in " + kept +
                                             ", the converted content in " + names.Temporary),
                               std::string::npos)
                         << *message;
+                    EXPECT_EQ(ReadFileBytes(kept), Original) << *message;
                     continue;
                 }
                 EXPECT_FALSE(temporary);
+                // No content is kept under a fresh name that no message names.
+                for (const auto& entry : std::filesystem::directory_iterator(dir.Dir())) {
+                    const std::string path = entry.path().string();
+                    EXPECT_TRUE(path == names.File || path == names.Backup || path == kept) << path;
+                }
             }
         }
 }
+
+} // namespace
+
+namespace {
+
+class TTreeCaseTest : public testing::TestWithParam<TreeCases::TTreeCase>
+{
+};
+
+// The engine's batch as the converter drives it: each name through FileToConvert, then converted or
+// restored; what stands under every name afterwards, and the one failure reported.
+TEST_P(TTreeCaseTest, LeavesEveryNameAsItMust)
+{
+    const TreeCases::TTreeCase& c = GetParam();
+    const TreeCases::TTree tree(c);
+    if (!tree.Arranged.SkipReason.empty())
+        GTEST_SKIP() << tree.Arranged.SkipReason;
+    const std::string& root = tree.Root;
+    std::vector<std::string> messages;
+    {
+        TConversionBatch batch;
+        for (const std::string& name : c.Files) {
+            try {
+                if (c.Restore)
+                    RestoreBackup(root + name);
+                else
+                    batch.ConvertFile(FileToConvert(root + name, c.Follow), true, TreeCases::Pair());
+            } catch (const Exception& e) {
+                messages.push_back(e.Message());
+            }
+        }
+    }
+    EXPECT_EQ(messages, TreeCases::ExpectedMessages(c, root));
+    TreeCases::ExpectEveryName(c, root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()), TreeCases::CaseName);
+
+} // namespace
+
+namespace {
+
+const std::string LateLine = "a line written meanwhile\r\n";
+
+struct TStagingCase
+{
+    const char* Name;
+    std::vector<std::string> Files;
+    // Runs after every file is staged, before the commit; what it answers is undone after the commit.
+    std::function<THeld(const std::string& dir)> BeforeCommit;
+    // The files that fail, with the message of the first ("@" standing for the directory and its "/").
+    std::vector<std::string> Failed;
+    std::string Message;
+};
+
+void PrintTo(const TStagingCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConversionStagingTest : public testing::TestWithParam<TStagingCase>
+{
+};
+
+// Files staged together go to disk together and then take their places one by one: a file that fails
+// is left as it was beside its earlier backup, every other one is converted.
+TEST_P(TConversionStagingTest, EachFileIsConvertedOrLeftAsItWas)
+{
+    const TStagingCase& c = GetParam();
+    TTempDir dir;
+    for (const std::string& name : c.Files) {
+        WriteFileBytes(dir.Path(name), Original);
+        WriteFileBytes(dir.Path(BackupFileName(name)), Earlier);
+    }
+    std::vector<TConversionFailure> failures;
+    {
+        TConversionBatch batch;
+        for (const std::string& name : c.Files)
+            batch.Stage(dir.Path(name), true, Russian());
+        const THeld undo = c.BeforeCommit ? c.BeforeCommit(dir.Dir()) : nullptr;
+        failures = batch.Commit();
+    }
+    std::vector<std::string> failed;
+    for (const TConversionFailure& failure : failures)
+        failed.push_back(failure.FileName.substr(dir.Dir().size() + 1));
+    EXPECT_EQ(failed, c.Failed);
+    if (!failures.empty()) {
+        try {
+            std::rethrow_exception(failures.front().Error);
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), TreeCases::Expand(c.Message, dir.Dir() + "/"));
+        }
+    }
+    for (const std::string& name : c.Files) {
+        SCOPED_TRACE(name);
+        const bool fails = std::find(c.Failed.begin(), c.Failed.end(), name) != c.Failed.end();
+        if (!fails) {
+            EXPECT_EQ(ReadFileBytes(dir.Path(name)), Converted);
+            EXPECT_EQ(ReadFileBytes(dir.Path(BackupFileName(name))), Original);
+        } else {
+            const auto now = ReadFileBytes(dir.Path(name));
+            EXPECT_TRUE(now == Original || now == Original + LateLine);
+            EXPECT_EQ(ReadFileBytes(dir.Path(BackupFileName(name))), Earlier);
+        }
+        EXPECT_FALSE(ReadFileBytes(TemporaryFileName(dir.Path(name))));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2 * c.Files.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, TConversionStagingTest,
+    testing::Values(
+        // Both would write a.TMP: the first goes in place before the second is staged.
+        TStagingCase{"TwoFilesOfOneTemporaryName", {"a.txt", "a.md"}, nullptr, {}, ""},
+        TStagingCase{"TheGroupCannotBeCommitted",
+                     {"a.txt", "b.txt", "c.txt"},
+                     [](const std::string& dir) {
+                         SetFileFaultHook([dir](TFileOperation operation, const AnsiString& name) {
+                             return operation == TFileOperation::Flush && name == dir + "/a.txt" ? EIO : 0;
+                         });
+                         return THeld(nullptr, [](void*) { SetFileFaultHook(nullptr); });
+                     },
+                     {"a.txt", "b.txt", "c.txt"},
+                     "Stream write error in file @a.txt: Input/output error"},
+        TStagingCase{"OneFileWrittenMeanwhile",
+                     {"a.txt", "b.txt", "c.txt"},
+                     [](const std::string& dir) {
+                         std::ofstream(dir + "/b.txt", std::ios::binary | std::ios::app) << LateLine;
+                         return THeld();
+                     },
+                     {"b.txt"},
+                     "@b.txt changed while it was converted"}),
+    [](const testing::TestParamInfo<TStagingCase>& info) { return info.param.Name; });
 
 } // namespace

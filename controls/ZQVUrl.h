@@ -1,6 +1,12 @@
 #pragma once
 // The hyperlink label: blue and underlined with the pointing-hand cursor, red while a mouse button is
 // held on it, and released over it it turns navy and hands its URL (or else its caption) to the shell.
+//
+//   auto* mail = new TZQVUrlLabel(this);
+//   mail->SetCaption(QStringLiteral("brantel@example.org"));
+//   mail->SetURL(QStringLiteral("mailto:brantel@example.org")); // without it, the caption is opened
+//
+// In a form description: object LblUrlEMail: TZQVUrlLabel with URL = 'mailto:brantel@example.org'.
 
 #include "controls/ZQVCtrls.h"
 

@@ -1,5 +1,6 @@
 #include "platform/gui/Application.h"
 
+#include "platform/gui/CallFromQt.h"
 #include "platform/gui/ClassicFonts.h"
 #include "platform/gui/Form.h"
 #include "platform/runtime/Exceptions.h"
@@ -40,12 +41,14 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setFont(TFont().ToQFont());
     // The loop ends with the main form, not with whatever window happens to close last.
     setQuitOnLastWindowClosed(false);
+    SetExceptionDisplay([this] { HandleException(); });
 }
 
 TApplication::~TApplication()
 {
     for (auto it = FForms.crbegin(); it != FForms.crend(); ++it)
         delete it->data();
+    SetExceptionDisplay(nullptr);
     TheApplication = nullptr;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/gui/Control.h"
 
-#include "platform/gui/Application.h"
-#include "platform/gui/Canvas.h"
 #include "platform/gui/Screen.h"
 
 #include <QEvent>
@@ -42,17 +40,6 @@ void FollowAnchors(int& position, int& extent, bool nearEdge, bool farEdge, int 
 
 } // namespace
 
-bool CallFromQt(const std::function<void()>& code)
-{
-    try {
-        code();
-        return true;
-    } catch (...) {
-        Application().HandleException();
-        return false;
-    }
-}
-
 TControl::TControl(QWidget& widget)
     : FWidget(widget), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>())
 {
@@ -71,6 +58,10 @@ TControl::TControl(QWidget& widget)
             if (FPopupMenu)
                 FPopupMenu->popup(FWidget.mapToGlobal(point));
         });
+    });
+    QObject::connect(&Screen(), &TScreen::CursorRegistered, &widget, [this](TCursor number) {
+        if (number == FCursor)
+            UpdateCursor();
     });
     KeepParentSize();
 }

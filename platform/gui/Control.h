@@ -6,6 +6,7 @@
 // CMMouseEnter, CMMouseLeave, MouseDown, MouseMove, MouseUp, Click, DblClick). Writing
 // ZQV_CONTROL_PROPERTIES in the class body publishes the common properties to form descriptions.
 
+#include "platform/gui/CallFromQt.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/ControlTypes.h"
 #include "platform/gui/Font.h"
@@ -19,11 +20,6 @@
 
 class QAbstractButton;
 class QEvent;
-
-// Runs code that Qt calls: an event handler, or a control's own reaction to a Qt event or signal. An
-// exception that leaves it is handed to the application's display here, so that none unwinds through Qt's
-// signal or event delivery. Returns false when one did.
-bool CallFromQt(const std::function<void()>& code);
 
 class TControl
 {

@@ -41,7 +41,7 @@ void FollowAnchors(int& position, int& extent, bool nearEdge, bool farEdge, int 
 } // namespace
 
 TControl::TControl(QWidget& widget)
-    : FWidget(widget), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>())
+    : FWidget(widget), FConstraints(std::make_unique<TSizeConstraints>()), FFont(std::make_unique<TFont>())
 {
     FTabStop = (widget.focusPolicy() & Qt::TabFocus) != 0;
     if (TControl* parent = Parent()) {
@@ -346,30 +346,6 @@ void TControl::UpdateCursor()
         FWidget.unsetCursor();
     else
         FWidget.setCursor(Screen().Cursor(FCursor));
-}
-
-TBiDiMode TControl::BiDiMode() const
-{
-    if (FParentBiDiMode)
-        if (const TControl* parent = Parent())
-            return parent->BiDiMode();
-    return FBiDiMode;
-}
-
-void TControl::SetBiDiMode(TBiDiMode mode)
-{
-    FBiDiMode = mode;
-    FParentBiDiMode = false;
-}
-
-void TControl::SetParentBiDiMode(bool parent)
-{
-    if (FParentBiDiMode == parent)
-        return;
-    // Turned off, the control keeps the mode it had from its parent.
-    if (!parent)
-        FBiDiMode = BiDiMode();
-    FParentBiDiMode = parent;
 }
 
 void TControl::SetOnMouseMove(const TMouseMoveEvent& handler)

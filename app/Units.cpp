@@ -30,8 +30,12 @@ struct TUnit
 
 void InitializeForms()
 {
-    // Every window of the program shows the main icon; the About window's picture names it.
-    QApplication::setWindowIcon(QIcon(MainIconResourcePath()));
+    // Every window of the program shows the main icon, in every size shipped; the About window's picture
+    // names the classic icon file.
+    QIcon icon;
+    for (const QString& path : MainIconThemeResourcePaths())
+        icon.addFile(path);
+    QApplication::setWindowIcon(icon);
     RegisterStringConstant(QStringLiteral("MainIcon"), MainIconResourcePath());
 }
 

@@ -92,10 +92,10 @@ void TCorelButton::DrawBottomRight(const TRect& r, TColor color)
     FCanvas.LineTo(r.Left - 1, r.Bottom - 1);
 }
 
-void TCorelButton::DrawCaption(TRect r, TColor color)
+void TCorelButton::DrawCaption(TRect r, TColor color, TPoint shift)
 {
     FCanvas.Font().SetColor(color);
-    DrawText(FCanvas, Caption(), r, CaptionFormat);
+    DrawText(FCanvas, Caption(), r, CaptionFormat, shift);
 }
 
 void TCorelButton::DrawItem(QPainter& painter, const TButtonDrawState& state)
@@ -135,19 +135,17 @@ void TCorelButton::DrawItem(QPainter& painter, const TButtonDrawState& state)
         InflateRect(r, -FocusInset, -FocusInset);
         DrawFocusRect(painter, r);
     }
-    if (state.Pressed)
-        OffsetRect(r, 1, 1);
+    // Pressed, the caption and its rectangle move one pixel down and right.
+    const TPoint pressed = state.Pressed ? TPoint{1, 1} : TPoint{};
 
     // Caption: the button text colour whatever the font's own colour; embossed only when both the control
     // and the request are disabled.
     FCanvas.SetFont(*Font());
     FCanvas.Brush().SetStyle(bsClear);
     if (Enabled() || !state.Disabled) {
-        DrawCaption(r, clBtnText);
+        DrawCaption(r, clBtnText, pressed);
     } else {
-        OffsetRect(r, 1, 1);
-        DrawCaption(r, clBtnHighlight);
-        OffsetRect(r, -1, -1);
-        DrawCaption(r, clBtnShadow);
+        DrawCaption(r, clBtnHighlight, {pressed.X + 1, pressed.Y + 1});
+        DrawCaption(r, clBtnShadow, pressed);
     }
 }

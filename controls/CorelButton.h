@@ -57,7 +57,7 @@ private:
     bool PointerInside() const;
     void DrawTopLeft(const TRect& r, TColor color);
     void DrawBottomRight(const TRect& r, TColor color);
-    void DrawCaption(TRect r, TColor color);
+    void DrawCaption(TRect r, TColor color, TPoint shift);
 
     TCanvas FCanvas;
     bool FDefaultStyle = false;

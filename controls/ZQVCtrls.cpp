@@ -54,10 +54,11 @@ template <class T> bool IsValid(T)
     return true;
 }
 
-void Shift(TRect& rect, TDirection direction, int steps)
+// Where `steps` steps in a direction lead, in pixels.
+TPoint Steps(TDirection direction, qint64 steps)
 {
     const TDirectionOffset step = DirectionOffsets[direction];
-    OffsetRect(rect, step.dx * steps, step.dy * steps);
+    return {int(step.dx * steps), int(step.dy * steps)};
 }
 
 } // namespace
@@ -180,15 +181,12 @@ void TZQVCustomLabel::DrawLabelText(TRect& rect, unsigned flags)
         return;
     if (FLabelStyle != lsNormal) {
         // Copies work on rectangles of their own, so a measuring call returns the plain text's rectangle.
-        TRect copy = rect;
-        Shift(copy, FShadowDirection, FShadowDepth);
         for (quint32 i = 0; i < FShadowSize; ++i) {
-            DrawTextCopy(copy, text, FShadowColor);
-            Shift(copy, FShadowDirection, 1);
+            TRect copy = rect;
+            DrawTextCopy(copy, text, FShadowColor, Steps(FShadowDirection, qint64(FShadowDepth) + i));
         }
-        copy = rect;
-        Shift(copy, FHighlightDirection, FHighlightDepth);
-        DrawTextCopy(copy, text, FHighlightColor);
+        TRect copy = rect;
+        DrawTextCopy(copy, text, FHighlightColor, Steps(FHighlightDirection, FHighlightDepth));
     }
     // The main copy goes last, on top of the others.
     DrawTextCopy(rect, text, Font()->Color());

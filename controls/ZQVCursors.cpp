@@ -29,7 +29,8 @@ void RegisterZQVCursors()
 {
     for (const auto& info : ZQVCursors) {
         RegisterIntegerConstant(QLatin1String(info.Ident), info.Number);
-        const QCursor cursor = LoadCursorResource(CursorResourcePath(QLatin1String(info.Resource)));
+        const QCursor cursor = EnlargedCursor(
+            LoadCursorResource(CursorResourcePath(QLatin1String(info.Resource))), DesktopCursorScale());
         // The loader gives the plain arrow for a resource it cannot read; the number then stays free,
         // and a control set to it shows the screen's default cursor.
         if (cursor.shape() == Qt::BitmapCursor)

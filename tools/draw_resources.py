@@ -433,7 +433,7 @@ def png_file(rgba):
 
 
 # The sizes of the icon theme's folders the program installs into (hicolor/NxN/apps).
-THEME_ICON_SIZES = [16, 32, 64, 128, 256]
+THEME_ICON_SIZES = [16, 32, 48, 64, 128, 256]
 
 
 def resized(pixels, size):

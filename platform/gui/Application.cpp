@@ -5,6 +5,8 @@
 #include "platform/gui/Form.h"
 #include "platform/runtime/Exceptions.h"
 
+#include <QScreen>
+
 #include <exception>
 
 namespace {
@@ -38,7 +40,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setStyle(QStringLiteral("Windows"));
     setPalette(ClassicPalette());
     InstallClassicFonts();
-    setFont(TFont().ToQFont());
+    setFont(TFont().ToQFont(primaryScreen() ? primaryScreen()->devicePixelRatio() : 1));
     // The loop ends with the main form, not with whatever window happens to close last.
     setQuitOnLastWindowClosed(false);
     SetExceptionDisplay([this] { HandleException(); });

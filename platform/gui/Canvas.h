@@ -5,9 +5,28 @@
 #include "platform/gui/Font.h"
 #include "platform/gui/Geometry.h"
 
+#include <QColor>
+#include <QRect>
+
 #include <memory>
 
 class QPainter;
+
+// Device pixels per logical pixel of what the painter draws on.
+qreal DeviceScale(const QPainter& painter);
+
+// The whole steps of that scale, at least 1: the device lines of a line one pixel wide.
+int DeviceStep(const QPainter& painter);
+
+// The whole device pixels that stand for a logical rectangle of the painter's device. A line one pixel
+// wide is as many device lines as the scale has whole steps (two at 2 and at 2.5, one at 1.5), never part
+// of one; near the device's edges, where frames and bevels lie, positions are counted in such steps from
+// the nearer edge, so that adjacent lines stay adjacent; elsewhere they follow the scale. At a scale of
+// whole steps this is the rectangle scaled.
+QRect DeviceRect(const QPainter& painter, const QRect& rect);
+
+// Fills device pixels, given in device coordinates, through the painter.
+void FillDeviceRect(QPainter& painter, const QRect& device, const QColor& color);
 
 // Lines are one pixel wide.
 class TPen
@@ -43,7 +62,7 @@ private:
 
 // A drawing surface that has a device only while it borrows the painter of one paint event.
 // Lines are horizontal or vertical and include their start point but not their end point;
-// rectangles exclude their right and bottom edges.
+// rectangles exclude their right and bottom edges. Every pixel drawn is whole device pixels (DeviceRect).
 class TCanvas
 {
 public:
@@ -65,6 +84,7 @@ public:
 
 private:
     QPainter& Painter() const;
+    void Fill(const QRect& rect, TColor color);
 
     QPainter* FHandle = nullptr;
     TPen FPen;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFontDatabase>
 
+#include <algorithm>
+
 namespace {
 
 // Debian's fonts-wine keeps Wine's own faces outside fontconfig's folders: a bitmap MS Sans Serif drawn
@@ -16,7 +18,10 @@ struct TWineFace
 };
 
 const QString MsSansSerif = QStringLiteral("MS Sans Serif");
-// The largest character height that the bitmap MS Sans Serif draws: 8 points at 96 dots per inch.
+// The bitmap MS Sans Serif as Qt draws it: of the face's bitmaps Qt registers the first alone, the 8-point
+// one at 96 dots per inch, with its 13-pixel cell and 11-pixel character height. Every smaller height
+// takes it too.
+constexpr int MsSansSerifCell = 13;
 constexpr int MsSansSerifHeight = 11;
 
 const TWineFace WineFaces[] = {
@@ -58,15 +63,32 @@ void InstallClassicFonts()
                                    {QLatin1String(standIn.StandIns[0]), QLatin1String(standIn.StandIns[1])});
 }
 
-QString ClassicFamily(const QString& family, int pixels)
+namespace {
+
+// The device draws the bitmap when its cell, scaled, is exactly the bitmap's cell.
+bool DrawsBitmapCell(qreal scale)
 {
-    if (pixels > MsSansSerifHeight && family.compare(MsSansSerif, Qt::CaseInsensitive) == 0)
-        return QString::fromLatin1(SansStandIn);
-    return family;
+    return qFuzzyCompare(MsSansSerifCell * scale, qreal(MsSansSerifCell));
 }
 
-QFont::StyleStrategy ClassicSmoothing(const QString& family)
+} // namespace
+
+QFont ClassicFont(const QString& family, int pixels, qreal scale)
 {
-    return family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0 ? QFont::PreferAntialias
-                                                                             : QFont::NoAntialias;
+    QFont font(family);
+    font.setPixelSize(pixels);
+    if (family.compare(MsSansSerif, Qt::CaseInsensitive) == 0 &&
+        (pixels > MsSansSerifHeight || !DrawsBitmapCell(scale))) {
+        // Drawn scaled, the bitmap would keep its size and spread its letters apart.
+        font.setFamily(QString::fromLatin1(SansStandIn));
+        font.setPixelSize(std::max(pixels, MsSansSerifHeight));
+    }
+    // Wine's Tahoma carries no hinting for black-and-white drawing and its letters stand unevenly without
+    // smoothing; the other faces keep crisp edges in exact colours.
+    const bool smooth = family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0;
+    font.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
+    // A letter spacing, even the unchanged 100 %, turns off the ligatures of scripts that do not need them
+    // ("TM" and "fi" stay two letters) and keeps kerning; Qt 6.4 has no switch for the features themselves.
+    font.setLetterSpacing(QFont::PercentageSpacing, 100);
+    return font;
 }

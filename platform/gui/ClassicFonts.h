@@ -8,11 +8,9 @@
 // that is missing. Call once, after the application object exists and before any text is measured.
 void InstallClassicFonts();
 
-// The family that draws `family` at a character height of `pixels`: Wine's MS Sans Serif is a bitmap
-// face of one size, so a larger height takes its stand-in.
-QString ClassicFamily(const QString& family, int pixels);
-
-// Whether text in `family` is drawn smoothed: only where its letters stand unevenly without, as those
-// of Wine's Tahoma, which carries no hinting for black-and-white drawing. The others keep crisp edges
-// in exact colours.
-QFont::StyleStrategy ClassicSmoothing(const QString& family);
+// The face that draws `family` at a character height of `pixels` logical pixels on a device of `scale`
+// device pixels per logical pixel, with that face's pixel size and drawing strategy (style flags aside).
+// Wine's MS Sans Serif is a bitmap face: it draws only where the device size is that of its bitmap, and
+// its scalable stand-in everywhere else, at the size the bitmap has, so that the text keeps its size and
+// spacing at every scale. No face joins letters into ligatures: every character held is shown.
+QFont ClassicFont(const QString& family, int pixels, qreal scale);

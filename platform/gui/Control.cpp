@@ -398,7 +398,7 @@ void TControl::FontObjectChanged()
 
 void TControl::ApplyFont()
 {
-    FWidget.setFont(FFont->ToQFont());
+    FWidget.setFont(FFont->ToQFont(FWidget.devicePixelRatioF()));
     // A system colour keeps following the palette; a plain colour is set on the text roles.
     QPalette palette = FWidget.palette();
     const QColor text = ColorToQColor(FFont->Color());
@@ -529,6 +529,10 @@ void TControl::AfterEvent(QEvent* event)
         break;
     case QEvent::Resize:
         PlaceChildren();
+        break;
+    case QEvent::ScreenChangeInternal:
+        // A screen of another scale may need another face.
+        ApplyFont();
         break;
     case QEvent::MouseMove: {
         // While a button is held the control keeps the mouse, and Qt holds enter and leave back;

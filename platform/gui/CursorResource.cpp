@@ -3,6 +3,11 @@
 #include <QBitmap>
 #include <QDataStream>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -99,6 +104,32 @@ QCursor ParseCursorFile(const QByteArray& data)
 }
 
 } // namespace
+
+int DesktopCursorScale()
+{
+    // The size at which a desktop's own cursors look as the classic ones do at 32 pixels.
+    constexpr double UsualCursorSize = 24;
+    bool given = false;
+    const int size = qEnvironmentVariableIntValue("XCURSOR_SIZE", &given);
+    double scale = 1;
+    if (given && size > 0)
+        scale = size / UsualCursorSize;
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        scale = screen->devicePixelRatio();
+    return std::max(1, int(std::lround(scale)));
+}
+
+QCursor EnlargedCursor(const QCursor& cursor, int times)
+{
+    if (times <= 1 || cursor.shape() != Qt::BitmapCursor)
+        return cursor;
+    const auto enlarged = [times](const QBitmap& bitmap) {
+        return QBitmap::fromImage(
+            bitmap.toImage().scaled(bitmap.size() * times, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    };
+    const QPoint hotSpot = cursor.hotSpot() * times;
+    return QCursor(enlarged(cursor.bitmap()), enlarged(cursor.mask()), hotSpot.x(), hotSpot.y());
+}
 
 QCursor LoadCursorResource(const QString& path)
 {

@@ -39,13 +39,13 @@ int QtTextFlags(unsigned format)
 
 } // namespace
 
-int DrawText(TCanvas& canvas, const QString& text, TRect& rect, unsigned format)
+int DrawText(TCanvas& canvas, const QString& text, TRect& rect, unsigned format, TPoint shift)
 {
-    const QFont font = canvas.Font().ToQFont();
     const int flags = QtTextFlags(format);
 
     if (format & DT_CALCRECT) {
-        const QFontMetrics metrics(font);
+        OffsetRect(rect, shift.X, shift.Y);
+        const QFontMetrics metrics(canvas.Font().ToQFont());
         // Word breaking keeps to the given width; otherwise the text takes the width it needs.
         const int width =
             (format & DT_WORDBREAK) && !(format & DT_SINGLELINE) ? std::max(rect.Width(), 1) : 0x3FFFFFF;
@@ -57,7 +57,10 @@ int DrawText(TCanvas& canvas, const QString& text, TRect& rect, unsigned format)
 
     QPainter& painter = *canvas.Handle();
     painter.save();
-    painter.setFont(font);
+    const qreal scale = DeviceScale(painter);
+    const qreal unit = DeviceStep(painter) / scale;
+    painter.translate(shift.X * unit, shift.Y * unit);
+    painter.setFont(canvas.Font().ToQFont(scale));
     const QRect target = rect.ToQRect();
     QRect used;
     if (canvas.Brush().Style() == bsSolid) {
@@ -74,23 +77,33 @@ void DrawFocusRect(QPainter& painter, const TRect& rect)
 {
     if (rect.Width() <= 0 || rect.Height() <= 0)
         return;
+    // Dots of whole device lines, as many as the scale has whole steps.
+    const QRect device = DeviceRect(painter, rect.ToQRect());
+    const int step = DeviceStep(painter);
+    const int columns = std::max(1, device.width() / step);
+    const int rows = std::max(1, device.height() / step);
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     const QColor invert(Qt::white);
-    auto dot = [&](int x, int y) { painter.fillRect(QRect(x, y, 1, 1), invert); };
-    // Walk the outline once, clockwise, inverting every other pixel.
-    int step = 0;
-    auto visit = [&](int x, int y) {
-        if (step++ % 2 == 0)
-            dot(x, y);
+    // The last dot of a row or column keeps to the far edge where the dots do not fill it evenly.
+    auto dot = [&](int column, int row) {
+        const int x = column == columns - 1 ? device.right() + 1 - step : device.left() + column * step;
+        const int y = row == rows - 1 ? device.bottom() + 1 - step : device.top() + row * step;
+        FillDeviceRect(painter, QRect(x, y, step, step), invert);
     };
-    for (int x = rect.Left; x < rect.Right; ++x)
-        visit(x, rect.Top);
-    for (int y = rect.Top + 1; y < rect.Bottom; ++y)
-        visit(rect.Right - 1, y);
-    for (int x = rect.Right - 2; x >= rect.Left && rect.Bottom - 1 > rect.Top; --x)
-        visit(x, rect.Bottom - 1);
-    for (int y = rect.Bottom - 2; y > rect.Top && rect.Right - 1 > rect.Left; --y)
-        visit(rect.Left, y);
+    // Walk the outline once, clockwise, inverting every other dot.
+    int count = 0;
+    auto visit = [&](int column, int row) {
+        if (count++ % 2 == 0)
+            dot(column, row);
+    };
+    for (int x = 0; x < columns; ++x)
+        visit(x, 0);
+    for (int y = 1; y < rows; ++y)
+        visit(columns - 1, y);
+    for (int x = columns - 2; x >= 0 && rows > 1; --x)
+        visit(x, rows - 1);
+    for (int y = rows - 2; y > 0 && columns > 1; --y)
+        visit(0, y);
     painter.restore();
 }

@@ -20,8 +20,10 @@ constexpr unsigned DT_NOPREFIX = 0x800;
 // Draws text with the canvas font and font colour into rect, or with DT_CALCRECT only measures it and
 // leaves in rect the rectangle the text needs (same Left and Top). Unless DT_NOPREFIX is given, "&"
 // underlines the next character and "&&" draws one "&". A solid canvas brush fills the text's
-// background first. Returns the height of the text.
-int DrawText(TCanvas& canvas, const QString& text, TRect& rect, unsigned format);
+// background first. Returns the height of the text. `shift` moves the text by whole pixels, each as many
+// device lines as the scale has whole steps, so that copies of one text (raised, pressed, embossed) stand
+// evenly apart at any scale.
+int DrawText(TCanvas& canvas, const QString& text, TRect& rect, unsigned format, TPoint shift = {});
 
 // The dotted focus rectangle, drawn by inverting every other pixel of its outline, so that drawing it
 // twice removes it.

@@ -80,16 +80,14 @@ bool TFont::operator==(const TFont& other) const
            FColor == other.FColor && FCharset == other.FCharset;
 }
 
-QFont TFont::ToQFont() const
+QFont TFont::ToQFont(qreal scale) const
 {
     // A positive height counts the internal leading too; about a fifth of the cell at these sizes.
     const int pixels = std::max(1, FHeight < 0 ? -FHeight : FHeight * 4 / 5);
-    QFont font(ClassicFamily(FName, pixels));
-    font.setPixelSize(pixels);
+    QFont font = ClassicFont(FName, pixels, scale);
     font.setBold(FStyle.testFlag(fsBold));
     font.setItalic(FStyle.testFlag(fsItalic));
     font.setUnderline(FStyle.testFlag(fsUnderline));
     font.setStrikeOut(FStyle.testFlag(fsStrikeOut));
-    font.setStyleStrategy(ClassicSmoothing(FName));
     return font;
 }

@@ -62,7 +62,8 @@ public:
     void Assign(const TFont& source);
     bool operator==(const TFont& other) const;
 
-    QFont ToQFont() const;
+    // The Qt font that draws this one on a device of `scale` device pixels per logical pixel.
+    QFont ToQFont(qreal scale = 1) const;
 
 signals:
     void Changed();

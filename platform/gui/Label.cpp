@@ -176,19 +176,19 @@ TCustomLabel::TLabelText TCustomLabel::PrepareText(unsigned flags)
     return {text, flags};
 }
 
-void TCustomLabel::DrawTextCopy(TRect& rect, const TLabelText& text, TColor color)
+void TCustomLabel::DrawTextCopy(TRect& rect, const TLabelText& text, TColor color, TPoint shift)
 {
     FCanvas.Font().SetColor(color);
-    DrawText(FCanvas, text.Text, rect, text.Flags);
+    DrawText(FCanvas, text.Text, rect, text.Flags, shift);
 }
 
 bool TCustomLabel::DrawDisabledText(TRect& rect, const TLabelText& text)
 {
     if (Enabled())
         return false;
-    OffsetRect(rect, 1, 1);
-    DrawTextCopy(rect, text, clBtnHighlight);
-    OffsetRect(rect, -1, -1);
+    // The highlight copy works on a rectangle of its own: a measuring call returns the plain text's.
+    TRect highlight = rect;
+    DrawTextCopy(highlight, text, clBtnHighlight, {1, 1});
     DrawTextCopy(rect, text, clBtnShadow);
     return true;
 }

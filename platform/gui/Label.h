@@ -98,7 +98,8 @@ protected:
     TRect LayoutRect(unsigned flags);
     // Also puts the label's font into the canvas.
     TLabelText PrepareText(unsigned flags);
-    void DrawTextCopy(TRect& rect, const TLabelText& text, TColor color);
+    // A copy moved by `shift` pixels (see DrawText).
+    void DrawTextCopy(TRect& rect, const TLabelText& text, TColor color, TPoint shift = {});
     // A disabled label draws the embossed text and nothing else; returns whether it was disabled.
     bool DrawDisabledText(TRect& rect, const TLabelText& text);
 

@@ -11,8 +11,13 @@
 #include "platform/gui/Label.h"
 #include "platform/gui/RadioButton.h"
 
+#include "tests/support/Pictures.h"
+
 #include <QFontInfo>
 #include <QStyle>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -93,6 +98,71 @@ TEST_F(CaptionFitTest, AboutWindow)
     TFrmAbout about(&Form());
     about.show();
     ExpectCaptionsFit(about);
+}
+
+// The columns between the first and the last ink of `colour` that hold none, as runs (first, last).
+std::vector<std::pair<int, int>> EmptyColumnRuns(const QImage& image, QRgb colour)
+{
+    std::vector<bool> inked(image.width());
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            inked[x] = inked[x] || image.pixel(x, y) == colour;
+    const auto first = std::find(inked.begin(), inked.end(), true);
+    const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+    std::vector<std::pair<int, int>> runs;
+    for (auto it = first; it < last; ++it)
+        if (!*it) {
+            const int start = int(it - inked.begin());
+            while (it < last && !*it)
+                ++it;
+            runs.push_back({start, int(it - inked.begin()) - 1});
+        }
+    return runs;
+}
+
+// The two word spaces: the widest runs of empty columns, left to right.
+std::vector<double> WordSpaceCentres(const QImage& image, QRgb colour)
+{
+    auto runs = EmptyColumnRuns(image, colour);
+    std::sort(runs.begin(), runs.end(),
+              [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
+    std::vector<double> centres;
+    for (size_t i = 0; i < std::min<size_t>(runs.size(), 2); ++i)
+        centres.push_back((runs[i].first + runs[i].second) / 2.0);
+    std::sort(centres.begin(), centres.end());
+    return centres;
+}
+
+// At 2 and at 1.5 device pixels per logical pixel the caption's letters are as large as at 1x, scaled, and
+// evenly spaced: its ink is the 1x ink scaled within a pixel per letter, and the word spaces stand where the
+// 1x spaces stand, scaled.
+TEST_F(CaptionFitTest, CaptionTextScalesWithTheScreen)
+{
+    TLabel& label = *Form().LblFileName;
+    const QString text = DrawnText(label.Caption());
+    ASSERT_EQ(text, QStringLiteral("Files to convert:"));
+    const QRgb ink = label.palette().color(QPalette::WindowText).rgb();
+    const QImage plain = Pictures::RenderAt(label, 1);
+    const QRect plainBox = Pictures::BoundingBox(plain, QColor(ink));
+    const std::vector<double> plainSpaces = WordSpaceCentres(plain, ink);
+    ASSERT_EQ(plainSpaces.size(), 2u);
+    for (const qreal scale : {2.0, 1.5}) {
+        SCOPED_TRACE(testing::Message() << "at " << scale);
+        const QImage image = Pictures::RenderAt(label, scale);
+        const QRect box = Pictures::BoundingBox(image, QColor(ink));
+        EXPECT_LE(std::abs(box.left() - plainBox.left() * scale), scale + 1);
+        EXPECT_LE(std::abs(box.width() - plainBox.width() * scale), text.size());
+        EXPECT_LE(std::abs(box.height() - plainBox.height() * scale), scale + 1);
+        const std::vector<double> spaces = WordSpaceCentres(image, ink);
+        ASSERT_EQ(spaces.size(), 2u);
+        // "Files" and "Files to" lie before the two spaces.
+        EXPECT_LE(std::abs(spaces[0] - plainSpaces[0] * scale), 5);
+        EXPECT_LE(std::abs(spaces[1] - plainSpaces[1] * scale), 8);
+        EXPECT_GE(EmptyColumnRuns(image, ink).size(), EmptyColumnRuns(plain, ink).size() / 2)
+            << "the letters stand apart";
+        EXPECT_LE(EmptyColumnRuns(image, ink).size(), EmptyColumnRuns(plain, ink).size() + 2)
+            << "no letter stands alone between wide gaps";
+    }
 }
 
 } // namespace

@@ -420,6 +420,21 @@ TEST_F(ProgramWindowTest, BothWindowsShowTheMainIcon)
     EXPECT_EQ(about.windowIcon().pixmap(32, 32).toImage(), expected);
 }
 
+// The desktop picks the size it shows (16 in a title bar) from the window icon rather than scaling one.
+TEST_F(ProgramWindowTest, TheWindowIconCarriesEverySizeShipped)
+{
+    QList<QSize> shipped;
+    for (const QString& path : MainIconThemeResourcePaths())
+        shipped << QImage(path).size();
+    ASSERT_GE(shipped.size(), 6);
+    EXPECT_EQ(Form().windowIcon().availableSizes(), shipped);
+    for (const QSize& size : shipped)
+        EXPECT_EQ(Form().windowIcon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32),
+                  QImage(MainIconThemeResourcePaths()[shipped.indexOf(size)])
+                      .convertToFormat(QImage::Format_ARGB32))
+            << size.width();
+}
+
 // Every form description the program carries reads into its form class, and each object it names lands in
 // the form's field of that name, of the class the description gives.
 TEST(Forms, EveryObjectOfEveryDescriptionLandsInTheFieldOfItsName)

@@ -352,6 +352,66 @@ TEST_F(CorelButtonTest, AcceleratorUnderlinesTheAdvanceOfItsCharacter)
     EXPECT_LE(underline.height(), std::max(1, metrics.lineWidth()));
 }
 
+// At 2, 3 and 1.5 device pixels per logical pixel: the face, frame, edges and focus rectangle keep whole
+// device lines, one per whole step of the scale on their own edge; the caption stands where the 1x caption
+// stands, scaled, at its scaled size, in the stand-in of the bitmap face.
+TEST_F(CorelButtonTest, EveryStateKeepsWholeDeviceLinesAtHighScales)
+{
+    struct TScaleCase
+    {
+        const char* Name;
+        bool DefaultStyle;
+        TButtonDrawState State;
+        bool Hot;
+        TEdge Edge;
+    };
+    const TScaleCase Cases[] = {
+        {"flat", false, {}, false, TEdge::Flat},
+        {"hot", false, {}, true, TEdge::Hot},
+        {"pressed", false, {true, false, false}, false, TEdge::Pressed},
+        {"active and focused", true, {false, true, false}, false, TEdge::Flat},
+        {"active and focused, hot", true, {false, true, false}, true, TEdge::Hot},
+    };
+    const QString caption = QStringLiteral("Close");
+    for (const qreal scale : {2.0, 3.0, 1.5})
+        for (const TScaleCase& c : Cases) {
+            SCOPED_TRACE(testing::Message() << c.Name << " at " << scale);
+            TTestButton button;
+            button.SetBounds(300, 300, 75, 23);
+            button.SetButtonStyle(c.DefaultStyle);
+            QCursor::setPos(c.Hot ? QPoint(305, 305) : QPoint(10, 10));
+            QImage image(qRound(75 * scale), qRound(23 * scale), QImage::Format_RGB32);
+            image.setDevicePixelRatio(scale);
+            const auto paint = [&] {
+                image.fill(Unpainted);
+                QPainter painter(&image);
+                button.DrawItem(painter, c.State);
+            };
+
+            paint();
+            const bool framed = c.DefaultStyle || c.State.Focused;
+            const bool focusRect = c.DefaultStyle && c.State.Focused;
+            QImage expected = Pictures::AtScale(ExpectedFace({75, 23}, framed, false, c.Edge), scale);
+            if (focusRect) {
+                QPainter painter(&expected);
+                DrawFocusRect(painter, {4, 4, 71, 19});
+            }
+            EXPECT_EQ(Difference(image, expected), "");
+
+            button.SetCaption(caption);
+            paint();
+            const QRect ink = Box(PixelsOf(image, Text));
+            const QRect plain = Box(PixelsOf(Render(button, c.State), Text));
+            ASSERT_FALSE(plain.isEmpty());
+            EXPECT_LE(std::abs(ink.center().x() - plain.center().x() * scale), scale + 1);
+            EXPECT_LE(std::abs(ink.center().y() - plain.center().y() * scale), scale + 1);
+            // The stand-in's letters are the bitmap's within half a logical pixel each.
+            EXPECT_LE(std::abs(ink.width() - plain.width() * scale),
+                      caption.size() * std::max(1.0, scale / 2));
+            EXPECT_LE(std::abs(ink.height() - plain.height() * scale), scale + 1);
+        }
+}
+
 // Enabled is the button's own flag: inside a disabled parent the request says disabled, but the caption
 // is not embossed.
 TEST_F(CorelButtonTest, ButtonInsideADisabledParentKeepsAPlainCaption)

@@ -179,6 +179,44 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, -2, Shadow}, {-1, -4, Highlight}, {0, -3, WindowText}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// At 2, 3 and 1.5 device pixels per logical pixel each copy stands from the text by as many whole device
+// lines per pixel of its offset as the scale has whole steps, in its colour: never a half pixel, never
+// unevenly.
+TEST(LabelPaintAtScale, CopiesStandWholeDeviceLinesApart)
+{
+    TDistinctColors colors;
+    struct TScaleCase
+    {
+        const char* Name;
+        TSetup Setup;
+        std::vector<TCopy> Copies;
+    };
+    const TScaleCase Cases[] = {
+        {"lsRaisedShadow", Style(lsRaisedShadow), {{1, 1, Shadow}, {-1, -1, Highlight}, T}},
+        {"lsRaisedShadowLarge",
+         Style(lsRaisedShadowLarge),
+         {{1, 1, Shadow}, {2, 2, Shadow}, {3, 3, Shadow}, {4, 4, Shadow}, {-1, -1, Highlight}, T}},
+        {"lsLoweredShadow", Style(lsLoweredShadow), {{-1, -1, Shadow}, {1, 1, Highlight}, T}},
+        {"lsShadow", Style(lsShadow), {{2, 2, Shadow}, {0, 0, Highlight}, T}},
+        {"disabled", [](TZQVLabel& l) { l.SetEnabled(false); }, {{1, 1, Highlight}, {0, 0, Shadow}}},
+    };
+    for (const qreal scale : {2.0, 3.0, 1.5}) {
+        const int step = int(scale);
+        auto plain = MakeLabel();
+        const QImage reference = RenderAt(*plain, scale);
+        ASSERT_GT(CountPixels(reference, WindowText), 50 * scale * scale) << "the reference text must show";
+        for (const TScaleCase& c : Cases) {
+            SCOPED_TRACE(testing::Message() << c.Name << " at " << scale);
+            auto label = MakeLabel();
+            c.Setup(*label);
+            std::vector<TCopy> copies;
+            for (const TCopy& copy : c.Copies)
+                copies.push_back({copy.Dx * step, copy.Dy * step, copy.Color});
+            EXPECT_TRUE(SameImage(RenderAt(*label, scale), Compose(reference, WindowText, copies)));
+        }
+    }
+}
+
 // Every direction, for the shadow (depth 2) and for the highlight (depth -1: against the direction).
 struct TDirectionCase
 {

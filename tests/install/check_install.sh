@@ -25,7 +25,7 @@ expected=(
   share/man/man1/zqv-convert.1.gz
   share/metainfo/org.zqv.brantel.metainfo.xml
 )
-for size in 16 32 64 128 256; do
+for size in 16 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/zqvbrantel.png")
 done
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -48,7 +48,7 @@ appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.zqv.brante
 grep -q "<release version=\"$ZQV_VERSION\"" "$prefix/share/metainfo/org.zqv.brantel.metainfo.xml" ||
   fail "AppStream metadata does not name release $ZQV_VERSION"
 
-for size in 16 32 64 128 256; do
+for size in 16 32 48 64 128 256; do
   file "$prefix/share/icons/hicolor/${size}x${size}/apps/zqvbrantel.png" | grep -q "PNG image data, $size x $size" ||
     fail "icon ${size}x${size} is not a PNG of that size"
 done

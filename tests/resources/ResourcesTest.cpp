@@ -3,6 +3,7 @@
 #include "zqv_version.h"
 
 #include <QBitmap>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QtEndian>
@@ -149,6 +150,37 @@ TEST(MainIcon, LoadsThroughQtWithATransparentBackground)
         }
     }
     EXPECT_GE(colours.size(), 4) << "a picture, not a blot";
+}
+
+// The icon theme's sizes, installed from the source tree, are all embedded for the window icon, each the
+// one drawing resized pixel for pixel.
+TEST(MainIcon, EveryThemeSizeIsEmbeddedAsTheDrawingAtThatSize)
+{
+    QStringList installed =
+        QDir(QStringLiteral(ZQV_ICON_THEME_DIR)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList embedded;
+    const QImage drawing = QImage(MainIconResourcePath()).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(drawing.size(), QSize(32, 32));
+    int previous = 0;
+    for (const QString& path : MainIconThemeResourcePaths()) {
+        const QImage icon = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(icon.isNull()) << path.toStdString();
+        const int size = icon.width();
+        EXPECT_EQ(icon.height(), size) << path.toStdString();
+        EXPECT_GT(size, previous) << "smallest first";
+        previous = size;
+        embedded << QStringLiteral("%1x%1").arg(size);
+        EXPECT_TRUE(path.contains(QStringLiteral("/%1x%1/").arg(size))) << path.toStdString();
+        int differing = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                differing += icon.pixel(x, y) != drawing.pixel(x * 32 / size, y * 32 / size);
+        EXPECT_EQ(differing, 0) << size << " x " << size << " is not the drawing resized";
+    }
+    installed.sort();
+    embedded.sort();
+    EXPECT_EQ(embedded, installed);
+    EXPECT_TRUE(embedded.contains(QStringLiteral("16x16")) && embedded.contains(QStringLiteral("48x48")));
 }
 
 TEST(VersionData, IsTheProductVersionInRussian)

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
@@ -52,6 +53,37 @@ private:
 inline QImage Render(QWidget& widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The widget drawn into an image of `scale` device pixels per logical pixel, as a screen of that scale
+// shows it.
+inline QImage RenderAt(QWidget& widget, qreal scale)
+{
+    QImage image(qRound(widget.width() * scale), qRound(widget.height() * scale), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+// What a picture of logical pixels looks like at `scale` when a logical pixel is as many device lines as
+// the scale has whole steps: each device pixel shows the logical pixel as many steps from the same edge.
+// For a picture whose middle is plain, as a control's edges around its face.
+inline QImage AtScale(const QImage& logical, qreal scale)
+{
+    const int step = std::max(1, int(scale));
+    QImage device(qRound(logical.width() * scale), qRound(logical.height() * scale), logical.format());
+    const auto source = [step](int at, int length, int deviceLength) {
+        return at * 2 < deviceLength ? std::min(at / step, length - 1)
+                                     : std::max(length - 1 - (deviceLength - 1 - at) / step, 0);
+    };
+    for (int y = 0; y < device.height(); ++y)
+        for (int x = 0; x < device.width(); ++x)
+            device.setPixel(x, y,
+                            logical.pixel(source(x, logical.width(), device.width()),
+                                          source(y, logical.height(), device.height())));
+    device.setDevicePixelRatio(scale);
+    return device;
 }
 
 // One copy of the text: its offset from the reference text and its colour.

@@ -87,3 +87,42 @@ TEST(Canvas, ALineStartsWhereTheLastOneEnded)
 }
 
 } // namespace
+
+namespace {
+
+// Where a logical rectangle lands on a device of each scale, for a 100 x 160 control: lines one step wide
+// on their edge, the frame's neighbours beside it, and a list row in the middle where the scale puts it.
+TEST(DeviceRect, LinesInWholeStepsOnTheirEdgeAndTheMiddleScaled)
+{
+    struct TDeviceRectCase
+    {
+        const char* Name;
+        qreal Scale;
+        QRect Logical;
+        QRect Device;
+    };
+    const TDeviceRectCase Cases[] = {
+        {"at 1 nothing changes", 1, {3, 48, 90, 16}, {3, 48, 90, 16}},
+        {"top line at 2", 2, {0, 0, 100, 1}, {0, 0, 200, 2}},
+        {"row at 2", 2, {0, 48, 100, 16}, {0, 96, 200, 32}},
+        {"top line at 1.5", 1.5, {0, 0, 100, 1}, {0, 0, 150, 1}},
+        {"second line at 1.5", 1.5, {1, 1, 98, 1}, {1, 1, 148, 1}},
+        {"right column at 1.5", 1.5, {99, 0, 1, 160}, {149, 0, 1, 240}},
+        {"its neighbour at 1.5", 1.5, {98, 1, 1, 158}, {148, 1, 1, 238}},
+        {"focus rectangle's edge at 1.5", 1.5, {4, 4, 92, 1}, {4, 4, 142, 1}},
+        {"row at 1.5", 1.5, {0, 48, 100, 16}, {0, 72, 150, 24}},
+        {"line in the middle at 1.5", 1.5, {0, 101, 100, 1}, {0, 152, 150, 1}},
+        {"bottom line at 2.5", 2.5, {0, 159, 100, 1}, {0, 398, 250, 2}},
+        {"right column at 3", 3, {99, 0, 1, 160}, {297, 0, 3, 480}},
+    };
+    for (const TDeviceRectCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        QImage image(qRound(100 * c.Scale), qRound(160 * c.Scale), QImage::Format_RGB32);
+        image.setDevicePixelRatio(c.Scale);
+        QPainter painter(&image);
+        EXPECT_EQ(DeviceStep(painter), std::max(1, int(c.Scale)));
+        EXPECT_EQ(DeviceRect(painter, c.Logical), c.Device);
+    }
+}
+
+} // namespace

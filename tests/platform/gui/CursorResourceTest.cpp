@@ -202,4 +202,60 @@ TEST_F(CursorFiles, MissingFileOrResourceGivesTheDefaultCursor)
     EXPECT_TRUE(IsDefault(LoadCursorResource(Dir.path())));
 }
 
+// The desktop's cursor size, where it is given, decides; else the screen's scale (1 offscreen).
+TEST(DesktopCursorScale, FollowsTheDesktopsCursorSize)
+{
+    struct TCursorSizeCase
+    {
+        const char* Size;
+        int Scale;
+    };
+    const TCursorSizeCase Cases[] = {
+        {"24", 1}, {"32", 1}, {"36", 2},    {"48", 2},    {"64", 3},
+        {"96", 4}, {"0", 1},  {"large", 1}, {nullptr, 1},
+    };
+    const QByteArray saved = qgetenv("XCURSOR_SIZE");
+    const bool wasSet = qEnvironmentVariableIsSet("XCURSOR_SIZE");
+    for (const TCursorSizeCase& c : Cases) {
+        SCOPED_TRACE(c.Size ? c.Size : "unset");
+        if (c.Size)
+            qputenv("XCURSOR_SIZE", c.Size);
+        else
+            qunsetenv("XCURSOR_SIZE");
+        EXPECT_EQ(DesktopCursorScale(), c.Scale);
+    }
+    if (wasSet)
+        qputenv("XCURSOR_SIZE", saved);
+    else
+        qunsetenv("XCURSOR_SIZE");
+}
+
+// Each pixel of picture and mask becomes a square; the hotspot stays on its pixel.
+TEST(EnlargedCursor, MakesEachPixelASquareAndKeepsTheHotspotsPixel)
+{
+    QImage picture(3, 2, QImage::Format_Mono);
+    QImage mask(3, 2, QImage::Format_Mono);
+    picture.fill(0);
+    mask.fill(1);
+    picture.setPixel(1, 0, 1);
+    mask.setPixel(2, 1, 0);
+    const QCursor cursor(QBitmap::fromImage(picture), QBitmap::fromImage(mask), 1, 0);
+    for (const int times : {1, 2, 3}) {
+        SCOPED_TRACE(times);
+        const QCursor enlarged = EnlargedCursor(cursor, times);
+        ASSERT_EQ(enlarged.bitmap().size(), QSize(3, 2) * times);
+        EXPECT_EQ(enlarged.hotSpot(), QPoint(1, 0) * times);
+        const QImage bits = enlarged.bitmap().toImage();
+        const QImage maskBits = enlarged.mask().toImage();
+        for (int y = 0; y < 2 * times; ++y)
+            for (int x = 0; x < 3 * times; ++x) {
+                EXPECT_EQ(bits.pixel(x, y),
+                          QBitmap::fromImage(picture).toImage().pixel(x / times, y / times));
+                EXPECT_EQ(maskBits.pixel(x, y),
+                          QBitmap::fromImage(mask).toImage().pixel(x / times, y / times));
+            }
+    }
+    EXPECT_EQ(EnlargedCursor(QCursor(Qt::PointingHandCursor), 2).shape(), Qt::PointingHandCursor);
+}
+
 } // namespace

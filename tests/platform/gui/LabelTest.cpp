@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <memory>
+#include <set>
+#include <utility>
 
 using namespace Pictures;
 
@@ -299,6 +301,41 @@ TEST_F(LabelPaint, DisabledTextIsEmbossed)
     label->SetEnabled(false);
     EXPECT_TRUE(
         SameImage(Render(*label), Compose(reference, WindowText, {{1, 1, Highlight}, {0, 0, Shadow}})));
+}
+
+// "T" and "M" side by side stay two letters, never the one sign "™" that Wine's MS Sans Serif makes of them,
+// at every scale: the ink of "TM" is that of "T" beside that of "M".
+TEST_F(LabelPaint, TAndMStayTwoLetters)
+{
+    using TInk = std::set<std::pair<int, int>>;
+    for (const qreal scale : {1.0, 2.0, 1.5}) {
+        SCOPED_TRACE(testing::Message() << "at " << scale);
+        const auto ink = [scale](const QString& caption) {
+            auto label = MakeLabel(caption, 40, 20);
+            label->Font()->SetName(QStringLiteral("MS Sans Serif"));
+            label->Font()->SetHeight(-10);
+            const QImage image = RenderAt(*label, scale);
+            TInk pixels;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == WindowText)
+                        pixels.insert({x, y});
+            return pixels;
+        };
+        const TInk both = ink(QStringLiteral("TM"));
+        const TInk t = ink(QStringLiteral("T"));
+        const TInk m = ink(QStringLiteral("M"));
+        ASSERT_FALSE(t.empty());
+        ASSERT_FALSE(m.empty());
+        bool beside = false;
+        for (int dx = 1; dx < 40 * scale && !beside; ++dx) {
+            TInk joined = t;
+            for (const auto& [x, y] : m)
+                joined.insert({x + dx, y});
+            beside = joined == both;
+        }
+        EXPECT_TRUE(beside) << both.size() << " pixels of ink for " << t.size() << " + " << m.size();
+    }
 }
 
 // Records whether the canvas had a painter while Paint ran.

@@ -96,7 +96,8 @@ private:
         const TFormValue value = ReadValue(FTokens, context);
         if (isForm && IsDesignTimeFormProperty(path))
             return;
-        ApplyProperty(object, path, value, context, FForm, FReferences);
+        if (const auto reference = ApplyProperty(object, path, value, context, FForm))
+            FReferences.Defer(*reference->Target, reference->Property, context);
     }
 
     QWidget& FForm;

@@ -134,8 +134,9 @@ bool IsDesignTimeFormProperty(const QString& name)
            name == QLatin1String("TextHeight");
 }
 
-void ApplyProperty(QObject& object, const QString& path, const TFormValue& value, const TFormContext& context,
-                   QObject& form, TFormReferences& references)
+std::optional<TComponentReference> ApplyProperty(QObject& object, const QString& path,
+                                                 const TFormValue& value, const TFormContext& context,
+                                                 QObject& form)
 {
     const QStringList parts = path.split(u'.');
     QObject* target = &object;
@@ -153,11 +154,10 @@ void ApplyProperty(QObject& object, const QString& path, const TFormValue& value
         FailAt(context, QStringLiteral("the property is read-only"));
     if (IsObjectPointer(property.metaType())) {
         Identifier(value, context);
-        // Components may be named before they are read: written once the whole form is read.
-        references.Defer(*target, property, context);
-        return;
+        return TComponentReference{target, property};
     }
     WriteProperty(*target, property, TypedValue(property, value, context, form), context);
+    return std::nullopt;
 }
 
 void WriteProperty(QObject& target, const QMetaProperty& property, const QVariant& value,

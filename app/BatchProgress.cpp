@@ -58,35 +58,41 @@ public:
     }
 };
 
-// The busy cursor while a file converts; a question in between shows the usual one.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 } // namespace
 
 TBatchProgress::TBatchProgress(QWidget& window, int fileCount) : FMainWindow(window), FFileCount(fileCount)
 {
     FWorker.setMaxThreadCount(1);
+    FClock.start();
     FTicker.setInterval(TickMs);
     connect(&FTicker, &QTimer::timeout, this, [this] { Tick(); });
+    FTicker.start();
     qApp->installEventFilter(this);
 }
 
 TBatchProgress::~TBatchProgress()
 {
     FWorker.waitForDone();
+    SetBusy(false);
     qApp->removeEventFilter(this);
 }
 
 bool TBatchProgress::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->isWindow() && widget->isModal() && widget != FWindow.get()) {
+        // A question: the time it stays open is the user's, not the batch's.
+        const bool wasOpen = !FQuestions.isEmpty();
+        if (event->type() == QEvent::Show)
+            FQuestions.insert(widget);
+        else if (event->type() == QEvent::Hide || event->type() == QEvent::Destroy)
+            FQuestions.remove(widget);
+        if (!wasOpen && !FQuestions.isEmpty()) {
+            FQuestionOpenedAt = FClock.elapsed();
+            SetBusy(false);
+        } else if (wasOpen && FQuestions.isEmpty())
+            FQuestionsMs += FClock.elapsed() - FQuestionOpenedAt;
+    }
     if (widget && widget->window() == &FMainWindow && IsInput(event->type())) {
         event->ignore();
         return true;
@@ -104,8 +110,6 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
                          const std::function<void(const TConversionMonitor&)>& convert)
 {
     CheckCancel();
-    if (!FTicker.isActive())
-        FTicker.start();
     FFileName = DecodeFileName(fileName);
     FNumber = number;
     FDone = 0;
@@ -124,10 +128,7 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
     QEventLoop loop;
     FLoop = &loop;
     {
-        const TBusyCursor busy;
-        FConverting = true;
-        FClock.start();
-        ShowProgress();
+        SetBusy(true);
         FWorker.start([this, &convert, &monitor, &failure] {
             try {
                 convert(monitor);
@@ -152,18 +153,36 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
             FCancel = true;
             FFileEnded.acquire();
         }
-        FConverting = false;
-        FConvertedMs += FClock.elapsed();
     }
     FLoop = nullptr;
-    ShowProgress();
     if (failure)
         std::rethrow_exception(failure);
 }
 
+// Once per stretch of files rather than per file: a batch of many small files would spend its time
+// changing the cursor of every window.
+void TBatchProgress::SetBusy(bool busy)
+{
+    if (busy == FBusy)
+        return;
+    FBusy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+qint64 TBatchProgress::RunningMs() const
+{
+    const qint64 now = FClock.elapsed();
+    return now - FQuestionsMs - (FQuestions.isEmpty() ? 0 : now - FQuestionOpenedAt);
+}
+
+// The texts follow the batch at every tick rather than at every file: a batch of many small files would
+// spend its time laying out labels.
 void TBatchProgress::Tick()
 {
-    if (!FWindow && FConverting && FConvertedMs + FClock.elapsed() >= ShowAfterMs)
+    if (!FWindow && FQuestions.isEmpty() && RunningMs() >= ShowAfterMs)
         ShowWindow();
     ShowProgress();
 }
@@ -216,10 +235,16 @@ void TBatchProgress::ShowProgress()
     const QFontMetrics metrics = FFileLabel->fontMetrics();
     FFileLabel->setText(converting + metrics.elidedText(FFileName, Qt::ElideMiddle,
                                                         TextWidth - metrics.horizontalAdvance(converting)));
-    FCountLabel->setText(QStringLiteral("%1 of %2").arg(FNumber).arg(FFileCount));
+    const QString count = QStringLiteral("%1 of %2").arg(FNumber).arg(FFileCount);
+    FCountLabel->setText(count);
+    // Heard by what it counts, as a sighted user reads the line above it.
+    if (FBar->accessibleName() != count)
+        FBar->setAccessibleName(count);
     const std::int64_t total = FTotal;
     const std::int64_t done = std::min(FDone.load(), total);
-    FBar->setValue(total > 0 ? static_cast<int>(done * BarSteps / total) : 0);
+    // The whole batch: the files before this one, and the part of this one done.
+    const double part = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0;
+    FBar->setValue(std::max(0, static_cast<int>((FNumber - 1 + part) * BarSteps / std::max(FFileCount, 1))));
     const QLocale locale(QLocale::English);
     FBytesLabel->setText(QStringLiteral("%1 of %2 bytes")
                              .arg(locale.toString(static_cast<qlonglong>(done)),

@@ -1,14 +1,15 @@
 #pragma once
 // A batch of conversions as the user sees it while it runs: each file converts on a worker thread while
 // the window keeps repainting, the busy cursor shows, the main window takes no input, and once the batch
-// has spent about a second converting (questions aside) a small modal window shows the file, "n of N", the
-// bytes done and Cancel.
+// has run for about a second (the time its questions stay open aside) a small modal window shows the file,
+// "n of N", a bar over the whole batch, the bytes of the file done and Cancel.
 
 #include "engine/FileConversion.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QSemaphore>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
@@ -45,6 +46,10 @@ private:
     void Tick();
     void ShowWindow();
     void ShowProgress();
+    // The time the batch has run, without the time its questions stayed open.
+    qint64 RunningMs() const;
+    // The busy cursor from a file's start until a question opens or the batch ends.
+    void SetBusy(bool busy);
 
     QWidget& FMainWindow;
     QThreadPool FWorker;         // one thread, kept for the whole batch
@@ -53,10 +58,12 @@ private:
     const int FFileCount;
     QString FFileName;
     int FNumber = 0;
-    bool FConverting = false;
-    // The time spent converting, without the questions in between.
-    QElapsedTimer FClock;    // the file being converted
-    qint64 FConvertedMs = 0; // the files before it
+    bool FBusy = false;
+    // Since the batch began; a question is an application-modal window other than the progress window.
+    QElapsedTimer FClock;
+    QSet<QObject*> FQuestions;    // open now
+    qint64 FQuestionsMs = 0;      // while questions stood open before
+    qint64 FQuestionOpenedAt = 0; // when the open ones opened
     QTimer FTicker;
     // Written by the worker, read by the GUI thread.
     std::atomic<std::int64_t> FDone{0};

@@ -10,15 +10,56 @@
 #include <algorithm>
 #include <iostream>
 
-bool AsksForHelpOrVersion(const std::vector<AnsiString>& arguments)
+namespace {
+
+// The options that Qt's application object takes for itself (QGuiApplication, QApplication, the X11
+// platform), written with one dash or two; those with a value take it as the next argument or after "=".
+const char* const QtOptionsWithValue[] = {"platform",
+                                          "platformpluginpath",
+                                          "platformtheme",
+                                          "plugin",
+                                          "qwindowgeometry",
+                                          "qwindowicon",
+                                          "qwindowtitle",
+                                          "session",
+                                          "display",
+                                          "geometry",
+                                          "title",
+                                          "icon",
+                                          "name",
+                                          "visual",
+                                          "style",
+                                          "stylesheet",
+                                          "qmljsdebugger"};
+const char* const QtFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
+
+// The arguments without Qt's own options, as the application object leaves them.
+QStringList WithoutQtOptions(const QStringList& arguments)
 {
-    static const char* const options[] = {"-h", "-?", "--help", "--help-all", "-v", "--version"};
-    return std::any_of(arguments.begin() + std::min<std::size_t>(1, arguments.size()), arguments.end(),
-                       [](const AnsiString& argument) {
-                           return std::find(std::begin(options), std::end(options), argument) !=
-                                  std::end(options);
-                       });
+    const auto named = [](const QString& argument, const auto& names, bool withValue) {
+        if (!argument.startsWith(u'-'))
+            return false;
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (withValue)
+            name = name.section(u'=', 0, 0);
+        return std::any_of(std::begin(names), std::end(names),
+                           [&name](const char* option) { return name == QLatin1String(option); });
+    };
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (i > 0 && named(argument, QtOptionsWithValue, true)) {
+            if (!argument.contains(u'='))
+                ++i;
+            continue;
+        }
+        if (i == 0 || !named(argument, QtFlags, false))
+            kept << argument;
+    }
+    return kept;
 }
+
+} // namespace
 
 std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& arguments)
 {
@@ -34,7 +75,8 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& argu
     parser.addVersionOption();
     const QCommandLineOption codePages(
         QStringLiteral("code-pages"),
-        QStringLiteral("The code pages to convert between, such as 1251/866; without it ZQV_CODE_PAGES, "
+        QStringLiteral("The code pages to convert between, such as 1251/866 or UTF-8/866; without it "
+                       "ZQV_CODE_PAGES, "
                        "else the locale, chooses them."),
         QStringLiteral("ANSI/OEM"));
     parser.addOption(codePages);
@@ -42,7 +84,7 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& argu
         QStringLiteral("FILE|FOLDER"),
         QStringLiteral("Starts in the folder of the first one with the files named there selected."),
         QStringLiteral("[FILE|FOLDER...]"));
-    if (!parser.parse(texts)) {
+    if (!parser.parse(WithoutQtOptions(texts))) {
         std::cerr << qPrintable(QCoreApplication::applicationName()) << ": " << qPrintable(parser.errorText())
                   << "\nTry '" << qPrintable(QCoreApplication::applicationName()) << " --help'." << std::endl;
         return std::nullopt;

@@ -12,12 +12,11 @@ struct TCommandLine
     std::vector<AnsiString> Paths; // the files and folders named, as bytes
 };
 
-// Reads the arguments as bytes, as the program received them (the program's name first). --help and
-// --version answer and end the program with ExitDone, as Qt's parser does; an unknown option or a missing
-// value is told on stderr and gives no command line.
+// Reads the arguments as bytes, as the program received them (the program's name first), leaving Qt's own
+// options (-platform NAME, -style NAME, -reverse ...) to the application object, so that it can run before
+// the display is opened. --help and --version answer and end the program with ExitDone, as Qt's parser
+// does; an unknown option or a missing value is told on stderr and gives no command line.
 std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& arguments);
-// Whether the arguments ask for --help or --version, which need no window system to answer.
-bool AsksForHelpOrVersion(const std::vector<AnsiString>& arguments);
 
 // Makes the pair that the option, else ZQV_CODE_PAGES, else the locale chooses the pair of this run. A
 // refused choice is shown in a message box and on stderr, and false is returned: nothing may be

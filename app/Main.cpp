@@ -8,11 +8,14 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -63,7 +66,27 @@ TFrmMain::TFrmMain(QWidget* owner) : TForm(owner), FFileConverter(ConvertWithBat
     const QString oem = QString::fromStdString(OemCodePageName(pair));
     OptAnsiOem->SetHint(ansi + QStringLiteral(" to ") + oem);
     OptOemAnsi->SetHint(oem + QStringLiteral(" to ") + ansi);
+    // The box takes no focus, so no label points at it; it is heard by the caption above it.
+    FileNameEdit->setAccessibleName(LblFileName->ReadCaption());
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refresh, &QShortcut::activated, this, [this] { CallFromQt([this] { ReadListsAgain(); }); });
     setAcceptDrops(true);
+}
+
+void TFrmMain::ReadListsAgain()
+{
+    std::set<AnsiString> selected;
+    for (int i = 0; i < LbxFiles->count(); ++i)
+        if (LbxFiles->Selected(i))
+            selected.insert(LbxFiles->FileNameBytes(i));
+    // The box names what Convert would convert, also when the folder has gone meanwhile: both lists then
+    // move to its nearest parent and say so, and nothing stays selected.
+    const auto showSelection = qScopeGuard([this] { LbxFilesClick(LbxFiles); });
+    LbxDirectories->Update();
+    LbxFiles->Update();
+    for (int i = 0; i < LbxFiles->count(); ++i)
+        if (selected.count(LbxFiles->FileNameBytes(i)))
+            LbxFiles->SetSelected(i, true);
 }
 
 void TFrmMain::SetFileConverter(TFileConverter converter)

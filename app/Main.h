@@ -79,6 +79,8 @@ private:
     // Whether the file, given by its full path, is to be converted: asks under "For Each" every time and
     // under "For All" once per batch.
     bool ConfirmConversion(const AnsiString& fileName);
+    // F5: both lists read their folder again; the files still there stay selected.
+    void ReadListsAgain();
 
     bool FNewBatch = false;
     bool FBatchAnswer = false;

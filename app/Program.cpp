@@ -18,17 +18,18 @@ QString ApplicationTitle()
 
 int RunProgram(int& argc, char** argv)
 {
-    if (AsksForHelpOrVersion({argv, argv + argc})) {
-        // Answered on the terminal and the program ends: no display is needed for that.
-        QCoreApplication core(argc, argv);
-        ParseCommandLine({argv, argv + argc});
+    std::optional<TCommandLine> commandLine;
+    {
+        // Read before the display is opened: help, the version and a wrong option need none.
+        const QCoreApplication core(argc, argv);
+        commandLine = ParseCommandLine({argv, argv + argc});
     }
+    if (!commandLine)
+        return ExitUsage;
     TApplication application(argc, argv);
     InitializeUnits();
     Application().SetTitle(ApplicationTitle());
-    // The bytes themselves, Qt's own options taken out by the application object.
-    const std::optional<TCommandLine> commandLine = ParseCommandLine({argv, argv + argc});
-    if (!commandLine || !ApplyCodePages(*commandLine))
+    if (!ApplyCodePages(*commandLine))
         return ExitUsage;
     TFrmMain* form = nullptr;
     try {

@@ -3,6 +3,9 @@
 # cp + sync, then the same size with LF-only line ends (one line), and checks the targets:
 #   at least 4x faster than iconv; within 1.5x of cp + sync; peak memory under 16 MiB for both files;
 #   LF-only no slower per byte than CR LF by more than 1.2x.
+# Then the same text in DOS 866 to UTF-8 in place and back, beside iconv of each direction and cp + sync
+# of the UTF-8 file (the larger one): at least 2x faster than iconv, within 1.5x of cp + sync, peak memory
+# under 16 MiB.
 # Each figure is the median of RUNS rounds (default 5), each round running every case once. Other work
 # on the machine slows the CPU-bound converters more than cp + sync, so the load average is printed with
 # the figures. The files go to a fresh directory under WORK_DIR (default $TMPDIR or /tmp), which should
@@ -110,3 +113,57 @@ target "time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 1.5 x
 target "peak memory, CR LF file:" "$rss_mib" "$rss_mib MiB" "<" 16 " MiB"
 target "peak memory, LF-only file:" "$lf_rss_mib" "$lf_rss_mib MiB" "<" 16 " MiB"
 target "LF-only time per byte vs CR LF:" "$lf_ratio" "${lf_ratio}x" "<=" 1.2 x
+
+# DOS 866 text to UTF-8 and back, in place with backup. The UTF-8 file is the larger of the two, so its
+# cp + sync is the yardstick of both directions.
+echo
+rm -f work.txt work.~tx iconv.txt copy.txt lf.txt
+mv expected.txt dos.txt
+iconv -f CP866 -t UTF-8 -o utf8.txt dos.txt
+sync
+utf8_pair=("$converter" --code-pages UTF-8/866)
+for ((round = 0; round < runs; round++)); do
+    rm -f work.txt work.~tx
+    cp dos.txt work.txt
+    timed to_utf8 "${utf8_pair[@]}" --oem-to-ansi work.txt
+    cmp -s work.txt utf8.txt || { echo "FAIL: the UTF-8 file differs from iconv's output" >&2; exit 1; }
+    cmp -s work.~tx dos.txt || { echo "FAIL: the backup differs from the DOS file" >&2; exit 1; }
+
+    # The text is known to be UTF-8: the guard reads its sample all the same.
+    timed to_dos "${utf8_pair[@]}" --force --ansi-to-oem work.txt
+    cmp -s work.txt dos.txt || { echo "FAIL: the DOS file did not come back from UTF-8" >&2; exit 1; }
+    cmp -s work.~tx utf8.txt || { echo "FAIL: the backup differs from the UTF-8 file" >&2; exit 1; }
+
+    rm -f iconv.txt
+    timed iconv_to_utf8 iconv -f CP866 -t UTF-8 -o iconv.txt dos.txt
+    rm -f iconv.txt
+    timed iconv_to_dos iconv -f UTF-8 -t CP866 -o iconv.txt utf8.txt
+
+    rm -f copy.txt
+    timed cp_utf8 sh -c 'cp utf8.txt copy.txt && sync'
+done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+to_utf8=$(median "${times[to_utf8]}") to_utf8_rss=$(median "${rss[to_utf8]}")
+to_dos=$(median "${times[to_dos]}") to_dos_rss=$(median "${rss[to_dos]}")
+iconv_to_utf8=$(median "${times[iconv_to_utf8]}") iconv_to_dos=$(median "${times[iconv_to_dos]}")
+cp_utf8=$(median "${times[cp_utf8]}")
+echo "medians of $runs rounds; load average after: $load_after"
+printf '%-44s %8s s  %8s KiB\n' "zqv-convert, DOS 866 to UTF-8, with backup" "$to_utf8" "$to_utf8_rss"
+printf '%-44s %8s s  %8s KiB\n' "zqv-convert, UTF-8 to DOS 866, with backup" "$to_dos" "$to_dos_rss"
+printf '%-44s %8s s\n' "iconv -f CP866 -t UTF-8" "$iconv_to_utf8"
+printf '%-44s %8s s\n' "iconv -f UTF-8 -t CP866" "$iconv_to_dos"
+printf '%-44s %8s s\n' "cp + sync of the UTF-8 file ($(($(stat -c %s utf8.txt) / 1048576)) MiB)" "$cp_utf8"
+echo
+for direction in to_utf8 to_dos; do
+    ours=${!direction}
+    reference=iconv_$direction
+    speedup=$(ratio "${!reference}" "$ours")
+    of_cp=$(ratio "$ours" "$cp_utf8")
+    rss_name=${direction}_rss
+    rss_mib=$(ratio "${!rss_name}" 1024)
+    name=$([ "$direction" = to_utf8 ] && echo "to UTF-8" || echo "to DOS 866")
+    target "$name, speed-up over iconv:" "$speedup" "${speedup}x" ">=" 2 x
+    target "$name, time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 1.5 x
+    target "$name, peak memory:" "$rss_mib" "$rss_mib MiB" "<" 16 " MiB"
+done

@@ -5,10 +5,70 @@
 #include "platform/gui/Shell.h"
 #include "platform/runtime/Exceptions.h"
 
+#include <QAccessibleWidget>
 #include <utility>
+
+// The link as assistive technology sees it: its role, its caption as read, the target as its value, and
+// one action, the click without the mouse.
+class TUrlLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit TUrlLabelAccessible(TZQVUrlLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    static QAccessibleInterface* Create(const QString& className, QObject* object)
+    {
+        auto* label = qobject_cast<TZQVUrlLabel*>(object);
+        return label && className == QLatin1String(TZQVUrlLabel::staticMetaObject.className())
+                   ? new TUrlLabelAccessible(label)
+                   : nullptr;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return Label().ReadCaption();
+        case QAccessible::Value:
+            return Label().Target();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = true;
+        state.traversed = Label().FVisited;
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction())
+            return;
+        // The OnClick handler first, as with a click.
+        CallFromQt([this] {
+            Label().Click();
+            Label().OpenTarget();
+        });
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    TZQVUrlLabel& Label() const { return static_cast<TZQVUrlLabel&>(*widget()); }
+};
 
 TZQVUrlLabel::TZQVUrlLabel(QWidget* parent) : TZQVLabel(parent)
 {
+    static const bool heard = [] {
+        QAccessible::installFactory(TUrlLabelAccessible::Create);
+        return true;
+    }();
+    (void)heard;
     Font()->SetColor(clBlue);
     Font()->SetStyle(fsUnderline);
     SetCursor(crZQVHandPoint);
@@ -74,19 +134,18 @@ void TZQVUrlLabel::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
         Font()->SetColor(StateColor());
         return;
     }
-    if (!pressed)
-        return;
-    FVisited = true;
-    Font()->SetColor(FVisitedColor);
-    OpenTarget();
+    if (pressed)
+        OpenTarget();
 }
 
 void TZQVUrlLabel::OpenTarget()
 {
+    FVisited = true;
+    Font()->SetColor(FVisitedColor);
     // The parent form is the window the label stands in; a plain widget around it is none.
     if (!qobject_cast<TForm*>(window()))
         throw EInvalidOperation(
             QStringLiteral("Control '%1' has no parent window").arg(Name()).toStdString());
-    // The shell's answer is not needed: a target nothing can open leaves the label visited, silently.
-    ShellOpen(FURL.isEmpty() ? Caption() : FURL);
+    // A target that nothing opens leaves the label visited; the shell's message says why nothing opened.
+    ShellOpen(Target());
 }

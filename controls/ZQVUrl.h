@@ -1,6 +1,8 @@
 #pragma once
 // The hyperlink label: blue and underlined with the pointing-hand cursor, red while a mouse button is
 // held on it, and released over it it turns navy and hands its URL (or else its caption) to the shell.
+// Assistive technology hears it as a link named by its caption, whose press action opens it as a click
+// does.
 //
 //   auto* mail = new TZQVUrlLabel(this);
 //   mail->SetCaption(QStringLiteral("brantel@example.org"));
@@ -42,10 +44,14 @@ protected:
     void MouseLeave() override;
 
 private:
+    friend class TUrlLabelAccessible;
+
     TColor StateColor() const { return FVisited ? FVisitedColor : FUnvisitedColor; }
     void SetStateColor(TColor& field, bool shown, TColor color);
-    // Hands the target to the shell; a label that stands in no form raises EInvalidOperation.
+    // Turns visited and hands the target to the shell; a label that stands in no form raises
+    // EInvalidOperation, a target no program opens the shell's Exception.
     void OpenTarget();
+    QString Target() const { return FURL.isEmpty() ? Caption() : FURL; }
 
     QString FURL;
     TColor FUnvisitedColor = clBlue;

@@ -1,9 +1,12 @@
 #include "converter/ConverterCommand.h"
 
 #include "converter/EncodingGuess.h"
+#include "converter/StandardInput.h"
 #include "engine/BackupRestore.h"
+#include "engine/CharSetMapping.h"
 #include "engine/ConversionPreview.h"
 #include "engine/FileConversion.h"
+#include "platform/runtime/Classes.h"
 #include "platform/runtime/SysUtils.h"
 #include "zqv_version.h"
 
@@ -11,6 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <getopt.h>
+#include <memory>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,6 +25,7 @@ constexpr char ProgramName[] = "zqv-convert";
 
 // Every line fits a terminal of 80 columns.
 constexpr char HelpText[] = R"(Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE...
+       zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi [-]
        zqv-convert [-q|-v] --restore FILE...
 Converts text files in place between the ANSI code page of Windows programs and
 the OEM code page of DOS and console programs, line by line. Each file's old
@@ -29,9 +36,10 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
                          to the OEM one (such as DOS 866)
       --oem-to-ansi      convert from the OEM code page to the ANSI one
       --code-pages ANSI/OEM
-                         the code-page pair, such as 1251/866; without it the
-                         variable ZQV_CODE_PAGES, else the pair of the locale
-                         (LC_ALL, LC_CTYPE, LANG)
+                         the code-page pair, such as 1251/866, or UTF-8/866
+                         for UTF-8 text; without it the variable
+                         ZQV_CODE_PAGES, else the pair of the locale (LC_ALL,
+                         LC_CTYPE, LANG)
   -k, --keep-date        give the converted file the modification time of the
                          original
       --dry-run          change nothing; print for each file its backup name,
@@ -54,6 +62,11 @@ does not end with CR LF gains one at its end, also a file of ASCII characters
 only, whose other bytes stay as they are. Before converting, the file's present
 encoding is guessed: a file that looks like UTF-8, or already in the target
 code page, is refused unless --force is given.
+A UTF-8 byte-order mark that begins the text is dropped; none is added.
+
+With the file name - (or no file while the standard input is not a terminal),
+the standard input is converted to the standard output, with no backup; when it
+is refused, nothing is written.
 
 Messages go to the standard error. Exit status: 0 every file done; 1 a file
 failed or was refused, or with --dry-run would be (the other files are still
@@ -96,7 +109,11 @@ enum : int {
     OptionVersion
 };
 
-TOptions ParseOptions(int argc, char** argv)
+// The file name that stands for the standard input.
+const AnsiString StandardInputName = "-";
+
+// `standardInput`: the standard input is there to be read and is not a terminal.
+TOptions ParseOptions(int argc, char** argv, bool standardInput)
 {
     static const option LongOptions[] = {
         {"ansi-to-oem", no_argument, nullptr, OptionAnsiToOem},
@@ -174,6 +191,15 @@ TOptions ParseOptions(int argc, char** argv)
     options.Files.assign(argv + optind, argv + argc);
     if (options.Help || options.Version)
         return options;
+    if (options.Files.empty() && standardInput)
+        options.Files.push_back(StandardInputName);
+    if (std::find(options.Files.begin(), options.Files.end(), StandardInputName) != options.Files.end()) {
+        if (options.Files.size() > 1)
+            throw EUsageError("- (the standard input) cannot be named with other files");
+        if (options.Mode == TMode::Restore || options.DryRun)
+            throw EUsageError(AnsiString(options.DryRun ? "--dry-run" : "--restore") +
+                              " takes files, not the standard input");
+    }
     if (options.Mode == TMode::Restore) {
         if (options.Direction != 0 || options.DryRun || options.Force || options.KeepDate ||
             !options.CodePages.empty())
@@ -302,6 +328,33 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     return true;
 }
 
+// Converts the standard input to `out` through the guard, as a file is converted but with no backup.
+// Nothing is written before the guard has judged the text. Returns false when it refuses it, or when `out`
+// fails, which the run reports at its end.
+bool ConvertStandardInput(const TOptions& options, const TCodePagePair& pair, int input, std::ostream& out,
+                          std::ostream& err, const std::atomic<bool>& stop)
+{
+    const bool ansiToOem = options.Direction > 0;
+    TStandardInput text(input, stop);
+    const AnsiString refusal = Refusal(GuessEncoding(text.ReadAheadName(), ansiToOem, pair, &stop));
+    if (!refusal.empty() && !options.Force) {
+        PrintRefusal(err, "the standard input", refusal, false);
+        return false;
+    }
+    TCharSetMapper mapper(pair, ansiToOem);
+    const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
+    const auto write = [&out](std::string_view mapped) {
+        return static_cast<bool>(out.write(mapped.data(), static_cast<std::streamsize>(mapped.size())));
+    };
+    while (const std::size_t count = text.Read(piece.get(), CopyPieceSize)) {
+        if (stop)
+            throw EAbort();
+        if (!write(mapper.Map(piece.get(), count)))
+            return false;
+    }
+    return write(mapper.Finish());
+}
+
 void RestoreOne(const TOptions& options, const AnsiString& fileName, std::ostream& err)
 {
     RestoreBackup(fileName);
@@ -311,12 +364,12 @@ void RestoreOne(const TOptions& options, const AnsiString& fileName, std::ostrea
 }
 
 int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
-               const std::atomic<bool>& stop)
+               const std::atomic<bool>& stop, int input)
 {
     TOptions options;
     const TCodePagePair* pair = nullptr;
     try {
-        options = ParseOptions(argc, argv);
+        options = ParseOptions(argc, argv, input >= 0 && isatty(input) == 0);
         if (options.Help) {
             out << HelpText;
             return ExitDone;
@@ -341,13 +394,21 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
             return ExitFailed;
         }
         try {
-            if (options.Mode == TMode::Restore)
+            if (fileName == StandardInputName) {
+                if (input < 0)
+                    throw EReadError("Cannot read the standard input: there is none");
+                if (!ConvertStandardInput(options, *pair, input, out, err, stop))
+                    status = ExitFailed;
+            } else if (options.Mode == TMode::Restore)
                 RestoreOne(options, fileName, err);
             else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
                 status = ExitFailed;
         } catch (const EAbort&) {
-            err << ProgramName << ": stopped; " << fileName
-                << " and the files after it were left as they were\n";
+            if (fileName == StandardInputName)
+                err << ProgramName << ": stopped; the standard input was converted only in part\n";
+            else
+                err << ProgramName << ": stopped; " << fileName
+                    << " and the files after it were left as they were\n";
             return ExitFailed;
         } catch (const Exception& e) {
             err << ProgramName << ": " << Describe(e) << '\n';
@@ -377,7 +438,7 @@ int CheckOutput(int status, std::ostream& out, std::ostream& err)
 } // namespace
 
 int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
-                 const std::atomic<bool>& stop)
+                 const std::atomic<bool>& stop, int input)
 {
-    return CheckOutput(RunCommand(argc, argv, out, err, terminal, stop), out, err);
+    return CheckOutput(RunCommand(argc, argv, out, err, terminal, stop, input), out, err);
 }

@@ -11,6 +11,8 @@
 // file being converted is left as it was (unless its renames have begun) and no further file is done.
 // Returns ExitDone when every file was converted, previewed or restored; ExitFailed when a file failed or
 // was refused, or with --dry-run would be (the others were still done), when the run was stopped, or when
-// `out` or `err` could not be written; ExitUsage when the command line was wrong.
+// `out` or `err` could not be written; ExitUsage when the command line was wrong. `input` is the
+// descriptor of the standard input, which the file name "-" converts to `out`, as does a call without
+// files while it is not a terminal; -1 where there is none.
 int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
-                 const std::atomic<bool>& stop);
+                 const std::atomic<bool>& stop, int input = -1);

@@ -56,7 +56,10 @@ void HoldClosedStandardDescriptors()
 
 int main(int argc, char** argv)
 {
+    // A closed standard input is no input, though it is held open on /dev/null.
+    const bool inputOpen = fcntl(STDIN_FILENO, F_GETFD) != -1;
     HoldClosedStandardDescriptors();
     HandleStopSignals();
-    return RunConverter(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, Stop);
+    return RunConverter(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, Stop,
+                        inputOpen ? STDIN_FILENO : -1);
 }

@@ -1,13 +1,308 @@
 #include "engine/CharSetMapping.h"
 
-AnsiString AnsiToOemStr(AnsiString s, const TCodePagePair& pair)
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t HighBits = 0x8080808080808080u;
+
+// True when the eight bytes at `in` are all ASCII.
+bool AsciiWord(const unsigned char* in)
 {
-    CharToOemBuff(s.data(), s.data(), s.size(), pair);
-    return s;
+    std::uint64_t word;
+    std::memcpy(&word, in, 8);
+    return (word & HighBits) == 0;
 }
 
-AnsiString OemToAnsiStr(AnsiString s, const TCodePagePair& pair)
+// True when the eight bytes at `in`, the first of which begins a character, hold only whole characters of
+// one or two bytes of UTF-8 (the last one may end on the ninth byte); `starts` then has the top bit set of
+// each byte that begins a character. Bit operations on the eight bytes as one word, byte k in bits 8k to
+// 8k + 7, so that no byte is looked at by itself.
+bool ShortCharactersOnly(const unsigned char* in, std::uint64_t& starts)
 {
-    OemToCharBuff(s.data(), s.data(), s.size(), pair);
-    return s;
+    if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__)
+        return false;
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    std::uint64_t word;
+    std::memcpy(&word, in, 8);
+    // Top bit of each byte 10xxxxxx (a second byte), 110xxxxx (a first of two), 111xxxxx (a first of more).
+    const std::uint64_t second = word & ~(word << 1) & HighBits;
+    const std::uint64_t firstOfTwo = word & (word << 1) & ~(word << 2) & HighBits;
+    const std::uint64_t firstOfMore = word & (word << 1) & (word << 2) & HighBits;
+    // 0xC0 and 0xC1 begin only overlong forms: a byte of (word & ~0x01) equal to 0xC0 is found as a zero.
+    const std::uint64_t overlong = (word & ~Ones) ^ (0xC0 * Ones);
+    const bool hasOverlong = ((overlong - Ones) & ~overlong & HighBits) != 0;
+    // Every second byte follows a first one, whose own second byte may be the ninth.
+    const std::uint64_t lastFirst = firstOfTwo >> 56;
+    if (firstOfMore != 0 || hasOverlong || second != firstOfTwo << 8 ||
+        (lastFirst != 0 && (in[8] & 0xC0) != 0x80))
+        return false;
+    starts = ~second & HighBits;
+    return true;
+}
+
+// The character of one byte, `lead`, or with `twoBytes` of two, `lead` and `next`. Masks rather than a
+// choice, which the compiler would make a branch, mispredicted as ASCII and letters alternate in running
+// text.
+unsigned ShortCharacter(unsigned lead, unsigned next, bool twoBytes)
+{
+    const unsigned mask = 0u - static_cast<unsigned>(twoBytes);
+    return (lead & ~mask) | (((lead & 0x1F) << 6 | (next & 0x3F)) & mask);
+}
+
+AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiToOem)
+{
+    TCharSetMapper mapper(pair, ansiToOem);
+    AnsiString result(mapper.Map(s.data(), s.size()));
+    result += mapper.Finish(false);
+    return result;
+}
+
+} // namespace
+
+TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, bool countSubstituted)
+    : FPair(pair), FAnsiToOem(ansiToOem), FKind(!IsUtf8(pair) ? TKind::Bytes
+                                                : ansiToOem   ? TKind::FromUtf8
+                                                              : TKind::ToUtf8),
+      FCountSubstituted(countSubstituted)
+{
+    if (FKind == TKind::FromUtf8)
+        FOemBytes = OemBytesOfCharacters(pair);
+    if (FKind != TKind::ToUtf8)
+        return;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        const char16_t c = pair.OemCharacters->Characters[byte];
+        TUtf8Form& form = FUtf8Forms[byte];
+        if (c < 0x80) {
+            form = {{static_cast<unsigned char>(c)}, 1};
+        } else if (c < 0x800) {
+            form = {
+                {static_cast<unsigned char>(0xC0 | c >> 6), static_cast<unsigned char>(0x80 | (c & 0x3F))},
+                2};
+        } else {
+            form = {{static_cast<unsigned char>(0xE0 | c >> 12),
+                     static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F)),
+                     static_cast<unsigned char>(0x80 | (c & 0x3F))},
+                    3};
+        }
+    }
+}
+
+char* TCharSetMapper::Room(std::size_t size)
+{
+    if (size > FCapacity) {
+        FBuffer.reset(new char[size]);
+        FCapacity = size;
+    }
+    return FBuffer.get();
+}
+
+std::string_view TCharSetMapper::Given(char* out, std::size_t count)
+{
+    if (count >= 2) {
+        FLastTwo[0] = out[count - 2];
+        FLastTwo[1] = out[count - 1];
+    } else if (count == 1) {
+        FLastTwo[0] = FLastTwo[1];
+        FLastTwo[1] = out[0];
+    }
+    FWritten += static_cast<std::int64_t>(count);
+    return std::string_view(out, count);
+}
+
+std::string_view TCharSetMapper::Map(const char* piece, std::size_t length)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(piece);
+    switch (FKind) {
+    case TKind::Bytes: {
+        char* out = Room(length);
+        if (FAnsiToOem)
+            CharToOemBuff(piece, out, length, FPair);
+        else
+            OemToCharBuff(piece, out, length, FPair);
+        if (FCountSubstituted) {
+            const TByteSet& inexact = FAnsiToOem ? FPair.AnsiToOemInexact : FPair.OemToAnsiInexact;
+            for (std::size_t i = 0; i < length; ++i)
+                FSubstituted += ByteSetContains(inexact, in[i]);
+        }
+        return Given(out, length);
+    }
+    case TKind::FromUtf8: {
+        // One byte at most for each byte read, and one for a character that the last piece began.
+        char* out = Room(length + 1);
+        return Given(out, Decode(in, length, reinterpret_cast<unsigned char*>(out)));
+    }
+    case TKind::ToUtf8: {
+        // Three bytes at most for each byte, and room for the last one to be stored four bytes wide.
+        char* out = Room(3 * length + 1);
+        return Given(out, Encode(in, length, reinterpret_cast<unsigned char*>(out)));
+    }
+    }
+    return {};
+}
+
+std::string_view TCharSetMapper::Finish(bool closeLastLine)
+{
+    char* out = Room(3);
+    std::size_t count = 0;
+    if (FPendingCount > 0) {
+        out[count++] = '?';
+        ++FSubstituted;
+        FPendingCount = 0;
+    }
+    const bool endsWithLineEnd = count == 0 && FLastTwo[0] == '\r' && FLastTwo[1] == '\n';
+    if (closeLastLine && FWritten + static_cast<std::int64_t>(count) > 0 && !endsWithLineEnd) {
+        out[count++] = '\r';
+        out[count++] = '\n';
+    }
+    return Given(out, count);
+}
+
+std::size_t TCharSetMapper::Encode(const unsigned char* in, std::size_t length, unsigned char* out) const
+{
+    unsigned char* const start = out;
+    std::size_t i = 0;
+    while (i < length) {
+        if (i + 8 <= length && AsciiWord(in + i)) {
+            std::memcpy(out, in + i, 8);
+            out += 8;
+            i += 8;
+            continue;
+        }
+        const TUtf8Form& form = FUtf8Forms[in[i++]];
+        std::memcpy(out, &form, 4);
+        out += form.Length;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, unsigned char* out)
+{
+    unsigned char* const start = out;
+    std::size_t i = 0;
+    if (FPendingCount > 0) {
+        // The character's first bytes came with the last piece: join them with the first of this one.
+        unsigned char joined[8];
+        std::memcpy(joined, FPending, FPendingCount);
+        const std::size_t taken = std::min(4 - FPendingCount, length);
+        std::memcpy(joined + FPendingCount, in, taken);
+        const TDecoded decoded = DecodeCharacter(joined, FPendingCount + taken, out);
+        out += decoded.Written;
+        const std::size_t used = decoded.Used;
+        if (used == 0) {
+            std::memcpy(FPending, joined, FPendingCount + taken);
+            FPendingCount += taken;
+            return 0;
+        }
+        // A start that turned out not to be UTF-8 is never shorter than the bytes kept.
+        i = used - FPendingCount;
+        FPendingCount = 0;
+    }
+    // Only a character that begins with 0xEF can be a byte-order mark.
+    if (FAtStart && i < length && in[i] != 0xEF)
+        FAtStart = false;
+    // Locals, as the stores through `out` could otherwise change the members for all the compiler knows.
+    const std::uint16_t* const oemBytes = FOemBytes;
+    std::int64_t substituted = 0;
+    while (i < length) {
+        // Eight bytes of ASCII and two-byte characters (Latin, Greek, Cyrillic letters) at once.
+        std::uint64_t starts;
+        if (length - i > 8 && ShortCharactersOnly(in + i, starts)) {
+            // Every byte is looked up, a second byte's lookup being overwritten by the next character's:
+            // no branch, and no position waits for the byte before it.
+            for (unsigned k = 0; k < 8; ++k) {
+                const unsigned byte = in[i + k];
+                const std::uint16_t mapped = oemBytes[ShortCharacter(byte, in[i + k + 1], byte >= 0x80)];
+                const unsigned start = static_cast<unsigned>(starts >> (8 * k + 7)) & 1;
+                *out = static_cast<unsigned char>(mapped);
+                out += start;
+                substituted += (mapped >> 8) & start;
+            }
+            i += 8 + (in[i + 7] >= 0xC2); // a character that begins on the eighth byte ends on the ninth
+            continue;
+        }
+        const unsigned lead = in[i];
+        const unsigned next = i + 1 < length ? in[i + 1] : 0;
+        const bool twoBytes = lead - 0xC2 <= 0xDF - 0xC2 && (next & 0xC0) == 0x80;
+        if (lead < 0x80 || twoBytes) {
+            const std::uint16_t mapped = oemBytes[ShortCharacter(lead, next, twoBytes)];
+            *out++ = static_cast<unsigned char>(mapped);
+            substituted += mapped >> 8;
+            i += 1 + twoBytes;
+            continue;
+        }
+        const TDecoded decoded = DecodeCharacter(in + i, length - i, out);
+        out += decoded.Written;
+        const std::size_t used = decoded.Used;
+        if (used == 0) {
+            FPendingCount = length - i;
+            std::memcpy(FPending, in + i, FPendingCount);
+            break;
+        }
+        i += used;
+    }
+    FSubstituted += substituted;
+    return static_cast<std::size_t>(out - start);
+}
+
+// Decodes the character at `in` and writes its byte (none for a leading byte-order mark). Returns the bytes
+// it took: those of the character, or of the longest start of one that is not completed ("?"); 0 when the
+// bytes available are the start of a character and end before it does.
+TCharSetMapper::TDecoded TCharSetMapper::DecodeCharacter(const unsigned char* in, std::size_t available,
+                                                         unsigned char* out)
+{
+    const unsigned lead = in[0];
+    std::size_t length = 1;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    char32_t character = lead;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        character = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        character = lead & 0x0F;
+        // The second byte's range rules out overlong forms and surrogates.
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        character = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    const bool valid = length > 1 || lead < 0x80;
+    std::size_t k = 1;
+    for (; valid && k < length; ++k) {
+        if (k == available)
+            return {0, false};
+        const unsigned byte = in[k];
+        if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF))
+            break;
+        character = character << 6 | (byte & 0x3F);
+    }
+    const bool atStart = FAtStart;
+    FAtStart = false;
+    if (!valid || k < length) {
+        *out = '?';
+        ++FSubstituted;
+        return {k, true};
+    }
+    if (atStart && character == 0xFEFF)
+        return {k, false};
+    const std::uint16_t mapped = character < 0x10000 ? FOemBytes[character] : UnmappedCharacter | '?';
+    *out = static_cast<unsigned char>(mapped);
+    FSubstituted += mapped >> 8;
+    return {k, true};
+}
+
+AnsiString AnsiToOemStr(const AnsiString& s, const TCodePagePair& pair)
+{
+    return MapString(s, pair, true);
+}
+
+AnsiString OemToAnsiStr(const AnsiString& s, const TCodePagePair& pair)
+{
+    return MapString(s, pair, false);
 }

@@ -1,5 +1,6 @@
 #include "engine/ConversionPreview.h"
 
+#include "engine/CharSetMapping.h"
 #include "engine/FileSteps.h"
 #include "platform/runtime/Classes.h"
 
@@ -11,32 +12,28 @@ TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem,
     TFileStream source(fileName, fmOpenRead);
     RequireHeldUnderName(source, fileName);
 
-    const TByteSet& inexact = ansiToOem ? pair.AnsiToOemInexact : pair.OemToAnsiInexact;
-
+    TCharSetMapper mapper(pair, ansiToOem, true);
     TConversionPreview preview;
     std::vector<char> buffer(CopyPieceSize);
-    bool afterCarriageReturn = false; // the byte before was a CR
-    bool endsWithLineBreak = false;   // the bytes so far end with CR LF
+    bool afterCarriageReturn = false; // the byte written before was a CR
+    // Lines as written: each ends with a CR LF, the last one's added where it lacks one.
+    const auto countLines = [&](std::string_view mapped) {
+        for (const char c : mapped) {
+            preview.Lines += c == '\n' && afterCarriageReturn;
+            afterCarriageReturn = c == '\r';
+        }
+    };
     for (;;) {
         if (stop != nullptr && *stop)
             throw EAbort();
         const std::size_t count = source.Read(buffer.data(), buffer.size());
         if (count == 0)
             break;
-        for (std::size_t i = 0; i < count; ++i) {
-            const char c = buffer[i];
-            endsWithLineBreak = c == '\n' && afterCarriageReturn;
-            preview.Lines += endsWithLineBreak;
-            afterCarriageReturn = c == '\r';
-            preview.Substituted += ByteSetContains(inexact, static_cast<unsigned char>(c));
-        }
+        countLines(mapper.Map(buffer.data(), count));
         preview.Bytes += static_cast<std::int64_t>(count);
     }
-    preview.ConvertedBytes = preview.Bytes;
-    // A last line without CR LF is a line too, and is written with one.
-    if (preview.Bytes > 0 && !endsWithLineBreak) {
-        ++preview.Lines;
-        preview.ConvertedBytes += 2;
-    }
+    countLines(mapper.Finish());
+    preview.ConvertedBytes = mapper.Written();
+    preview.Substituted = mapper.Substituted();
     return preview;
 }

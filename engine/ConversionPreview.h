@@ -9,12 +9,14 @@
 
 struct TConversionPreview
 {
-    // Lines as the conversion splits them: at CR LF only; a last line without CR LF counts too.
+    // Lines as the conversion writes them, each with CR LF: a last line without CR LF counts too.
     std::int64_t Lines = 0;
-    // The file's size now, and after the conversion (every line is written with CR LF).
+    // The file's size now, and after the conversion (every line is written with CR LF; with UTF-8 a
+    // character takes one to four bytes).
     std::int64_t Bytes = 0;
     std::int64_t ConvertedBytes = 0;
-    // Characters that the other code page lacks: they become a look-alike or "?".
+    // Characters that the other code page lacks, and bytes that are not UTF-8 where UTF-8 is read: they
+    // become a look-alike or "?".
     std::int64_t Substituted = 0;
 };
 

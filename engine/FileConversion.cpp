@@ -1,5 +1,6 @@
 #include "engine/FileConversion.h"
 
+#include "engine/CharSetMapping.h"
 #include "engine/FileSteps.h"
 #include "engine/ZQVFileStream.h"
 #include "platform/runtime/SysUtils.h"
@@ -87,12 +88,10 @@ std::unique_ptr<TZQVFileStream> CreateTemporary(const AnsiString& temporaryName,
 void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOem, const TCodePagePair& pair,
                 const TConversionMonitor& monitor)
 {
-    const auto map = ansiToOem ? CharToOemBuff : OemToCharBuff;
+    TCharSetMapper mapper(pair, ansiToOem);
     const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
     const std::int64_t total = source.Size();
     std::int64_t done = 0;
-    bool endsWithLineEnd = true; // also for an empty file, which gains nothing
-    char last = '\0';
     while (done < total) {
         StopWhenCancelled(monitor);
         const std::size_t wanted =
@@ -101,10 +100,8 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
         if (count == 0)
             throw EReadError("Stream read error in file " + source.FileName() +
                              ": nothing could be read before the end of the file");
-        endsWithLineEnd = piece[count - 1] == '\n' && (count > 1 ? piece[count - 2] : last) == '\r';
-        last = piece[count - 1];
-        map(piece.get(), piece.get(), count, pair);
-        temporary.Write(piece.get(), count);
+        const std::string_view mapped = mapper.Map(piece.get(), count);
+        temporary.Write(mapped.data(), mapped.size());
         done += static_cast<std::int64_t>(count);
         if (monitor.Progress)
             monitor.Progress(done, total);
@@ -114,8 +111,8 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
     if (source.Read(piece.get(), 1) != 0)
         throw EReadError("Stream read error in file " + source.FileName() +
                          ": the file grew while it was read");
-    if (!endsWithLineEnd)
-        temporary.WriteLine(AnsiString());
+    const std::string_view rest = mapper.Finish();
+    temporary.Write(rest.data(), rest.size());
     if (total == 0 && monitor.Progress)
         monitor.Progress(0, 0);
 }

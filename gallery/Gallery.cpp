@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr Section Sections[] = {
     RenderFileControlsGallery,
 };
 
-bool SaveFailed = false;
+bool Failed = false;
 
 } // namespace
 
@@ -29,7 +30,7 @@ void SavePicture(const QPixmap& picture, const QDir& out, const QString& name, i
     const QString large = out.filePath(QStringLiteral("%1-%2x.png").arg(name).arg(scale));
     if (!picture.save(plain) || !picture.scaled(picture.size() * scale).save(large)) {
         std::fprintf(stderr, "ZQVGallery: cannot write %s\n", qPrintable(plain));
-        SaveFailed = true;
+        Failed = true;
     }
 }
 
@@ -56,7 +57,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ZQVGallery: cannot create %s\n", argv[1]);
         return 1;
     }
+    // No one is there to close a message box: what goes wrong while a sheet is drawn fails the run.
+    const auto fail = [](const QString& message) {
+        std::fprintf(stderr, "ZQVGallery: %s\n", qPrintable(message));
+        Failed = true;
+    };
+    app.SetOnException(fail);
     for (Section render : Sections)
-        render(out);
-    return SaveFailed ? 1 : 0;
+        try {
+            render(out);
+        } catch (const std::exception& e) {
+            fail(QString::fromLocal8Bit(e.what()));
+        }
+    return Failed ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 
 #include "controls/ZQVCursors.h"
 #include "controls/ZQVUrl.h"
+#include "platform/gui/Form.h"
 #include "platform/gui/Screen.h"
 
 #include <QApplication>
@@ -18,8 +19,8 @@ namespace {
 
 constexpr int Margin = 8;
 
-// A panel in the face colour, as the windows are.
-class TPanel : public TWinControl<QWidget>
+// A window in the face colour, as the program's are; a link opens only inside a form.
+class TPanel : public TForm
 {
 public:
     TPanel(int width, int height)

@@ -20,10 +20,12 @@ fi
 
 build=${BUILD_DIR:-$source/build}
 case $build in /*) ;; *) build=$source/$build ;; esac
+program="$build/app/ZQVBrantel"
+[ -x "$program" ] || echo "Building ZQV Brantel for the first time: this takes a few minutes." >&2
 # Ninja finds in a fraction of a second that nothing is to be done; make takes seconds.
 [ -f "$build/CMakeCache.txt" ] || CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja} cmake -S "$source" -B "$build" >/dev/null
+# The build counts its steps as it goes ([12/247] ...).
 cmake --build "$build" -j"$(nproc)" --target ZQVBrantel
-program="$build/app/ZQVBrantel"
 
 if ! $headless; then
   exec "$program" "$@"

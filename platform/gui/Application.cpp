@@ -97,7 +97,10 @@ void TApplication::HandleException()
     } catch (...) {
         message = QStringLiteral("Unknown exception");
     }
-    MessageBox(message, Title(), MB_OK | MB_ICONERROR);
+    if (FOnException)
+        FOnException(message);
+    else
+        MessageBox(message, Title(), MB_OK | MB_ICONERROR);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class TForm;
 
@@ -46,6 +47,9 @@ public:
     // stop, shows nothing. Call it from a catch block; the message loop calls it for whatever escapes an
     // event handler.
     void HandleException();
+    // Takes the message instead of the box, where no one is there to close one.
+    using TExceptionEvent = std::function<void(const QString& message)>;
+    void SetOnException(TExceptionEvent handler) { FOnException = std::move(handler); }
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -55,6 +59,7 @@ private:
     QList<QPointer<TForm>> FForms;
     QPointer<TForm> FMainForm;
     QString FTitle;
+    TExceptionEvent FOnException;
 };
 
 // The one application object.

@@ -41,6 +41,12 @@ void TDirectoryListBox::SetFileList(TFileListBox* fileList)
     FFileList->SetDirectoryBytes(FDirectory);
 }
 
+void TDirectoryListBox::Update()
+{
+    LeaveVanishedDirectory();
+    Fill(FDirectory, ReadDirectory(FDirectory, TEntryKind::Directories));
+}
+
 void TDirectoryListBox::LeaveVanishedDirectory()
 {
     const AnsiString existing = NearestExistingDirectory(FDirectory);

@@ -33,6 +33,10 @@ public:
     TFileListBox* FileList() const { return FFileList; }
     void SetFileList(TFileListBox* fileList);
 
+    // Reads the subdirectories of the directory shown again (leaving it first if it has gone); the file
+    // list is not read.
+    void Update();
+
     // When the directory shown has gone, opens its nearest existing parent (the file list follows) and
     // raises EDirectoryError saying so. The user's next press or key in either list does this first.
     void LeaveVanishedDirectory();

@@ -1,17 +1,15 @@
 #pragma once
-// File names travel as bytes (any byte but '/' and NUL); controls show them decoded the way Qt decodes
-// file names, a byte that does not decode as a replacement character, and keep the bytes beside.
+// File names travel as bytes (any byte but '/' and NUL); controls show them decoded and keep the bytes
+// beside, so that a name leads to its file whatever it shows.
 
 #include "platform/runtime/AnsiString.h"
 
-#include <QFile>
+#include <QString>
 
-inline QString DecodeFileName(const AnsiString& name)
-{
-    return QFile::decodeName(QByteArray::fromStdString(name));
-}
+// A name as the user reads it: UTF-8 where its bytes are UTF-8; otherwise (names from old archives, in
+// 1251 or 866) in the ANSI code page of the pair in use, or as UTF-8 with replacement characters where
+// that side is UTF-8 itself.
+QString DecodeFileName(const AnsiString& name);
 
-inline AnsiString EncodeFileName(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
-}
+// The bytes of a name written as text, in UTF-8.
+AnsiString EncodeFileName(const QString& name);

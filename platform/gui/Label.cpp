@@ -29,6 +29,22 @@ TCustomLabel::~TCustomLabel() = default;
 void TCustomLabel::SetFocusControl(QWidget* control)
 {
     setBuddy(control);
+    UpdateAccelerator();
+}
+
+QString TCustomLabel::ReadCaption() const
+{
+    if (!FShowAccelChar)
+        return Caption();
+    QString text;
+    const QString caption = Caption();
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        // "&&" stands for one "&"; a single one marks the next letter.
+        if (caption[i] == u'&' && ++i == caption.size())
+            break;
+        text += caption[i];
+    }
+    return text;
 }
 
 void TCustomLabel::SetAutoSize(bool autoSize)
@@ -88,6 +104,9 @@ void TCustomLabel::UpdateAccelerator()
     if (!FShowAccelChar)
         text.replace(QLatin1Char('&'), QLatin1String("&&"));
     setText(text);
+    // A list box does not look for a label that points at it, as other controls do.
+    if (QWidget* control = buddy())
+        control->setAccessibleName(ReadCaption());
 }
 
 void TCustomLabel::CMFontChanged()

@@ -37,7 +37,8 @@ public:
     explicit TCustomLabel(QWidget* parent = nullptr);
     ~TCustomLabel() override;
 
-    // The control that an accelerator of the caption gives the focus to.
+    // The control that an accelerator of the caption gives the focus to. It is heard by the caption's
+    // name, as a sighted user reads it beside the control.
     QWidget* FocusControl() const { return buddy(); }
     void SetFocusControl(QWidget* control);
     bool AutoSize() const { return FAutoSize; }
@@ -58,6 +59,8 @@ public:
 
     // The text that is drawn.
     virtual QString GetLabelText() const { return Caption(); }
+    // The caption as a sighted user reads it: without the "&" that marks the accelerator.
+    QString ReadCaption() const;
 
     using TControl::OnDblClick;
     using TControl::SetOnDblClick;
@@ -111,7 +114,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    // Gives QLabel the caption, with "&" doubled when it is an ordinary character.
+    // Gives QLabel the caption, with "&" doubled when it is an ordinary character, and names the focus
+    // control by it.
     void UpdateAccelerator();
 
     TCanvas FCanvas;

@@ -1,8 +1,39 @@
 #include "platform/gui/MessageBox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QList>
 
 namespace {
+
+// Where a line may break besides spaces: after each path separator, else within a run of this many
+// characters, so that a long path wraps inside the box and is read whole.
+constexpr QChar BreakHere = u'\u200B'; // zero width space
+constexpr int LongestRun = 40;
+
+QString WithLineBreakPlaces(const QString& text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    for (const QChar c : text) {
+        if (run == LongestRun) {
+            result += BreakHere;
+            run = 0;
+        }
+        result += c;
+        if (c.isSpace()) {
+            run = 0;
+        } else if (c == u'/') {
+            result += BreakHere;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return result;
+}
 
 // One line break for each CR, LF, CR LF or LF CR.
 QString NormalizeLineBreaks(const QString& text)
@@ -51,10 +82,22 @@ QMessageBox::Icon IconOf(unsigned flags)
 } // namespace
 
 TMessageBox::TMessageBox(const QString& text, const QString& caption, Icon icon, QWidget* parent)
-    : QMessageBox(icon, caption, NormalizeLineBreaks(text), QMessageBox::NoButton, parent), FGivenText(text)
+    : QMessageBox(icon, caption, WithLineBreakPlaces(NormalizeLineBreaks(text)), QMessageBox::NoButton,
+                  parent),
+      FGivenText(text)
 {
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);
+}
+
+void TMessageBox::keyPressEvent(QKeyEvent* event)
+{
+    QMessageBox::keyPressEvent(event);
+    // The copy holds the text as it reads, without the places where it may break.
+    if (event == QKeySequence::Copy) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(clipboard->text().remove(BreakHere));
+    }
 }
 
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags, QWidget* parent)

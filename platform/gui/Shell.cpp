@@ -1,5 +1,7 @@
 #include "platform/gui/Shell.h"
 
+#include "platform/runtime/Exceptions.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -9,5 +11,7 @@ void ShellOpen(const QString& target)
     QUrl url(target, QUrl::TolerantMode);
     if (url.scheme().isEmpty())
         url = QUrl::fromUserInput(target);
-    QDesktopServices::openUrl(url);
+    if (!QDesktopServices::openUrl(url))
+        throw Exception(
+            QStringLiteral("Cannot open %1: no program of this desktop opens it.").arg(target).toStdString());
 }

@@ -4,5 +4,5 @@
 
 #include <QString>
 
-// A target that the desktop cannot open is left at that, as a link that leads nowhere.
+// A target that the desktop cannot hand to any program raises Exception saying so.
 void ShellOpen(const QString& target);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -152,9 +154,16 @@ AnsiString PairName(const TCodePagePair& pair)
     return std::to_string(pair.Ansi) + "/" + std::to_string(pair.Oem);
 }
 
-// A code page number of one to five digits, nothing else.
-bool ParseCodePage(const AnsiString& text, unsigned short& codePage)
+// A code page number of one to five digits, nothing else; as the ANSI side also UTF-8, in any case.
+bool ParseCodePage(const AnsiString& text, unsigned short& codePage, bool ansiSide = false)
 {
+    AnsiString upper = text;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (ansiSide && upper == "UTF-8") {
+        codePage = Utf8CodePage;
+        return true;
+    }
     if (text.empty() || text.size() > 5 ||
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
         return false;
@@ -187,6 +196,12 @@ void MapBytes(const TCodePageTable& table, const char* source, char* destination
         destination[i] = static_cast<char>(table[in[i]]);
 }
 
+void RequireBytePair(const TCodePagePair& pair)
+{
+    if (IsUtf8(pair))
+        throw std::logic_error("UTF-8 is not mapped byte for byte");
+}
+
 } // namespace
 
 const std::vector<TCodePagePair>& CodePagePairs()
@@ -209,14 +224,18 @@ const TCodePagePair& ParseCodePagePair(const AnsiString& text)
     const std::size_t slash = text.find('/');
     unsigned short ansi = 0;
     unsigned short oem = 0;
-    if (slash != AnsiString::npos && ParseCodePage(text.substr(0, slash), ansi) &&
+    if (slash != AnsiString::npos && ParseCodePage(text.substr(0, slash), ansi, true) &&
         ParseCodePage(text.substr(slash + 1), oem))
         if (const TCodePagePair* pair = FindCodePagePair(ansi, oem))
             return *pair;
     AnsiString accepted;
-    for (const TCodePagePair& pair : CodePagePairs())
-        accepted += (accepted.empty() ? "" : ", ") + PairName(pair);
-    throw ECodePageError("Unknown code pages \"" + text + "\": ANSI/OEM must be one of " + accepted);
+    AnsiString withUtf8;
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        AnsiString& list = IsUtf8(pair) ? withUtf8 : accepted;
+        list += (list.empty() ? "" : ", ") + (IsUtf8(pair) ? std::to_string(pair.Oem) : PairName(pair));
+    }
+    throw ECodePageError("Unknown code pages \"" + text + "\": ANSI/OEM must be one of " + accepted +
+                         ", or UTF-8/OEM with OEM one of " + withUtf8);
 }
 
 const TCodePagePair& ChooseCodePagePair(const AnsiString& option)
@@ -262,7 +281,7 @@ void SetSystemCodePagePair(const TCodePagePair& pair)
 
 AnsiString AnsiCodePageName(const TCodePagePair& pair)
 {
-    return "Windows-" + std::to_string(pair.Ansi);
+    return IsUtf8(pair) ? AnsiString("UTF-8") : "Windows-" + std::to_string(pair.Ansi);
 }
 
 AnsiString OemCodePageName(const TCodePagePair& pair)
@@ -270,12 +289,35 @@ AnsiString OemCodePageName(const TCodePagePair& pair)
     return "DOS " + std::to_string(pair.Oem);
 }
 
+const std::uint16_t* OemBytesOfCharacters(const TCodePagePair& pair)
+{
+    if (!IsUtf8(pair))
+        throw std::logic_error("Code pages " + PairName(pair) + " are not UTF-8 with an OEM code page");
+    constexpr std::size_t pages = std::size(OemCharacterTable);
+    static std::once_flag made[pages];
+    static std::unique_ptr<std::uint16_t[]> tables[pages];
+    const std::size_t index = static_cast<std::size_t>(pair.OemCharacters - OemCharacterTable);
+    std::call_once(made[index], [&] {
+        const TOemCharacters& page = OemCharacterTable[index];
+        std::unique_ptr<std::uint16_t[]> table(new std::uint16_t[0x10000]);
+        std::fill_n(table.get(), 0x10000, static_cast<std::uint16_t>(UnmappedCharacter | '?'));
+        for (std::size_t k = 0; k < page.LookAlikeCount; ++k)
+            table[page.LookAlikes[k].Character] = UnmappedCharacter | page.LookAlikes[k].Byte;
+        for (unsigned byte = 0; byte < 256; ++byte)
+            table[page.Characters[byte]] = static_cast<std::uint16_t>(byte);
+        tables[index] = std::move(table);
+    });
+    return tables[index].get();
+}
+
 void CharToOemBuff(const char* source, char* destination, std::size_t length, const TCodePagePair& pair)
 {
+    RequireBytePair(pair);
     MapBytes(pair.AnsiToOem, source, destination, length);
 }
 
 void OemToCharBuff(const char* source, char* destination, std::size_t length, const TCodePagePair& pair)
 {
+    RequireBytePair(pair);
     MapBytes(pair.OemToAnsi, source, destination, length);
 }

@@ -21,6 +21,29 @@ inline bool ByteSetContains(const TByteSet& set, unsigned char byte)
     return (set[byte / 64] >> (byte % 64) & 1) != 0;
 }
 
+// The number under which Windows knows UTF-8 as a code page.
+constexpr unsigned short Utf8CodePage = 65001;
+
+// A character that an OEM code page lacks and the byte of its look-alike there.
+struct TLookAlike
+{
+    char16_t Character;
+    unsigned char Byte;
+};
+
+// An OEM code page as UTF-8 text meets it.
+struct TOemCharacters
+{
+    unsigned short CodePage;
+    // The character of each byte. A byte that the code page leaves undefined has one of its own (the C1
+    // control of its number for 0x80 to 0x9F, else U+F700 + byte), so that no byte is lost on the way to
+    // UTF-8 and back.
+    std::array<char16_t, 256> Characters;
+    // The characters without a byte of their own that have a look-alike, in ascending order.
+    const TLookAlike* LookAlikes;
+    std::size_t LookAlikeCount;
+};
+
 struct TCodePagePair
 {
     unsigned short Ansi;
@@ -31,7 +54,22 @@ struct TCodePagePair
     // or "?", so converting them back does not give the original.
     TByteSet AnsiToOemInexact;
     TByteSet OemToAnsiInexact;
+    // Where the ANSI side is UTF-8 (Ansi is Utf8CodePage), the OEM code page's characters; the byte tables
+    // are then empty, as a character may take up to four bytes. Null for a pair of two code pages.
+    const TOemCharacters* OemCharacters;
 };
+
+// True for a pair whose ANSI side is UTF-8.
+inline bool IsUtf8(const TCodePagePair& pair)
+{
+    return pair.Ansi == Utf8CodePage;
+}
+
+// For a UTF-8 pair, the OEM byte of each character of the Basic Multilingual Plane: the low 8 bits hold
+// the byte, and UnmappedCharacter is set where the code page lacks the character (the byte is then its
+// look-alike or "?"). Made once per code page, on first use.
+constexpr std::uint16_t UnmappedCharacter = 0x100;
+const std::uint16_t* OemBytesOfCharacters(const TCodePagePair& pair);
 
 // Every pair that a locale can select, with its tables.
 const std::vector<TCodePagePair>& CodePagePairs();
@@ -51,7 +89,8 @@ public:
 
 // The pair with these code pages among CodePagePairs(), or nullptr.
 const TCodePagePair* FindCodePagePair(unsigned short ansi, unsigned short oem);
-// The pair written "ANSI/OEM", such as "1251/866". Raises ECodePageError, naming the text and the
+// The pair written "ANSI/OEM", such as "1251/866", or with UTF-8 (in any letter case) or 65001 as its ANSI
+// side, such as "UTF-8/866". Raises ECodePageError, naming the text and the
 // accepted pairs, for anything else.
 const TCodePagePair& ParseCodePagePair(const AnsiString& text);
 // The pair a run is to use: `option` when it is not empty, else the variable ZQV_CODE_PAGES when it is
@@ -65,12 +104,12 @@ const TCodePagePair& SystemCodePagePair();
 // Makes `pair` the process's pair; meant for the start of a program, before anything is converted.
 void SetSystemCodePagePair(const TCodePagePair& pair);
 
-// The names under which users know the two code pages of a pair: "Windows-1251", "DOS 866".
+// The names under which users know the two code pages of a pair: "Windows-1251" or "UTF-8", "DOS 866".
 AnsiString AnsiCodePageName(const TCodePagePair& pair);
 AnsiString OemCodePageName(const TCodePagePair& pair);
 
-// Map `length` bytes, NUL included, from the ANSI to the OEM code page or back. `destination` may be
-// `source` itself.
+// Map `length` bytes, NUL included, from the ANSI to the OEM code page or back, for a pair of two code
+// pages (not a UTF-8 one, where one byte may become several). `destination` may be `source` itself.
 void CharToOemBuff(const char* source, char* destination, std::size_t length,
                    const TCodePagePair& pair = SystemCodePagePair());
 void OemToCharBuff(const char* source, char* destination, std::size_t length,

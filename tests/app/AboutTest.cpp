@@ -8,6 +8,8 @@
 #include "platform/gui/Screen.h"
 #include "zqv_version.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QUrl>
@@ -250,6 +252,45 @@ TEST_F(AboutTest, TheWebLinkOpensItsCaptionAndTheMailLinkItsUrl)
     QTest::mouseClick(about.LblUrlHomePage, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(about.LblUrlEMail, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_THAT(shell.Opened, ElementsAre(HomePage, "mailto:" + MailAddress));
+}
+
+// Without the mouse, through the press action a screen reader offers: the link opens as a click opens it
+// (OnClick first), turns visited and is heard so.
+TEST_F(AboutTest, ThePressActionOpensALinkAsAClickDoes)
+{
+    const TShellRecorder shell;
+    TFrmAbout about(&Form());
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    int clicks = 0;
+    about.LblUrlEMail->SetOnClick([&clicks, &shell](TObject*) {
+        EXPECT_TRUE(shell.Opened.isEmpty());
+        ++clicks;
+    });
+    QAccessibleInterface* link = QAccessible::queryAccessibleInterface(about.LblUrlEMail);
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->state().traversed);
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    EXPECT_EQ(clicks, 1);
+    EXPECT_THAT(shell.Opened, ElementsAre("mailto:" + MailAddress));
+    EXPECT_TRUE(link->state().traversed);
+    EXPECT_EQ(about.LblUrlEMail->Font()->Color(), clNavy);
+}
+
+// A desktop with no program for the address says so, and the link stays visited.
+TEST_F(AboutTest, ALinkNoProgramOpensSaysSo)
+{
+    TFrmAbout about(&Form());
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    TMessageBoxes boxes;
+    QTest::mouseClick(about.LblUrlHomePage, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::qWait(50);
+
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(boxes.Messages()[0].Text, "Cannot open " + HomePage + ": no program of this desktop opens it.");
+    EXPECT_EQ(about.LblUrlHomePage->Font()->Color(), clNavy);
 }
 
 } // namespace

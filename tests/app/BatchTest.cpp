@@ -6,9 +6,11 @@
 
 #include "engine/CharSetMapping.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -186,6 +188,37 @@ INSTANTIATE_TEST_SUITE_P(CharacterSet, Direction,
                          ::testing::Values(TDirectionCase{&TFrmMain::OptAnsiOem, "Ansi to Oem", true},
                                            TDirectionCase{&TFrmMain::OptOemAnsi, "Oem to Ansi", false}));
 
+// A question about a long path wraps it, after a separator or else anywhere, so that the box stays on a
+// screen of 1024 pixels (the test's screen may be narrower) and the whole path is read.
+TEST_F(BatchTest, AQuestionAboutALongNameWrapsItOnTheScreen)
+{
+    const std::string name = std::string(236, 'n') + ".TXT";
+    WriteFileBytes(Path(name), Original);
+    Form().LbxFiles->Update();
+    Form().OptForEach->SetChecked(true);
+    Select({QString::fromStdString(name)});
+    TMessageBoxes boxes({QMessageBox::No});
+    QRect box;
+    QRect screen;
+    bool whole = false;
+    boxes.BeforeAnswer = [&](const TShownBox&) {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        box = shown->frameGeometry();
+        screen = shown->screen()->availableGeometry();
+        const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        // No piece wider than the label, and all lines within its height.
+        whole = label->minimumSizeHint().width() <= label->width() &&
+                label->heightForWidth(label->width()) <= label->height();
+    };
+    Convert();
+
+    ASSERT_EQ(boxes.Questions().size(), 1);
+    EXPECT_EQ(boxes.Questions()[0].Text, Question(PathOf(name.c_str())));
+    EXPECT_LE(box.width(), std::min(1024, screen.width()));
+    EXPECT_TRUE(whole);
+    EXPECT_TRUE(IsUntouched(name.c_str()));
+}
+
 TEST_F(BatchTest, NothingSelectedAsksNothingConvertsNothingAndKeepsTheList)
 {
     WriteFileBytes(Path("E.TXT"), Original);
@@ -330,6 +363,7 @@ struct TProgressView
 {
     QString File, Count, Bytes;
     int Bar = -1;
+    QString BarHeard; // the bar's accessible name
 };
 
 // A window holding a progress bar of its own (the main window holds the progress window).
@@ -354,6 +388,8 @@ TProgressView View(const QDialog& window)
     view.Count = labels.value(1)->text();
     view.Bytes = labels.value(2)->text();
     view.Bar = window.findChild<QProgressBar*>()->value();
+    view.BarHeard =
+        QAccessible::queryAccessibleInterface(window.findChild<QProgressBar*>())->text(QAccessible::Name);
     return view;
 }
 
@@ -398,8 +434,8 @@ protected:
     }
 };
 
-// A batch that runs past a second: the window appears, names the file, counts the files and shows the
-// bytes of the file done; each file is held until its texts have been read.
+// A batch that runs past a second: the window appears, names the file, counts the files, shows the bytes
+// of the file done and the batch done on its bar; each file is held until its texts have been read.
 TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
 {
     std::atomic<int> released{0};
@@ -437,7 +473,8 @@ TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
         EXPECT_EQ(seen[i].File, "Converting " + PathOf(names[i]));
         EXPECT_EQ(seen[i].Count, QStringLiteral("%1 of 3").arg(i + 1));
         EXPECT_EQ(seen[i].Bytes, size + " of " + size + " bytes");
-        EXPECT_EQ(seen[i].Bar, 1000);
+        EXPECT_EQ(seen[i].Bar, (i + 1) * 1000 / 3);
+        EXPECT_EQ(seen[i].BarHeard, seen[i].Count);
         EXPECT_TRUE(IsConverted(names[i]));
     }
     EXPECT_EQ(shown.Count, 1);

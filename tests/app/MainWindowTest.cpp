@@ -167,6 +167,86 @@ TEST_F(MainWindowTest, SelectionBoxListsTheSelectedNamesInListOrder)
     EXPECT_EQ(Form().FileNameEdit->Text(), "");
 }
 
+struct TSelectionKeyCase
+{
+    const char* Name;
+    QStringList Clicked; // the first clicked, the others added with Ctrl
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    QStringList Selected; // afterwards
+};
+
+class SelectionKey : public ProgramWindowTest, public ::testing::WithParamInterface<TSelectionKeyCase>
+{
+};
+
+// Whatever key changes the selection, the box names exactly what Convert would convert.
+TEST_P(SelectionKey, LeavesTheBoxNamingTheSelection)
+{
+    Select(GetParam().Clicked);
+    QTest::keyClick(Form().LbxFiles, GetParam().Key, GetParam().Modifiers);
+    EXPECT_EQ(Selection(), GetParam().Selected);
+    QString box;
+    for (const QString& name : GetParam().Selected)
+        box += '"' + name + "\" ";
+    EXPECT_EQ(Form().FileNameEdit->Text(), box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, SelectionKey,
+    ::testing::Values(
+        TSelectionKeyCase{"Home", {"A.TXT", "C.TXT"}, Qt::Key_Home, Qt::NoModifier, {"A.TXT"}},
+        // Already on the first name: Home changes nothing.
+        TSelectionKeyCase{
+            "HomeOnTheFirst", {"B.TXT", "A.TXT"}, Qt::Key_Home, Qt::NoModifier, {"A.TXT", "B.TXT"}},
+        TSelectionKeyCase{"End", {"B.TXT"}, Qt::Key_End, Qt::NoModifier, {"notes.pas"}},
+        TSelectionKeyCase{
+            "ShiftEnd", {"C.TXT"}, Qt::Key_End, Qt::ShiftModifier, {"C.TXT", "D.TXT", "notes.pas"}},
+        TSelectionKeyCase{"ShiftHome", {"B.TXT"}, Qt::Key_Home, Qt::ShiftModifier, {"A.TXT", "B.TXT"}},
+        TSelectionKeyCase{"SelectAll",
+                          {"B.TXT"},
+                          Qt::Key_A,
+                          Qt::ControlModifier,
+                          {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "notes.pas"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A selection of thousands of files is shown whole, however long the box's text.
+TEST_F(MainWindowTest, TheSelectionBoxShowsASelectionOfAnyLength)
+{
+    fs::create_directory(Path("many"));
+    QString expected;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = "file-with-a-long-name-" + std::to_string(10000 + i) + ".txt";
+        WriteFileBytes(Path("many/" + name), "");
+        expected += '"' + QString::fromStdString(name) + "\" ";
+    }
+    Form().LbxDirectories->SetDirectoryBytes(Path("many"));
+    ClickItem(*Form().LbxFiles, 0);
+    QTest::keyClick(Form().LbxFiles, Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_GT(expected.size(), 32767);
+    EXPECT_EQ(Form().FileNameEdit->Text(), expected);
+}
+
+// F5 reads both lists again: new files and folders show, the files still there stay selected and the
+// box names them.
+TEST_F(MainWindowTest, F5ReadsBothListsAgainKeepingTheSelection)
+{
+    Select({"B.TXT", "D.TXT"});
+    fs::remove(Path("D.TXT"));
+    WriteFileBytes(Path("AA.TXT"), Original);
+    fs::create_directory(Path("newer"));
+    QTest::keyClick(Form().LbxFiles, Qt::Key_F5);
+
+    EXPECT_THAT(Form().LbxFiles->Items(), ElementsAre("A.TXT", "AA.TXT", "B.TXT", "C.TXT", "notes.pas"));
+    EXPECT_THAT(Selection(), ElementsAre("B.TXT"));
+    EXPECT_EQ(Form().FileNameEdit->Text(), "\"B.TXT\" ");
+    QStringList directories;
+    for (int i = 0; i < Form().LbxDirectories->count(); ++i)
+        directories << Form().LbxDirectories->item(i)->text();
+    EXPECT_THAT(directories, Contains("newer"));
+    EXPECT_EQ(Form().LbxDirectories->DirectoryBytes(), FDir.Dir());
+}
+
 TEST_F(MainWindowTest, DoubleClickOnTheOpenDirectoryRereadsTheFileList)
 {
     WriteFileBytes(Path("E.TXT"), Original);

@@ -10,13 +10,17 @@
 #include "platform/gui/Application.h"
 #include "platform/runtime/CodePages.h"
 
+#include "zqv_version.h"
+
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -102,5 +106,44 @@ TEST(ProgramRun, StartsAsMainDoesAndEndsWithTheMainWindow)
     // The application object freed the main window as the run ended.
     EXPECT_TRUE(FrmMain.isNull());
 }
+
+struct TNoDisplayCase
+{
+    const char* Name;
+    QStringList Arguments;
+    int Status;
+    const char* Output; // on stdout for an answer, on stderr for a refusal
+};
+
+class NoDisplay : public ::testing::TestWithParam<TNoDisplayCase>
+{
+};
+
+// The command line is read before the display is opened: without one, help, the version and a wrong
+// option are answered as with one, never an abort in the platform plugin.
+TEST_P(NoDisplay, AnswersTheCommandLine)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZQV_PROGRAM), GetParam().Arguments);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), GetParam().Status);
+    const QByteArray output =
+        GetParam().Status == 0 ? program.readAllStandardOutput() : program.readAllStandardError();
+    EXPECT_THAT(output.toStdString(), HasSubstr(GetParam().Output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, NoDisplay,
+    ::testing::Values(TNoDisplayCase{"UnknownOption", {"--bogus"}, 2, "Unknown option 'bogus'."},
+                      TNoDisplayCase{"MissingValue", {"a.txt", "--code-pages"}, 2, "Missing value after"},
+                      TNoDisplayCase{"Help", {"--help"}, 0, "--code-pages <ANSI/OEM>"},
+                      TNoDisplayCase{"Version", {"--version"}, 0, ZQVVersion::ReleaseVersion}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -81,14 +81,16 @@ TEST(CommandLine, RefusesAnUnknownOptionAndAMissingValue)
     EXPECT_FALSE(ParseCommandLine({"ZQVBrantel", "--code-pages"}));
 }
 
-// Only these are answered before the window system starts.
-TEST(CommandLine, KnowsWhenItIsAskedForHelpOrTheVersion)
+// The command line is read before the application object takes Qt's own options out: they are left to it.
+TEST(CommandLine, LeavesQtsOwnOptionsToTheApplicationObject)
 {
-    EXPECT_TRUE(AsksForHelpOrVersion({"ZQVBrantel", "a.txt", "--help"}));
-    EXPECT_TRUE(AsksForHelpOrVersion({"ZQVBrantel", "-v"}));
-    EXPECT_FALSE(AsksForHelpOrVersion({"ZQVBrantel", "a.txt", "--code-pages", "1251/866"}));
-    EXPECT_FALSE(AsksForHelpOrVersion({"--help"}));
-    EXPECT_FALSE(AsksForHelpOrVersion({}));
+    const TCommandLine line =
+        ParseCommandLine({"ZQVBrantel", "-platform", "offscreen", "--style=Windows", "a.txt", "-reverse",
+                          "--code-pages", "1251/866", "--qwindowtitle", "Title", "b.txt"})
+            .value();
+    EXPECT_EQ(line.CodePages, "1251/866");
+    EXPECT_THAT(line.Paths, ElementsAre("a.txt", "b.txt"));
+    EXPECT_FALSE(ParseCommandLine({"ZQVBrantel", "-platforms", "offscreen"}));
 }
 
 struct TCodePageChoiceCase
@@ -142,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TCodePageChoiceCase{"Locale", "", nullptr, "el_GR.UTF-8", "Windows-1253 to DOS 737",
                                           "DOS 737 to Windows-1253"},
                       TCodePageChoiceCase{"CLocale", "", nullptr, "C", "Windows-1252 to DOS 437",
-                                          "DOS 437 to Windows-1252"}),
+                                          "DOS 437 to Windows-1252"},
+                      TCodePageChoiceCase{"Utf8Option", "UTF-8/866", "1250/852", "ru_RU.UTF-8",
+                                          "UTF-8 to DOS 866", "DOS 866 to UTF-8"},
+                      TCodePageChoiceCase{"Utf8Variable", "", "65001/850", "ru_RU.UTF-8", "UTF-8 to DOS 850",
+                                          "DOS 850 to UTF-8"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TRefusalCase

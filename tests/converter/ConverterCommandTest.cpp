@@ -1,5 +1,6 @@
 #include "converter/ConverterCommand.h"
 
+#include "platform/runtime/Classes.h"
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/ProgramFixture.h"
@@ -28,9 +29,10 @@ std::string Sample(const std::string& name)
     return *ReadFileBytes(Samples + "/" + name);
 }
 
-// Runs the command with these arguments, stopped from the start when `stopped`.
+// Runs the command with these arguments, stopped from the start when `stopped`, with `input` as the
+// standard input.
 int RunCommand(std::vector<std::string> arguments, std::ostringstream& out, std::ostringstream& err,
-               bool stopped)
+               bool stopped, int input = -1)
 {
     arguments.insert(arguments.begin(), "zqv-convert");
     std::vector<char*> argv;
@@ -38,7 +40,7 @@ int RunCommand(std::vector<std::string> arguments, std::ostringstream& out, std:
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const std::atomic<bool> stop{stopped};
-    return RunConverter(static_cast<int>(arguments.size()), argv.data(), out, err, false, stop);
+    return RunConverter(static_cast<int>(arguments.size()), argv.data(), out, err, false, stop, input);
 }
 
 struct TCommandCase
@@ -355,6 +357,48 @@ INSTANTIATE_TEST_SUITE_P(
                      "exclude each other",
                      {{"a.txt", Russian}}},
         TCommandCase{"NoFile", {}, {"--ansi-to-oem"}, 2, "", "no file named", {}},
+        TCommandCase{"StandardInputWithOtherFiles",
+                     {{"a.txt", Russian}},
+                     {"--ansi-to-oem", "-", "@a.txt"},
+                     2,
+                     "",
+                     "- (the standard input) cannot be named with other files",
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
+        TCommandCase{"DryRunTakesFiles",
+                     {},
+                     {"--dry-run", "--ansi-to-oem", "-"},
+                     2,
+                     "",
+                     "--dry-run takes files, not the standard input",
+                     {}},
+        TCommandCase{"RestoreTakesFiles",
+                     {},
+                     {"--restore", "-"},
+                     2,
+                     "",
+                     "--restore takes files, not the standard input",
+                     {}},
+        TCommandCase{"DosToUtf8",
+                     {{"a.txt", RussianOem}},
+                     {"--code-pages", "UTF-8/866", "--oem-to-ansi", "@a.txt"},
+                     0,
+                     "",
+                     "",
+                     {{"a.txt", RussianUtf8}, {"a.~tx", RussianOem}}},
+        TCommandCase{"Utf8ToDos",
+                     {{"a.txt", RussianUtf8}},
+                     {"--code-pages", "65001/866", "--force", "--ansi-to-oem", "@a.txt"},
+                     0,
+                     "",
+                     "",
+                     {{"a.txt", RussianOem}, {"a.~tx", RussianUtf8}}},
+        TCommandCase{"DryRunCountsUtf8Characters",
+                     {{"a.txt", RussianUtf8}},
+                     {"--code-pages", "UTF-8/866", "--force", "--dry-run", "--ansi-to-oem", "@a.txt"},
+                     0,
+                     "a.~tx, 8 lines, 1235 bytes (686 after), 0 characters without a counterpart",
+                     "",
+                     {{"a.txt", RussianUtf8}, {"a.~tx", ""}}},
         TCommandCase{"UnknownCodePages",
                      {{"a.txt", Russian}},
                      {"--code-pages", "1251/437", "--ansi-to-oem", "@a.txt"},
@@ -363,6 +407,129 @@ INSTANTIATE_TEST_SUITE_P(
                      "1251/437",
                      {{"a.txt", Russian}, {"a.~tx", ""}}}),
     [](const testing::TestParamInfo<TCommandCase>& info) { return info.param.Name; });
+
+struct TFilterCase
+{
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::function<std::string()> Input;
+    // Through a pipe (for a few KiB at most), else from a file.
+    bool Pipe;
+    int Status;
+    std::function<std::string()> Out;
+    std::string Err;
+};
+
+void PrintTo(const TFilterCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TConverterFilterTest : public TRussianPairTest, public testing::WithParamInterface<TFilterCase>
+{
+};
+
+// The standard input converted to the standard output: the whole output compared, and nothing written
+// where the text is refused.
+TEST_P(TConverterFilterTest, ConvertsStandardInputToStandardOutput)
+{
+    const TFilterCase& c = GetParam();
+    const std::string input = c.Input();
+    TTempDir dir;
+    int descriptor = -1;
+    if (c.Pipe) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        close(ends[1]);
+        descriptor = ends[0];
+    } else {
+        WriteFileBytes(dir.Path("input"), input);
+        descriptor = open(dir.Path("input").c_str(), O_RDONLY);
+        ASSERT_GE(descriptor, 0);
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommand(c.Arguments, out, err, false, descriptor), c.Status);
+    close(descriptor);
+    // Compared whole: a dump of megabytes would help no one.
+    EXPECT_TRUE(out.str() == c.Out()) << out.str().size() << " bytes written";
+    ExpectText(err.str(), c.Err, dir.Dir(), "standard error");
+    // Neither a backup nor a temporary file anywhere near.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), c.Pipe ? 0 : 1);
+}
+
+std::string Repeated(const std::string& text, std::size_t times)
+{
+    std::string result;
+    for (std::size_t k = 0; k < times; ++k)
+        result += text;
+    return result;
+}
+
+const std::string LongAscii = Repeated("ASCII only\r\n", 3 * CopyPieceSize / 12);
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TConverterFilterTest,
+    testing::Values(TFilterCase{"DashReadsAPipe",
+                                {"--code-pages", "UTF-8/866", "--oem-to-ansi", "-"},
+                                [] { return Sample(RussianOem); },
+                                true,
+                                0,
+                                [] { return Sample(RussianUtf8); },
+                                ""},
+                    TFilterCase{"NoFileReadsAFile",
+                                {"--code-pages", "UTF-8/866", "--force", "--ansi-to-oem"},
+                                [] { return Sample(RussianUtf8); },
+                                false,
+                                0,
+                                [] { return Sample(RussianOem); },
+                                ""},
+                    TFilterCase{"LastLineGainsCrLf",
+                                {"--code-pages", "UTF-8/866", "--oem-to-ansi"},
+                                [] { return std::string("\x8F\xE0"); },
+                                true,
+                                0,
+                                [] { return std::string("Пр\r\n"); },
+                                ""},
+                    TFilterCase{"EmptyStaysEmpty",
+                                {"--oem-to-ansi", "-"},
+                                [] { return std::string(); },
+                                true,
+                                0,
+                                [] { return std::string(); },
+                                ""},
+                    // A character split between two pieces of the copy.
+                    TFilterCase{"CharacterAcrossPieces",
+                                {"--code-pages", "UTF-8/866", "--force", "--ansi-to-oem"},
+                                [] { return std::string(CopyPieceSize - 1, 'x') + Sample(RussianUtf8); },
+                                false,
+                                0,
+                                [] { return std::string(CopyPieceSize - 1, 'x') + Sample(RussianOem); },
+                                ""},
+                    // Past what is read ahead for the guard, the rest is read as it comes.
+                    TFilterCase{"LongerThanWhatIsReadAhead",
+                                {"--code-pages", "UTF-8/866", "--force", "--ansi-to-oem"},
+                                [] { return LongAscii + Repeated(Sample(RussianUtf8), 2000); },
+                                false,
+                                0,
+                                [] { return LongAscii + Repeated(Sample(RussianOem), 2000); },
+                                ""},
+                    TFilterCase{
+                        "RefusedWritesNothing",
+                        {"--ansi-to-oem", "-"},
+                        [] { return Sample(RussianUtf8); },
+                        true,
+                        1,
+                        [] { return std::string(); },
+                        "zqv-convert: the standard input was not converted: it looks like UTF-8 text"},
+                    TFilterCase{"RefusedAfterMegabytesOfAscii",
+                                {"--ansi-to-oem"},
+                                [] { return LongAscii + Sample(RussianUtf8); },
+                                false,
+                                1,
+                                [] { return std::string(); },
+                                "the standard input was not converted"}),
+    [](const testing::TestParamInfo<TFilterCase>& info) { return info.param.Name; });
 
 // Ctrl+C: the conversion under way stops and removes its temporary file; no later file is touched.
 TEST(ConverterStopTest, LeavesEveryFileAsItWas)

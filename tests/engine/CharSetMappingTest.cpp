@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 const TCodePagePair& Russian()
@@ -14,6 +17,7 @@ struct TMappingCase
     const char* Name;
     std::string Ansi;
     std::string Oem;
+    const char* CodePages = "1251/866";
 };
 
 void PrintTo(const TMappingCase& c, std::ostream* out)
@@ -28,8 +32,9 @@ class TCharSetMappingTest : public testing::TestWithParam<TMappingCase>
 TEST_P(TCharSetMappingTest, BothDirections)
 {
     const TMappingCase& c = GetParam();
-    EXPECT_EQ(AnsiToOemStr(c.Ansi, Russian()), c.Oem);
-    EXPECT_EQ(OemToAnsiStr(c.Oem, Russian()), c.Ansi);
+    const TCodePagePair& pair = ParseCodePagePair(c.CodePages);
+    EXPECT_EQ(AnsiToOemStr(c.Ansi, pair), c.Oem);
+    EXPECT_EQ(OemToAnsiStr(c.Oem, pair), c.Ansi);
 }
 
 // "Privet, mir" and the alphabet's ends in code pages 1251 and 866.
@@ -43,6 +48,18 @@ INSTANTIATE_TEST_SUITE_P(Russian, TCharSetMappingTest,
                                          TMappingCase{"NulInside", std::string("\xC0\0\xC1\0", 4),
                                                       std::string("\x80\0\x81\0", 4)}),
                          [](const testing::TestParamInfo<TMappingCase>& info) { return info.param.Name; });
+
+// Characters that the DOS code page has: exact both ways, and no byte-order mark added.
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, TCharSetMappingTest,
+    testing::Values(
+        TMappingCase{"Cyrillic", "Привет, мир", "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0", "UTF-8/866"},
+        TMappingCase{"BoxDrawingAndNoBreakSpace", "╔═╗\u00A0", "\xC9\xCD\xBB\xFF", "UTF-8/866"},
+        TMappingCase{"NoByteOrderMarkAdded", "abc\r\n", "abc\r\n", "UTF-8/437"},
+        TMappingCase{"NulStays", std::string("\0a", 2), std::string("\0a", 2), "UTF-8/437"},
+        TMappingCase{"GreekIn737", "Ωω", "\x97\xE0", "UTF-8/737"},
+        TMappingCase{"UndefinedBytesHaveCharactersOfTheirOwn", "\uF7DB\u0081", "\xDB\x81", "UTF-8/874"}),
+    [](const testing::TestParamInfo<TMappingCase>& info) { return info.param.Name; });
 
 TEST(CharSetMappingTest, LengthIsKeptForEveryByteAndTheInputIsLeftAlone)
 {
@@ -67,6 +84,168 @@ TEST(CharSetMappingTest, LineEndsStayThemselvesInEveryPair)
         SCOPED_TRACE(std::to_string(pair.Ansi) + "/" + std::to_string(pair.Oem));
         EXPECT_EQ(AnsiToOemStr("\r\n", pair), "\r\n");
         EXPECT_EQ(OemToAnsiStr("\r\n", pair), "\r\n");
+    }
+}
+
+} // namespace
+
+namespace {
+
+const TCodePagePair& Utf8With(unsigned short oem)
+{
+    return *FindCodePagePair(Utf8CodePage, oem);
+}
+
+// What the mapper gives for `text` handed over in two pieces split at `split`, or byte by byte when
+// `split` is npos.
+std::string MapInPieces(TCharSetMapper& mapper, const std::string& text, std::size_t split)
+{
+    std::string result;
+    if (split == std::string::npos) {
+        for (const char c : text)
+            result += mapper.Map(&c, 1);
+    } else {
+        result += mapper.Map(text.data(), split);
+        result += mapper.Map(text.data() + split, text.size() - split);
+    }
+    result += mapper.Finish(false);
+    return result;
+}
+
+struct TUtf8Case
+{
+    const char* Name;
+    unsigned short Oem;
+    std::string Utf8;
+    std::string Dos;
+    // Characters that the DOS code page lacks, and bytes that are not UTF-8.
+    std::int64_t Substituted;
+};
+
+void PrintTo(const TUtf8Case& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TUtf8ToDosTest : public testing::TestWithParam<TUtf8Case>
+{
+};
+
+// Whole, split between two pieces at every byte, and byte by byte: a character split between pieces is
+// joined, and a byte-order mark is dropped only at the start of the text.
+TEST_P(TUtf8ToDosTest, WholeAndSplitAtEveryByte)
+{
+    const TUtf8Case& c = GetParam();
+    std::vector<std::size_t> splits{std::string::npos};
+    for (std::size_t split = 0; split <= c.Utf8.size(); ++split)
+        splits.push_back(split);
+    for (const std::size_t split : splits) {
+        SCOPED_TRACE(testing::Message() << "split at " << split);
+        TCharSetMapper mapper(Utf8With(c.Oem), true);
+        EXPECT_EQ(MapInPieces(mapper, c.Utf8, split), c.Dos);
+        EXPECT_EQ(mapper.Substituted(), c.Substituted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, TUtf8ToDosTest,
+    testing::Values(
+        TUtf8Case{"Cyrillic", 866, "Привет, мир", "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0", 0},
+        TUtf8Case{"YoAndNoBreakSpace", 866, "Ёё\u00A0", "\xF0\xF1\xFF", 0},
+        TUtf8Case{"GreekIn737", 737, "Ωω", "\x97\xE0", 0},
+        TUtf8Case{"BoxDrawingWhereThePageHasIt", 437, "╔═╗", "\xC9\xCD\xBB", 0},
+        TUtf8Case{"NulAndControlsStay", 866, std::string("a\0\x1B\x7F\r\n", 6),
+                  std::string("a\0\x1B\x7F\r\n", 6), 0},
+        TUtf8Case{"UndefinedBytesHaveCharactersOfTheirOwn", 874, "\uF7DB\u0081", "\xDB\x81", 0},
+        // Look-alikes: typographic quotes, dashes and the ellipsis; letters without their marks.
+        TUtf8Case{"TypographicPunctuation", 866, "«Да» — “нет” – ‘x’…",
+                  "\"\x84\xA0\" - \"\xAD\xA5\xE2\" - 'x'.", 9},
+        TUtf8Case{"LettersLoseMarksTheyLack", 866, "Café Łódź", "Cafe Lodz", 4},
+        TUtf8Case{"BoxDrawingWhereThePageLacksIt", 1258, "╔═╗│", "+-+|", 4},
+        TUtf8Case{"TypographicSpaces", 437, "a\u2002b\u202Fc", "a b c", 2},
+        // One "?" for each character, however many bytes it takes.
+        TUtf8Case{"EuroInDos866", 866, "5€", "5?", 1}, TUtf8Case{"CyrillicInDos437", 437, "Жx", "?x", 1},
+        TUtf8Case{"CharacterBeyondTheBasicPlane", 866, "a😀b", "a?b", 1},
+        TUtf8Case{"ChineseCharacter", 866, "中", "?", 1},
+        TUtf8Case{"ByteOrderMarkAtTheStartDropped", 866,
+                  "\xEF\xBB\xBF"
+                  "abc",
+                  "abc", 0},
+        TUtf8Case{"OnlyAByteOrderMark", 866, "\xEF\xBB\xBF", "", 0},
+        TUtf8Case{"ByteOrderMarkBeforeCyrillic", 866, "\xEF\xBB\xBFЖ", "\x86", 0},
+        TUtf8Case{"ByteOrderMarkInsideIsACharacter", 866, "a\xEF\xBB\xBF", "a?", 1},
+        TUtf8Case{"SecondByteOrderMarkIsACharacter", 866, "\xEF\xBB\xBF\xEF\xBB\xBF", "?", 1},
+        // Bytes that are not UTF-8: one "?" for each longest start of a character that is not completed.
+        TUtf8Case{"StrayContinuationByte", 866, "a\x80z", "a?z", 1},
+        TUtf8Case{"BytesNeverInUtf8", 866, "\xFF\xFE\xC1", "???", 3},
+        TUtf8Case{"CutShortBeforeALetter", 866, "\xE2\x82z", "?z", 1},
+        TUtf8Case{"CutShortBeforeCrLf", 866, "\xD0\r\n", "?\r\n", 1},
+        TUtf8Case{"CutShortByTheEnd", 866, "ab\xF0\x9F\x98", "ab?", 1},
+        TUtf8Case{"ByteOrderMarkCutShortByTheEnd", 866, "\xEF\xBB", "?", 1},
+        TUtf8Case{"OverlongForm", 866, "\xC0\xAF\xE0\x80\xAF", "?????", 5},
+        TUtf8Case{"Surrogate", 866, "\xED\xA0\x80", "???", 3},
+        TUtf8Case{"PastTheLastCodePoint", 866, "\xF4\x90\x80\x80", "????", 4},
+        // The same within runs of ASCII and two-byte characters, which are mapped eight bytes at a time.
+        TUtf8Case{"OverlongFormInALongRun", 866, "Привет\xC0\xAFмир!!",
+                  "\x8F\xE0\xA8\xA2\xA5\xE2??\xAC\xA8\xE0!!", 2},
+        TUtf8Case{"StrayContinuationInALongRun", 866, "Привет\x80мир, мир",
+                  "\x8F\xE0\xA8\xA2\xA5\xE2?\xAC\xA8\xE0, \xAC\xA8\xE0", 1},
+        TUtf8Case{"ThreeBytesInALongRun", 866, "абвгд—еёжзий",
+                  "\xA0\xA1\xA2\xA3\xA4-\xA5\xF1\xA6\xA7\xA8\xA9", 1},
+        TUtf8Case{"EighthByteBeginsACharacterEndingOnTheNinth", 866, "abcdefgЖzzzzzzzz",
+                  "abcdefg\x86zzzzzzzz", 0},
+        TUtf8Case{"EighthByteBeginsACharacterCutShort", 866, "abcdefg\xD0zzzzzzzz", "abcdefg?zzzzzzzz", 1},
+        // A stray byte, a character of three bytes (U+0A22) that DOS 866 lacks, a stray byte, a cut start.
+        TUtf8Case{"Dos866BytesReadAsUtf8", 866, "\x8F\xE0\xA8\xA2\xA5\xE2", "????", 4}),
+    [](const testing::TestParamInfo<TUtf8Case>& info) { return info.param.Name; });
+
+// Every byte of every DOS code page goes to UTF-8 and back unchanged, none of them substituted.
+TEST(CharSetMappingTest, EveryDosByteGoesToUtf8AndBack)
+{
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte)
+        all += static_cast<char>(byte);
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (!IsUtf8(pair))
+            continue;
+        SCOPED_TRACE(pair.Oem);
+        TCharSetMapper there(pair, false);
+        const std::string utf8 = MapInPieces(there, all, all.size());
+        TCharSetMapper back(pair, true);
+        EXPECT_EQ(MapInPieces(back, utf8, utf8.size()), all);
+        EXPECT_EQ(there.Substituted() + back.Substituted(), 0);
+        EXPECT_EQ(OemToAnsiStr(all, pair), utf8);
+        EXPECT_EQ(AnsiToOemStr(utf8, pair), all);
+    }
+}
+
+// The conversion's end of text: a CR LF after a last line without one, none after an empty text or one
+// that is only a byte-order mark.
+TEST(CharSetMappingTest, FinishClosesTheLastLine)
+{
+    struct TFinishCase
+    {
+        const char* Pair;
+        bool AnsiToOem;
+        std::string Text;
+        std::string Written;
+    };
+    const TFinishCase Cases[] = {
+        {"1251/866", true, "", ""},
+        {"1251/866", true, "a", "a\r\n"},
+        {"1251/866", true, "a\r\n", "a\r\n"},
+        {"1251/866", true, "a\r", "a\r\r\n"},
+        {"UTF-8/866", true, "\xEF\xBB\xBF", ""},
+        {"UTF-8/866", true, "a\r\n\xD0", "a\r\n?\r\n"},
+        {"UTF-8/866", false, "\xE0\r\n", "р\r\n"},
+        {"UTF-8/866", false, "\xE0", "р\r\n"},
+    };
+    for (const TFinishCase& c : Cases) {
+        TCharSetMapper mapper(ParseCodePagePair(c.Pair), c.AnsiToOem);
+        std::string written(mapper.Map(c.Text.data(), c.Text.size()));
+        written += mapper.Finish();
+        EXPECT_EQ(written, c.Written) << c.Pair << " " << c.Text;
+        EXPECT_EQ(mapper.Written(), static_cast<std::int64_t>(c.Written.size()));
     }
 }
 

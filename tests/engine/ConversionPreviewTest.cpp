@@ -19,6 +19,7 @@ struct TPreviewCase
     std::int64_t Lines;
     std::int64_t ConvertedBytes;
     std::int64_t Substituted;
+    const char* CodePages = "1251/866";
 };
 
 void PrintTo(const TPreviewCase& c, std::ostream* out)
@@ -36,7 +37,8 @@ TEST_P(TConversionPreviewTest, CountsAsTheConversionSplitsAndMaps)
     TTempDir dir;
     const std::string name = dir.Path("text.txt");
     WriteFileBytes(name, c.Content);
-    const TConversionPreview preview = PreviewConversion(name, c.AnsiToOem, CodePagePairForLocale("ru_RU"));
+    const TCodePagePair& pair = ParseCodePagePair(c.CodePages);
+    const TConversionPreview preview = PreviewConversion(name, c.AnsiToOem, pair);
     EXPECT_EQ(preview.Lines, c.Lines);
     EXPECT_EQ(preview.Bytes, static_cast<std::int64_t>(c.Content.size()));
     EXPECT_EQ(preview.ConvertedBytes, c.ConvertedBytes);
@@ -46,7 +48,7 @@ TEST_P(TConversionPreviewTest, CountsAsTheConversionSplitsAndMaps)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);
 
     // The conversion itself agrees.
-    ConvertFileInPlace(name, c.AnsiToOem, CodePagePairForLocale("ru_RU"));
+    ConvertFileInPlace(name, c.AnsiToOem, pair);
     EXPECT_EQ(static_cast<std::int64_t>(ReadFileBytes(name)->size()), c.ConvertedBytes);
 }
 
@@ -64,7 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
         TPreviewCase{"CrLfAcrossTwoPieces", std::string(CopyPieceSize - 1, 'x') + "\r\ny", true, 2,
                      CopyPieceSize + 4, 0},
         TPreviewCase{"LastPieceOnlyTheLf", std::string(CopyPieceSize - 1, 'x') + "\r\n", true, 1,
-                     CopyPieceSize + 1, 0}),
+                     CopyPieceSize + 1, 0},
+        // UTF-8: a character is one byte in DOS 866, a missing one one "?" however many bytes it takes.
+        TPreviewCase{"Utf8CharactersWithoutCounterpart", "Да — “нет” €😀\r\n", true, 1, 15, 5, "UTF-8/866"},
+        TPreviewCase{"Utf8CharacterAcrossTwoPieces", std::string(CopyPieceSize - 1, 'x') + "Ж\r\n", true, 1,
+                     CopyPieceSize + 2, 0, "UTF-8/866"},
+        TPreviewCase{"Utf8ByteOrderMarkDropped",
+                     "\xEF\xBB\xBF"
+                     "abc",
+                     true, 1, 5, 0, "UTF-8/866"},
+        TPreviewCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", true, 0, 0, 0, "UTF-8/866"},
+        TPreviewCase{"DosToUtf8", "\x8F\xE0\xC9\r\nab", false, 2, 13, 0, "UTF-8/866"}),
     [](const testing::TestParamInfo<TPreviewCase>& info) { return info.param.Name; });
 
 TEST(ConversionPreviewTest, AMissingFileCannotBeOpened)

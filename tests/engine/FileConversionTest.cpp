@@ -137,6 +137,31 @@ TEST(ConvertFileInPlaceTest, ThereAndBackAddsOnlyTheFinalCrLf)
     EXPECT_EQ(ReadFileBytes(name), original + "\r\n");
 }
 
+// Every byte of each DOS code page, in lines of a file: to UTF-8 in place and back gives the file again,
+// with the CR LF that its last line gained; each backup holds what was there before.
+TEST(ConvertFileInPlaceTest, DosToUtf8AndBackForEveryByteOfEveryPair)
+{
+    std::string original;
+    for (int byte = 0; byte < 256; ++byte)
+        original += static_cast<char>(byte) + std::string(byte % 16 == 15 ? "\r\n" : "");
+    original += "\xE0";
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (!IsUtf8(pair))
+            continue;
+        SCOPED_TRACE(pair.Oem);
+        TTempDir dir;
+        const std::string name = dir.Path("dos.txt");
+        WriteFileBytes(name, original);
+        ConvertFileInPlace(name, false, pair);
+        const std::optional<std::string> utf8 = ReadFileBytes(name);
+        EXPECT_EQ(utf8, OemToAnsiStr(original, pair) + "\r\n");
+        EXPECT_EQ(ReadFileBytes(dir.Path("dos.~tx")), original);
+        ConvertFileInPlace(name, true, pair);
+        EXPECT_EQ(ReadFileBytes(name), original + "\r\n");
+        EXPECT_EQ(ReadFileBytes(dir.Path("dos.~tx")), utf8);
+    }
+}
+
 TEST(ConvertFileInPlaceTest, KeepsModeAndOwner)
 {
     TTempDir dir;

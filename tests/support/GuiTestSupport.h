@@ -28,7 +28,7 @@ inline void WhenModal(std::function<void(QWidget*)> action)
 struct TShownBox
 {
     QString Caption;
-    QString Text;
+    QString Text;      // as it reads, without the places the box marks where a long line may break
     QString GivenText; // as the program handed it over, before the box made its line breaks Qt's
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> Buttons; // in ascending order of their values
@@ -41,7 +41,7 @@ inline TShownBox ShownBox(const QMessageBox& box)
 {
     TShownBox shown;
     shown.Caption = box.windowTitle();
-    shown.Text = box.text();
+    shown.Text = box.text().remove(QChar(0x200B));
     if (const auto* own = qobject_cast<const TMessageBox*>(&box))
         shown.GivenText = own->GivenText();
     shown.Icon = box.icon();

@@ -8,6 +8,7 @@
 
 #include <QEventLoop>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -193,6 +194,25 @@ TEST(Application, ShowsNothingForAnAbortedOperation)
     // The one box is the second exception's.
     ASSERT_EQ(boxes.Shown.size(), 1);
     EXPECT_EQ(boxes.Shown[0].Text, "after the abort");
+}
+
+// Where no one can close a box, the messages go to the handler instead; the user's own stop still says
+// nothing.
+TEST(Application, AnExceptionHandlerTakesTheMessagesInsteadOfABox)
+{
+    QStringList taken;
+    Application().SetOnException([&taken](const QString& message) { taken << message; });
+    const auto restore = qScopeGuard([] { Application().SetOnException({}); });
+    QObject target;
+    TMessageBoxes boxes;
+    QEventLoop loop;
+    QTimer::singleShot(0, &target, [] { throw EInvalidOperation("Control '' has no parent window"); });
+    QTimer::singleShot(5, &target, [] { throw EAbort(); });
+    QTimer::singleShot(10, &target, [] { throw 42; });
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(taken, QStringList({"Control '' has no parent window", "Unknown exception"}));
+    EXPECT_TRUE(boxes.Shown.isEmpty());
 }
 
 TEST(Application, FirstCreatedFormIsTheMainFormAndRunEndsWhenItCloses)

@@ -138,6 +138,8 @@ TEST_F(TLocaleEnvironmentTest, OptionThenVariableThenLocale)
         {"", "", 1253, 737},
         {"", nullptr, 1253, 737},
         {"1252/850", nullptr, 1252, 850},
+        {"", "UTF-8/866", 65001, 866},
+        {"65001/437", "1251/866", 65001, 437},
     };
     SetAll(nullptr, nullptr, "el_GR.UTF-8");
     for (const TPrecedenceCase& c : Cases) {
@@ -157,7 +159,8 @@ TEST_F(TLocaleEnvironmentTest, RefusedValueFromOptionOrVariableNamesTheAcceptedP
     } catch (const ECodePageError& e) {
         EXPECT_EQ(e.Message(), "Unknown code pages \"1251/437\": ANSI/OEM must be one of 874/874, 1250/852, "
                                "1251/855, 1251/866, 1252/437, 1252/850, 1253/737, 1254/857, 1255/862, "
-                               "1256/720, 1257/775, 1258/1258");
+                               "1256/720, 1257/775, 1258/1258, or UTF-8/OEM with OEM one of 437, 720, 737, "
+                               "775, 850, 852, 855, 857, 862, 866, 874, 1258");
     }
     // A bad variable does not matter when the option names a pair.
     EXPECT_EQ(ChooseCodePagePair("1251/866").Oem, 866);
@@ -171,10 +174,29 @@ TEST(CodePagePairTest, EveryPairIsAcceptedByItsNameAndNothingElse)
         EXPECT_EQ(FindCodePagePair(pair.Ansi, pair.Oem), &pair) << name;
     }
     for (const char* refused :
-         {"", "1251", "1251/", "/866", "1251-866", "1251/866/", " 1251/866", "1251/866 ", "+1251/866",
-          "1251/0866x", "65537/866", "99999999999999999999/866", "866/1251", "cp1251/cp866"})
+         {"",          "1251",         "1251/",      "/866",       "1251-866",   "1251/866/",
+          " 1251/866", "1251/866 ",    "+1251/866",  "1251/0866x", "65537/866",  "99999999999999999999/866",
+          "866/1251",  "cp1251/cp866", "UTF8/866",   "UTF-8",      "UTF-8/1251", "UTF-8/65001",
+          "866/UTF-8", "UTF-8 /866",   "65001/65001"})
         EXPECT_THROW(ParseCodePagePair(refused), ECodePageError) << refused;
     EXPECT_EQ(FindCodePagePair(1251, 437), nullptr);
+}
+
+// UTF-8 pairs with every OEM code page of a pair, under Windows' number for UTF-8 or its name.
+TEST(CodePagePairTest, Utf8WithEveryOemCodePage)
+{
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (IsUtf8(pair))
+            continue;
+        const std::string oem = std::to_string(pair.Oem);
+        const TCodePagePair* utf8 = FindCodePagePair(Utf8CodePage, pair.Oem);
+        ASSERT_NE(utf8, nullptr) << oem;
+        EXPECT_TRUE(IsUtf8(*utf8));
+        for (const std::string ansi : {"UTF-8", "utf-8", "Utf-8", "65001"})
+            EXPECT_EQ(&ParseCodePagePair(ansi + "/" + oem), utf8) << ansi << "/" << oem;
+        EXPECT_EQ(AnsiCodePageName(*utf8), "UTF-8");
+        EXPECT_EQ(OemCodePageName(*utf8), "DOS " + oem);
+    }
 }
 
 TEST(CodePagePairTest, ChosenPairBecomesTheSystemPair)
@@ -271,6 +293,8 @@ void ExpectTableAgreesWithIconv(const TCodePageTable& table, const TByteSet& ine
 TEST(CodePageTablesTest, AgreeWithTheSystemCodePageData)
 {
     for (const TCodePagePair& pair : CodePagePairs()) {
+        if (IsUtf8(pair))
+            continue;
         if (pair.Ansi == pair.Oem) {
             for (int byte = 0; byte < 256; ++byte) {
                 EXPECT_EQ(pair.AnsiToOem[byte], byte);
@@ -282,6 +306,95 @@ TEST(CodePageTablesTest, AgreeWithTheSystemCodePageData)
         }
         ExpectTableAgreesWithIconv(pair.AnsiToOem, pair.AnsiToOemInexact, pair.Ansi, pair.Oem);
         ExpectTableAgreesWithIconv(pair.OemToAnsi, pair.OemToAnsiInexact, pair.Oem, pair.Ansi);
+    }
+}
+
+std::uint32_t CodePoint(const std::string& utf32)
+{
+    std::uint32_t c = 0;
+    for (int k = 3; k >= 0; --k)
+        c = c << 8 | static_cast<unsigned char>(utf32[k]);
+    return c;
+}
+
+std::string Utf32(std::uint32_t c)
+{
+    std::string utf32;
+    for (int k = 0; k < 4; ++k)
+        utf32 += static_cast<char>(c >> 8 * k & 0xFF);
+    return utf32;
+}
+
+// For UTF-8, every byte of an OEM code page stands for its character in the system's data, and a byte
+// the data leaves undefined for a character of its own. The look-alikes are only for characters the code
+// page lacks, and are printable characters of it.
+TEST(CodePageTablesTest, Utf8PairsAgreeWithTheSystemCodePageData)
+{
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (!IsUtf8(pair))
+            continue;
+        const TOemCharacters& page = *pair.OemCharacters;
+        ASSERT_EQ(page.CodePage, pair.Oem);
+        const std::uint16_t* bytes = OemBytesOfCharacters(pair);
+        for (int byte = 0; byte < 256; ++byte) {
+            SCOPED_TRACE(testing::Message() << "DOS " << pair.Oem << " byte " << byte);
+            EXPECT_EQ(bytes[page.Characters[byte]], byte);
+        }
+        TIconv decoder("UTF-32LE", IconvName(pair.Oem));
+        TIconv encoder(IconvName(pair.Oem), "UTF-32LE");
+        if (!decoder.Known() || !encoder.Known()) {
+            GTEST_LOG_(INFO) << "iconv does not know " << IconvName(pair.Oem);
+            continue;
+        }
+        for (int byte = 0; byte < 256; ++byte) {
+            SCOPED_TRACE(testing::Message() << "DOS " << pair.Oem << " byte " << byte);
+            const std::optional<std::string> character =
+                decoder.Convert(std::string(1, static_cast<char>(byte)));
+            const std::uint32_t own = byte >= 0x80 && byte < 0xA0 ? byte : 0xF700 + byte;
+            EXPECT_EQ(page.Characters[byte], character ? CodePoint(*character) : own);
+        }
+        for (std::size_t k = 0; k < page.LookAlikeCount; ++k) {
+            const TLookAlike& lookAlike = page.LookAlikes[k];
+            SCOPED_TRACE(testing::Message() << "DOS " << pair.Oem << " character " << lookAlike.Character);
+            if (k > 0) {
+                EXPECT_LT(page.LookAlikes[k - 1].Character, lookAlike.Character);
+            }
+            // No byte of its own (iconv spells some letters of DOS 1258 as a letter and a combining mark).
+            const std::optional<std::string> own = encoder.Convert(Utf32(lookAlike.Character));
+            EXPECT_FALSE(own && own->size() == 1);
+            EXPECT_EQ(bytes[lookAlike.Character], UnmappedCharacter | lookAlike.Byte);
+            const std::optional<std::string> shown =
+                decoder.Convert(std::string(1, static_cast<char>(lookAlike.Byte)));
+            ASSERT_TRUE(shown);
+            EXPECT_GE(CodePoint(*shown), 0x20u);
+        }
+        // A character of no code page and without a look-alike.
+        EXPECT_EQ(bytes[0x4E2D], UnmappedCharacter | '?');
+    }
+}
+
+// A character of an ANSI code page becomes in UTF-8's pair the OEM byte that it becomes in the ANSI code
+// page's own pair: the same character, or the same look-alike or "?".
+TEST(CodePageTablesTest, Utf8PairsMapTheCharactersOfAnsiCodePagesAsTheirPairsDo)
+{
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (IsUtf8(pair) || pair.Ansi == pair.Oem)
+            continue;
+        TIconv decoder("UTF-32LE", IconvName(pair.Ansi));
+        if (!decoder.Known())
+            continue;
+        const std::uint16_t* bytes = OemBytesOfCharacters(*FindCodePagePair(Utf8CodePage, pair.Oem));
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::optional<std::string> character =
+                decoder.Convert(std::string(1, static_cast<char>(byte)));
+            if (!character)
+                continue;
+            const std::uint16_t mapped = bytes[CodePoint(*character)];
+            EXPECT_EQ(mapped & 0xFF, pair.AnsiToOem[byte])
+                << pair.Ansi << "/" << pair.Oem << " byte " << byte;
+            EXPECT_EQ((mapped & UnmappedCharacter) != 0, ByteSetContains(pair.AnsiToOemInexact, byte))
+                << pair.Ansi << "/" << pair.Oem << " byte " << byte;
+        }
     }
 }
 
@@ -338,6 +451,8 @@ TEST(CodePageMappingTest, EveryByteIsMappedNulIncludedAndInPlace)
     EXPECT_EQ(inPlace, ansi);
 
     for (const TCodePagePair& pair : CodePagePairs()) {
+        if (IsUtf8(pair))
+            continue;
         EXPECT_EQ(pair.AnsiToOem[0], 0);
         EXPECT_EQ(pair.OemToAnsi[0], 0);
     }

@@ -1,0 +1,49 @@
+// WindowBatch FOLDER: converts every file of FOLDER through the main window as a user would (all files
+// selected, no confirmation, Convert pressed) on the offscreen platform, and prints the seconds the batch
+// took. The code pages come as for the program (ZQV_CODE_PAGES, else the locale). A message the batch
+// would show fails the run with it.
+
+#include "app/Main.h"
+#include "app/Program.h"
+#include "app/Units.h"
+
+#include "platform/gui/Application.h"
+#include "platform/runtime/CodePages.h"
+
+#include <QElapsedTimer>
+#include <cstdio>
+#include <filesystem>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: WindowBatch FOLDER\n");
+        return 2;
+    }
+    bool failed = false;
+    application.SetOnException([&failed](const QString& message) {
+        std::fprintf(stderr, "WindowBatch: %s\n", qPrintable(message));
+        failed = true;
+    });
+    InitializeUnits();
+    Application().SetTitle(ApplicationTitle());
+    SetSystemCodePagePair(ChooseCodePagePair(""));
+    std::filesystem::current_path(argv[1]);
+
+    TFrmMain form;
+    form.Show();
+    form.OptNo->SetChecked(true);
+    form.LbxFiles->selectAll();
+    const int files = form.LbxFiles->SelCount();
+    QElapsedTimer clock;
+    clock.start();
+    CallFromQt([&form] { form.BtnConvert->Click(); });
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    if (failed || form.LbxFiles->SelCount() != 0)
+        return 1;
+    std::printf("%.3f %d\n", seconds, files);
+    return 0;
+}

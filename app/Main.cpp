@@ -2,6 +2,7 @@
 
 #include "app/About.h"
 #include "app/BatchProgress.h"
+#include "engine/EncodingGuess.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/SysUtils.h"
@@ -31,6 +32,9 @@ const char* const ConversionQuestion =
     "Convert %1 form %2 character set?\n\rWarning: this mapping may be irreversible!";
 
 const char* const ForAllSubject = "these files";
+
+// %1 the file, %2 what the guard found in it.
+const char* const SuspectTextQuestion = "%1 %2. Convert it anyway?";
 
 void ConvertWithBatch(TConversionBatch& batch, const AnsiString& fileName, bool ansiToOem,
                       const TConversionMonitor& monitor)
@@ -201,9 +205,9 @@ void TFrmMain::BtnConvertClick(TObject*)
             // A file that finished despite Cancel ends the batch here, before another question.
             progress.CheckCancel();
             const AnsiString fileName = prefix + LbxFiles->FileNameBytes(i);
-            if (!ConfirmConversion(fileName))
-                continue;
             const bool ansiToOem = OptAnsiOem->Checked();
+            if (!ConfirmConversion(fileName) || !ConfirmText(progress, fileName, number, ansiToOem))
+                continue;
             progress.Run(fileName, number, [&](const TConversionMonitor& monitor) {
                 FFileConverter(batch, fileName, ansiToOem, monitor);
             });
@@ -216,6 +220,20 @@ void TFrmMain::BtnConvertClick(TObject*)
         throw;
     }
     LbxFiles->Update();
+}
+
+bool TFrmMain::ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem)
+{
+    TTextVerdict verdict;
+    progress.Run(fileName, number, [&](const TConversionMonitor& monitor) {
+        verdict = CheckText(fileName, ansiToOem, SystemCodePagePair(), monitor.Cancel);
+    });
+    if (!verdict.Suspect())
+        return true;
+    const QString question = QString::fromLatin1(SuspectTextQuestion)
+                                 .arg(DecodeFileName(fileName), QString::fromStdString(verdict.Finding));
+    return Application().MessageBox(question, Application().Title(),
+                                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 bool TFrmMain::ConfirmConversion(const AnsiString& fileName)

@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+class TBatchProgress;
+
 class TFrmMain : public TForm
 {
     Q_OBJECT
@@ -81,6 +83,11 @@ private:
     bool ConfirmConversion(const AnsiString& fileName);
     // F5: both lists read their folder again; the files still there stay selected.
     void ReadListsAgain();
+    // Whether the file, the `number`-th of the batch, is to be converted in direction `ansiToOem` as far as
+    // its text goes: the guard looks at it on the batch's worker, and a file that does not look like text
+    // of the source code page (binary data, UTF-8 or UTF-16, another pair's code page, converted already) is
+    // converted only when the user says so, whatever the confirmation policy.
+    bool ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem);
 
     bool FNewBatch = false;
     bool FBatchAnswer = false;

@@ -8,16 +8,21 @@ whole (up to 64 KiB) and of its first 1 KiB, through its C interface (libucharde
 
 Per encoding and sample size: "exact", the share of samples named with their true encoding; "refused", the
 share that a guard taking every answer at its word would wrongly refuse to convert as the source of a
-conversion (taken for UTF-8 or for the other code page of the pair); "guard", the same for the converter's
-guard, which lets ASCII through, takes other well-formed UTF-8 for UTF-8 whatever the answer, and believes an
-answer of the other code page only where uchardet can name the sample's own code page too; and "caught", the
-share the converter's guard refuses when the sample is the target of the conversion (already converted). A
-sample in a code page with two partners (1252 with 437 and with 850) counts once per pair.
+conversion (taken for UTF-8 or for the other code page of the pair). A sample in a code page with two
+partners (1252 with 437 and with 850) counts once per pair.
+
+With --guard ZQV_CONVERT, measures the guard itself instead, through `zqv-convert --dry-run`: the messages
+of every language with a Windows pair, whole and their first 1 KiB, re-encoded into each code page of the
+language's pairs and into encodings the guard is to catch (UTF-8, UTF-16 and UTF-32, KOI8-R, ISO-8859-x,
+Mac code pages), plus programs of /usr/bin as binary data, each checked as the source of a conversion by
+the language's pairs and by the pairs of the C locale (1252/437) and of Russian (1251/866), both ways.
+Prints, per kind of input, how many checks there were and the share refused: "right code page" must be 0
+(a refusal there is a file the user cannot convert); the other rows are the shares caught.
 
 Usage: bash scripts/install-deps.sh gettext libenca0 && bench/measure_detection.py [LOCALE_DIR]
+       bench/measure_detection.py --guard build/converter/zqv-convert [LOCALE_DIR]
 """
 
-import codecs
 import collections
 import ctypes
 import pathlib
@@ -31,8 +36,6 @@ LANGUAGES = {
     "de": WESTERN, "fr": WESTERN, "es": WESTERN, "it": WESTERN, "pt": WESTERN, "nl": WESTERN,
     "sv": WESTERN, "da": WESTERN, "fi": WESTERN,
 }
-# The code pages the converter's guard trusts uchardet to tell apart (converter/EncodingGuess.cpp).
-RECOGNISED = {852, 866, 1250, 1251, 1252, 1253, 1255, 1256, 1257, 1258}
 # Enca knows a language's Cyrillic code pages but not the Western ones.
 ENCA_LANGUAGE = {"ru": "ru", "uk": "uk", "be": "be", "bg": "bg"}
 SIZES = {"whole": 64 * 1024, "1 KiB": 1024}
@@ -105,27 +108,117 @@ def messages(catalogue):
     return "\n".join(m for m in out if m)
 
 
-def well_formed_utf8(data, cut_short):
-    """True for well-formed UTF-8; a sequence cut off at the end of a sample cut short counts too."""
-    try:
-        codecs.getincrementaldecoder("utf-8")().decode(data, final=not cut_short)
-    except UnicodeDecodeError:
-        return False
-    return True
-
-
 def reencode(text, code_page):
-    return subprocess.run(["iconv", "-c", "-f", "UTF-8", "-t", f"CP{code_page}"], input=text.encode(),
+    encoding = code_page if isinstance(code_page, str) else f"CP{code_page}"
+    return subprocess.run(["iconv", "-c", "-f", "UTF-8", "-t", encoding], input=text.encode(),
                           capture_output=True).stdout
+
+
+# The languages of each Windows pair, and the encodings outside the pairs that their text is also found in.
+GUARD_LANGUAGES = [
+    ([(1251, 866), (1251, 855)], "ru uk be bg sr", ["KOI8-R", "ISO-8859-5", "MAC-CYRILLIC"]),
+    ([(1252, 437), (1252, 850)], "de fr es it pt nl sv da fi", []),
+    ([(1250, 852)], "pl cs hu sk sl hr ro", ["ISO-8859-2"]),
+    ([(1253, 737)], "el", ["ISO-8859-7"]),
+    ([(1254, 857)], "tr", []),
+    ([(1255, 862)], "he", []),
+    ([(1256, 720)], "ar fa", []),
+    ([(1257, 775)], "lt lv et", ["ISO-8859-13"]),
+    ([(1258, 1258)], "vi", []),
+    ([(874, 874)], "th", []),
+]
+WIDE = {"UTF-16 with BOM": "UTF-16", "UTF-16BE": "UTF-16BE", "UTF-32LE": "UTF-32LE"}
+# The pairs of the C locale and of Russian: what a user gets without choosing, and the commonest choice.
+COMMON_PAIRS = [(1252, 437), (1251, 866)]
+
+
+def guard_kind(encoding, source, target):
+    """What an input in `encoding` is to the conversion from `source` to `target`."""
+    if encoding == source:
+        return "right code page"
+    if encoding == target:
+        return "converted already"
+    if isinstance(encoding, int):
+        return "code page of another pair"
+    if encoding == "UTF-8":
+        return "UTF-8"
+    if encoding in WIDE:
+        return "UTF-16 and UTF-32"
+    if encoding == "binary":
+        return "binary (ELF programs)"
+    return "KOI8-R, ISO-8859-x, Mac"
+
+
+
+def measure_guard(zqv_convert, root, work):
+    """Runs the guard over every sample for every conversion of interest; returns the counts per kind."""
+    checks = collections.defaultdict(lambda: [0, 0])  # (kind, size) -> [refused, checks]
+    wrongly = collections.Counter()  # (source, size, what it was taken for) of right inputs refused
+    files = collections.defaultdict(list)  # (pair, ansi_to_oem) -> [(path, kind, size)]
+    names = {}  # path -> the catalogue or program it holds
+    programs = sorted(p for p in pathlib.Path("/usr/bin").iterdir() if p.is_file() and not p.is_symlink())
+    elves = [p for p in programs if p.open("rb").read(4) == b"\x7fELF"][:20 * len(GUARD_LANGUAGES)]
+    for index, (pairs, languages, foreign) in enumerate(GUARD_LANGUAGES):
+        conversions = set(pairs) | set(COMMON_PAIRS)
+        samples = []
+        for language in languages.split():
+            for catalogue in sorted((root / language / "LC_MESSAGES").glob("*.mo")):
+                text = messages(catalogue)
+                if sum(1 for c in text if ord(c) > 127) < 20:
+                    continue
+                encodings = {page for pair in pairs for page in pair} | {"UTF-8"} | set(foreign) | set(WIDE)
+                samples += [(enc, f"{language}/{catalogue.name}", reencode(text, WIDE.get(enc, enc)))
+                            for enc in sorted(encodings, key=str)]
+        samples += [("binary", str(path), path.read_bytes()[:64 * 1024]) for path in elves[index::len(GUARD_LANGUAGES)]]
+        for number, (encoding, origin, data) in enumerate(samples):
+            for size_name, size in SIZES.items():
+                if data[:size].isascii() and encoding != "binary":
+                    continue  # the same in every code page: nothing to tell
+                path = work / f"{index}-{number}-{size}.txt"
+                path.write_bytes(data[:size])
+                names[path] = origin
+                for ansi, oem in conversions:
+                    for ansi_to_oem in (True, False):
+                        source, target = (ansi, oem) if ansi_to_oem else (oem, ansi)
+                        files[(ansi, oem), ansi_to_oem].append((path, guard_kind(encoding, source, target),
+                                                                size_name, source))
+    for ((ansi, oem), ansi_to_oem), entries in files.items():
+        for start in range(0, len(entries), 500):
+            batch = entries[start:start + 500]
+            run = subprocess.run([zqv_convert, "--dry-run", "--code-pages", f"{ansi}/{oem}",
+                                  "--ansi-to-oem" if ansi_to_oem else "--oem-to-ansi"] +
+                                 [str(path) for path, *_ in batch], capture_output=True)
+            verdicts = {}
+            for line in run.stdout.decode("utf-8", "replace").splitlines():
+                name, _, rest = line.partition(": backup ")
+                verdicts[name] = rest
+            for path, kind, size_name, source in batch:
+                verdict = verdicts.get(str(path), "")
+                refused = "would be refused" in verdict
+                checks[kind, size_name][0] += refused
+                checks[kind, size_name][1] += 1
+                if refused and kind == "right code page":
+                    wrongly[source, size_name, names[path], verdict.split("would be refused: ")[-1]] += 1
+    return checks, wrongly
+
+
+def guard_main(zqv_convert, root):
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        checks, wrongly = measure_guard(zqv_convert, root, pathlib.Path(work))
+    print(f"{'input':28} {'sample':6} {'checks':>7} {'refused':>8}")
+    for (kind, size_name), (refused, count) in sorted(checks.items()):
+        print(f"{kind:28} {size_name:6} {count:7} {100 * refused / count:7.1f}%")
+    for (source, size_name, origin, why), count in sorted(wrongly.items(), key=str):
+        print(f"right code page {source} refused ({size_name}, {origin}, {count}x): {why}")
 
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "/usr/share/locale")
     detectors = [Uchardet(), Enca()]
-    # (detector, size, encoding) -> [exact, refused, samples]
-    # (detector, size, encoding) -> [exact, samples] and [refused, guard, caught, conversions]
+    # (detector, size, encoding) -> [exact, samples] and [refused, conversions]
     exacts = collections.defaultdict(lambda: [0, 0])
-    guards = collections.defaultdict(lambda: [0, 0, 0, 0])
+    guards = collections.defaultdict(lambda: [0, 0])
     confusions = collections.defaultdict(collections.Counter)
     for language, pairs in LANGUAGES.items():
         # Each code page with the code pages it converts to and from.
@@ -152,23 +245,20 @@ def main():
                         for other in partners.get(encoding, []):
                             utf8 = guess in NAMES["UTF-8"]
                             as_other = guess in NAMES[other]
-                            entry = guards[key]
-                            entry[0] += utf8 or as_other
-                            sample = data[:size]
-                            guard_utf8 = not sample.isascii() and well_formed_utf8(sample, len(data) > size)
-                            entry[1] += guard_utf8 or (as_other and encoding in RECOGNISED)
-                            entry[2] += exact and other in RECOGNISED
-                            entry[3] += 1
+                            guards[key][0] += utf8 or as_other
+                            guards[key][1] += 1
 
-    print(f"{'library':9} {'sample':6} {'encoding':8} {'samples':>7} {'exact':>7} {'refused':>7} {'guard':>7} "
-          f"{'caught':>7}  commonest wrong answers")
+    print(f"{'library':9} {'sample':6} {'encoding':8} {'samples':>7} {'exact':>7} {'refused':>7}"
+          f"  commonest wrong answers")
     for key in sorted(exacts, key=str):
         (name, size_name, encoding), (exact, count) = key, exacts[key]
-        refused, guard, caught, conversions = guards[key]
-        shares = "".join(f" {100 * n / conversions:6.1f}%" if conversions else "       -"
-                         for n in (refused, guard, caught))
+        refused, conversions = guards[key]
+        shares = f" {100 * refused / conversions:6.1f}%" if conversions else "       -"
         wrong = ", ".join(f"{g} {n}" for g, n in confusions[key].most_common(3))
         print(f"{name:9} {size_name:6} {str(encoding):8} {count:7} {100 * exact / count:6.1f}%{shares}  {wrong}")
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) > 2 and sys.argv[1] == "--guard":
+        guard_main(sys.argv[2], pathlib.Path(sys.argv[3] if len(sys.argv) > 3 else "/usr/share/locale"))
+    else:
+        main()

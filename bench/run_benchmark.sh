@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures zqv-convert on a 100 MiB windows-1251 file of CR LF lines (20 to 120 bytes) beside iconv and
-# cp + sync, then the same size with LF-only line ends (one line), and checks the targets:
+# cp + sync, then the same size with LF-only line ends (one line), then 10 000 files of 2 KiB of such lines
+# in one call beside dos2unix converting the same files in place plus one sync, and checks the targets:
 #   at least 4x faster than iconv; within 1.5x of cp + sync; peak memory under 16 MiB for both files;
-#   LF-only no slower per byte than CR LF by more than 1.2x.
+#   LF-only no slower per byte than CR LF by more than 1.2x; the 10 000 files within 1.5x of dos2unix + sync.
 # Then the same text in DOS 866 to UTF-8 in place and back, beside iconv of each direction and cp + sync
 # of the UTF-8 file (the larger one): at least 2x faster than iconv, within 1.5x of cp + sync, peak memory
 # under 16 MiB.
@@ -21,29 +22,42 @@ work=$(mktemp -d "${WORK_DIR:-${TMPDIR:-/tmp}}/zqv-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-python3 - crlf.txt lf.txt <<'PYTHON'
+python3 - crlf.txt lf.txt small small-expected <<'PYTHON'
 import os, random, sys
-size = 100 * 1024 * 1024
 # Russian text in code page 1251: letters (Yo included), spaces, digits and punctuation.
 alphabet = bytes(range(0xC0, 0x100)) + b"\xA8\xB8" + b" " * 12 + b"0123456789.,;:-!?()\"'"
 translate = bytes(alphabet[i % len(alphabet)] for i in range(256))
-text = os.urandom(size).translate(translate)
 lengths = random.Random(1251)  # the same line lengths every run
-lines, used, remaining = [], 0, size
-def take(length):
-    global used, remaining
-    lines.append(text[used:used + length - 2] + b"\r\n")
-    used += length - 2
-    remaining -= length
-while remaining > 240:
-    take(lengths.randint(20, 120))
-first = remaining // 2
-take(first)
-take(remaining)
-data = b"".join(lines)
-assert len(data) == size
+def text(size):
+    """size bytes of CR LF lines of 20 to 120 bytes; the last two share what is left."""
+    chars = os.urandom(size).translate(translate)
+    lines, used, remaining = [], 0, size
+    def take(length):
+        nonlocal used, remaining
+        lines.append(chars[used:used + length - 2] + b"\r\n")
+        used += length - 2
+        remaining -= length
+    while remaining > 240:
+        take(lengths.randint(20, 120))
+    first = remaining // 2
+    take(first)
+    take(remaining)
+    data = b"".join(lines)
+    assert len(data) == size
+    return data
+data = text(100 * 1024 * 1024)
 open(sys.argv[1], "wb").write(data)
 open(sys.argv[2], "wb").write(data.replace(b"\r\n", b" \n"))
+small, expected = sys.argv[3], sys.argv[4]
+os.mkdir(small)
+os.mkdir(expected)
+for i in range(10000):
+    data = text(2048)
+    if data[:2] in (b"\xFF\xFE", b"\xFE\xFF"):
+        data = b" " + data[1:]  # else dos2unix takes it for UTF-16 with a byte-order mark
+    name = "f%05d.txt" % i
+    open(os.path.join(small, name), "wb").write(data)
+    open(os.path.join(expected, name), "wb").write(data.decode("cp1251").encode("cp866"))
 PYTHON
 sync
 
@@ -64,6 +78,19 @@ median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print v[int((N
 
 # The code pages come from the locale's name; the locale itself need not be installed.
 convert=(env -u LC_ALL -u LC_CTYPE LANG=ru_RU.UTF-8 "$converter" --ansi-to-oem work.txt)
+convert_many=(env -u LC_ALL -u LC_CTYPE LANG=ru_RU.UTF-8 "$converter" --ansi-to-oem)
+# Every small file converted, every backup the original.
+check_many() {
+    python3 - <<'PYTHON' || { echo "FAIL: a small file or its backup is not what it should be" >&2; exit 1; }
+import os, sys
+for name in os.listdir("small"):
+    backup = name[:-4] + ".~tx"
+    if open("many/" + name, "rb").read() != open("small-expected/" + name, "rb").read():
+        sys.exit("converted differently: " + name)
+    if open("many/" + backup, "rb").read() != open("small/" + name, "rb").read():
+        sys.exit("backup differs from the original: " + backup)
+PYTHON
+}
 iconv -f CP1251 -t CP866 -o expected.txt crlf.txt
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -83,6 +110,13 @@ for ((round = 0; round < runs; round++)); do
     rm -f work.txt work.~tx
     cp lf.txt work.txt
     timed lf "${convert[@]}"
+
+    rm -rf many peer
+    cp -r small many
+    cp -r small peer
+    timed many "${convert_many[@]}" many/*.txt
+    check_many
+    timed dos2unix sh -c 'dos2unix -q peer/* && sync'
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -90,6 +124,8 @@ ours=$(median "${times[crlf]}") ours_rss=$(median "${rss[crlf]}")
 iconv_time=$(median "${times[iconv]}")
 cp_time=$(median "${times[cp]}")
 lf=$(median "${times[lf]}") lf_rss=$(median "${rss[lf]}")
+many=$(median "${times[many]}")
+peer=$(median "${times[dos2unix]}")
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # verdict VALUE OPERATOR LIMIT
@@ -100,10 +136,13 @@ printf '%-44s %8s s  %8s KiB\n' "zqv-convert, CR LF lines, with backup" "$ours" 
 printf '%-44s %8s s\n' "iconv -c -f CP1251 -t CP866" "$iconv_time"
 printf '%-44s %8s s\n' "cp + sync" "$cp_time"
 printf '%-44s %8s s  %8s KiB\n' "zqv-convert, LF-only (one line)" "$lf" "$lf_rss"
+printf '%-44s %8s s\n' "zqv-convert, 10 000 files of 2 KiB, one call" "$many"
+printf '%-44s %8s s\n' "dos2unix in place, same files, + sync" "$peer"
 echo
 speedup=$(ratio "$iconv_time" "$ours")
 of_cp=$(ratio "$ours" "$cp_time")
 lf_ratio=$(ratio "$lf" "$ours")
+of_peer=$(ratio "$many" "$peer")
 rss_mib=$(ratio "$ours_rss" 1024)
 lf_rss_mib=$(ratio "$lf_rss" 1024)
 # target NAME VALUE SHOWN OPERATOR LIMIT UNIT
@@ -113,6 +152,7 @@ target "time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 1.5 x
 target "peak memory, CR LF file:" "$rss_mib" "$rss_mib MiB" "<" 16 " MiB"
 target "peak memory, LF-only file:" "$lf_rss_mib" "$lf_rss_mib MiB" "<" 16 " MiB"
 target "LF-only time per byte vs CR LF:" "$lf_ratio" "${lf_ratio}x" "<=" 1.2 x
+target "10 000 files, time of dos2unix + sync:" "$of_peer" "${of_peer}x" "<=" 1.5 x
 
 # DOS 866 text to UTF-8 and back, in place with backup. The UTF-8 file is the larger of the two, so its
 # cp + sync is the yardstick of both directions.

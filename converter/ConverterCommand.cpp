@@ -1,10 +1,10 @@
 #include "converter/ConverterCommand.h"
 
-#include "converter/EncodingGuess.h"
 #include "converter/StandardInput.h"
 #include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
 #include "engine/ConversionPreview.h"
+#include "engine/EncodingGuess.h"
 #include "engine/FileConversion.h"
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/SysUtils.h"
@@ -46,8 +46,8 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
                          its lines and bytes, how many characters have no
                          counterpart (they become a look-alike or "?"), and
                          the encoding its text looks like
-      --force            also convert a file that looks like UTF-8 or already
-                         in the target code page
+      --force            also convert a file that does not look like text of
+                         the source code page
       --restore          put each file's backup back under the file's name in
                          one step; the file's present content (the converted
                          text) takes the backup's name, so nothing is lost and
@@ -59,10 +59,11 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
 
 A line ends at CR LF only, and every line is written with CR LF: a file that
 does not end with CR LF gains one at its end, also a file of ASCII characters
-only, whose other bytes stay as they are. Before converting, the file's present
-encoding is guessed: a file that looks like UTF-8, or already in the target
-code page, is refused unless --force is given.
-A UTF-8 byte-order mark that begins the text is dropped; none is added.
+only, whose other bytes stay as they are. Before converting, the file's text is
+looked at: binary data, UTF-8, UTF-16 or UTF-32, text in a code page of another
+pair or in KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted
+already are refused, saying what was found and what to do, unless --force is
+given. A UTF-8 byte-order mark that begins the text is dropped; none is added.
 
 With the file name - (or no file while the standard input is not a terminal),
 the standard input is converted to the standard output, with no backup; when it
@@ -247,17 +248,12 @@ private:
     std::int64_t FPercent = -1; // the figure on the line; -1 while none is shown
 };
 
-// Why the guard refuses a file of this encoding, or "" when it lets it convert.
-AnsiString Refusal(const TEncodingGuess& guess)
+// Why the guard refuses the file, and what to do, or "" when it lets it convert.
+AnsiString Refusal(const TTextVerdict& verdict)
 {
-    switch (guess.Kind) {
-    case TEncodingKind::Utf8:
-        return "it looks like UTF-8 text, which this conversion would garble";
-    case TEncodingKind::Target:
-        return "it looks already converted: its text reads as " + guess.Name + ", the target code page";
-    default:
+    if (!verdict.Suspect())
         return AnsiString();
-    }
+    return "it " + verdict.Finding + (verdict.Advice.empty() ? AnsiString() : ": " + verdict.Advice);
 }
 
 // "1 line", "2 lines".
@@ -266,7 +262,7 @@ AnsiString Count(std::int64_t number, const char* noun)
     return std::to_string(number) + " " + noun + (number == 1 ? "" : "s");
 }
 
-void PrintPreview(std::ostream& out, const AnsiString& fileName, const TEncodingGuess& guess,
+void PrintPreview(std::ostream& out, const AnsiString& fileName, const TTextVerdict& verdict,
                   const TConversionPreview& preview, bool force)
 {
     const AnsiString backupName = BackupFileName(fileName);
@@ -274,8 +270,8 @@ void PrintPreview(std::ostream& out, const AnsiString& fileName, const TEncoding
         << (FileExists(backupName) ? " (replacing the present one)" : "") << ", "
         << Count(preview.Lines, "line") << ", " << Count(preview.Bytes, "byte") << " ("
         << preview.ConvertedBytes << " after), " << Count(preview.Substituted, "character")
-        << " without a counterpart, looks like " << guess.Name;
-    const AnsiString refusal = Refusal(guess);
+        << " without a counterpart, looks like " << verdict.Guess.Name;
+    const AnsiString refusal = Refusal(verdict);
     if (!refusal.empty())
         out << (force ? "; converts with --force although " : "; would be refused: ") << refusal;
     out << '\n';
@@ -299,13 +295,13 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
                 const std::atomic<bool>& stop)
 {
     const bool ansiToOem = options.Direction > 0;
-    const TEncodingGuess guess = GuessEncoding(fileName, ansiToOem, pair, &stop);
-    const AnsiString refusal = Refusal(guess);
+    const TTextVerdict verdict = CheckText(fileName, ansiToOem, pair, &stop);
+    const AnsiString refusal = Refusal(verdict);
     const bool refused = !refusal.empty() && !options.Force;
     if (options.DryRun) {
         const TConversionPreview preview = PreviewConversion(fileName, ansiToOem, pair, &stop);
         if (options.Verbosity != TVerbosity::Quiet)
-            PrintPreview(out, fileName, guess, preview, options.Force);
+            PrintPreview(out, fileName, verdict, preview, options.Force);
         else if (refused)
             PrintRefusal(err, fileName, refusal, true);
         return !refused;
@@ -336,7 +332,7 @@ bool ConvertStandardInput(const TOptions& options, const TCodePagePair& pair, in
 {
     const bool ansiToOem = options.Direction > 0;
     TStandardInput text(input, stop);
-    const AnsiString refusal = Refusal(GuessEncoding(text.ReadAheadName(), ansiToOem, pair, &stop));
+    const AnsiString refusal = Refusal(CheckText(text.ReadAheadName(), ansiToOem, pair, &stop));
     if (!refusal.empty() && !options.Force) {
         PrintRefusal(err, "the standard input", refusal, false);
         return false;

@@ -8,12 +8,12 @@ packages=(
   clang-format git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libacl1-dev libattr1-dev
-  dosfstools fusefat exfatprogs exfat-fuse
+  dosfstools fusefat exfatprogs exfat-fuse libfuse3-dev
   libgtest-dev libgmock-dev
   libuchardet-dev
   fonts-dejavu-core fontconfig
   fonts-wine fonts-liberation
-  python3 time
+  python3 time dos2unix
   desktop-file-utils appstream file man-db dpkg-dev lintian
   "$@"
 )

@@ -349,6 +349,162 @@ TEST_F(BatchTest, AFileAtTheRootOfADriveHasNoDoubledDelimiter)
     EXPECT_EQ(boxes.Questions()[0].Text, Question(QString::fromLatin1(name)));
 }
 
+// The guard: a file that does not look like text of the source code page is converted only when the user
+// says so, whatever the confirmation policy; No skips that file and the batch goes on with the next.
+struct TGuardCase
+{
+    const char* Name;
+    const char* Sample;
+    TRadioButton* TFrmMain::*Option;
+    std::deque<QMessageBox::StandardButton> Answers;
+    // The questions shown, in order; "%1" stands for the full path of G.TXT, "%2" for that of A.TXT.
+    QStringList Questions;
+    bool Converted;
+};
+
+void PrintTo(const TGuardCase& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+std::string Sample(const char* name)
+{
+    return *ReadFileBytes(std::string(ZQV_SAMPLES_DIR) + "/" + name);
+}
+
+// Sets the code-page pair of the process for one test.
+class TPairInUse
+{
+public:
+    explicit TPairInUse(const char* pair) : FSaved(SystemCodePagePair())
+    {
+        SetSystemCodePagePair(ParseCodePagePair(pair));
+    }
+    ~TPairInUse() { SetSystemCodePagePair(FSaved); }
+    TPairInUse(const TPairInUse&) = delete;
+    TPairInUse& operator=(const TPairInUse&) = delete;
+
+private:
+    const TCodePagePair& FSaved;
+};
+
+class Guard : public BatchTest, public ::testing::WithParamInterface<TGuardCase>
+{
+};
+
+TEST_P(Guard, AsksBeforeConvertingAFileThatIsNotTextOfTheSourceCodePage)
+{
+    const TGuardCase& row = GetParam();
+    const TPairInUse pair("1252/437");
+    const std::string content = Sample(row.Sample);
+    WriteFileBytes(Path("G.TXT"), content);
+    Form().LbxFiles->Update();
+    (Form().*row.Option)->SetChecked(true);
+    Select({"A.TXT", "G.TXT"});
+    TMessageBoxes boxes(row.Answers);
+    Convert();
+
+    QStringList expected;
+    for (const QString& question : row.Questions)
+        expected << QString(question).replace("%1", PathOf("G.TXT")).replace("%2", PathOf("A.TXT"));
+    QStringList asked;
+    for (const TShownBox& question : boxes.Questions()) {
+        asked << question.Text;
+        EXPECT_EQ(question.Caption, ProgramTitle);
+        EXPECT_EQ(question.Icon, QMessageBox::Warning);
+        EXPECT_THAT(question.Buttons, ElementsAre(QMessageBox::Yes, QMessageBox::No));
+        EXPECT_EQ(question.Default, QMessageBox::No);
+    }
+    EXPECT_EQ(asked, expected);
+    EXPECT_THAT(boxes.Messages(), IsEmpty());
+    if (row.Converted) {
+        EXPECT_NE(ReadFileBytes(Path("G.TXT")), content);
+        EXPECT_EQ(ReadFileBytes(Path("G.~TX")), content);
+    } else {
+        EXPECT_EQ(ReadFileBytes(Path("G.TXT")), content);
+        EXPECT_FALSE(fs::exists(Path("G.~TX")));
+    }
+    EXPECT_TRUE(IsConverted("A.TXT"));
+    EXPECT_EQ(Form().LbxFiles->SelCount(), 0);
+}
+
+const QString Anyway = QStringLiteral("%1 looks like %2. Convert it anyway?");
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, Guard,
+    ::testing::Values(TGuardCase{"RightCodePage", "de-1252.txt", &TFrmMain::OptNo, {}, {}, true},
+                      TGuardCase{"Utf8No",
+                                 "ru-utf8.txt",
+                                 &TFrmMain::OptNo,
+                                 {QMessageBox::No},
+                                 {Anyway.arg("%1", "UTF-8 text, not Windows-1252")},
+                                 false},
+                      TGuardCase{"Utf8Yes",
+                                 "ru-utf8.txt",
+                                 &TFrmMain::OptNo,
+                                 {QMessageBox::Yes},
+                                 {Anyway.arg("%1", "UTF-8 text, not Windows-1252")},
+                                 true},
+                      TGuardCase{
+                          "Utf16ForAll",
+                          "ru-utf16.txt",
+                          &TFrmMain::OptForAll,
+                          {QMessageBox::Yes, QMessageBox::No},
+                          {Question("these files"), Anyway.arg("%1", "UTF-16LE text, not Windows-1252")},
+                          false},
+                      TGuardCase{"Utf32WithoutMark",
+                                 "ru-utf32le.txt",
+                                 &TFrmMain::OptNo,
+                                 {QMessageBox::No},
+                                 {Anyway.arg("%1", "UTF-32LE text, not Windows-1252")},
+                                 false},
+                      TGuardCase{"BinaryForEach",
+                                 "ru-1251.txt.gz",
+                                 &TFrmMain::OptForEach,
+                                 {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::No},
+                                 {Question("%2"), Question("%1"),
+                                  Anyway.arg("%1", "binary data, not text: it holds NUL bytes")},
+                                 false},
+                      TGuardCase{"Koi8R",
+                                 "ru-koi8r.txt",
+                                 &TFrmMain::OptNo,
+                                 {QMessageBox::No},
+                                 {Anyway.arg("%1", "KOI8-R text, not Windows-1252")},
+                                 false},
+                      TGuardCase{"MismatchedPair",
+                                 "ru-1251.txt",
+                                 &TFrmMain::OptNo,
+                                 {QMessageBox::No},
+                                 {Anyway.arg("%1", "Windows-1251 text, but the pair in use is 1252/437")},
+                                 false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Converting a file twice in the same direction would leave no copy of the original: the second press asks,
+// and No keeps the file and its backup as the first press left them.
+TEST_F(BatchTest, ASecondConversionInTheSameDirectionAsksFirst)
+{
+    const TPairInUse pair("1251/866");
+    WriteFileBytes(Path("R.TXT"), Sample("ru-1251.txt"));
+    Form().LbxFiles->Update();
+    Form().OptNo->SetChecked(true);
+    Select({"R.TXT"});
+    {
+        TMessageBoxes boxes;
+        Convert();
+        EXPECT_THAT(boxes.Shown, IsEmpty());
+    }
+    EXPECT_EQ(ReadFileBytes(Path("R.TXT")), Sample("ru-866.txt"));
+    Select({"R.TXT"});
+    TMessageBoxes boxes({QMessageBox::No});
+    Convert();
+    ASSERT_EQ(boxes.Questions().size(), 1);
+    EXPECT_EQ(boxes.Questions()[0].Text,
+              PathOf("R.TXT") +
+                  " looks converted already: DOS 866 text, not Windows-1251. Convert it anyway?");
+    EXPECT_EQ(ReadFileBytes(Path("R.TXT")), Sample("ru-866.txt"));
+    EXPECT_EQ(ReadFileBytes(Path("R.~TX")), Sample("ru-1251.txt"));
+}
+
 // Waits on the converting thread until `done` holds, or a while at most, so that a fault cannot hang the
 // test program.
 void WaitFor(const std::function<bool()>& done)

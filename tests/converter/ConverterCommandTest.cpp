@@ -157,14 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
             {"--ansi-to-oem", "--dry-run", "@a.txt"},
             1,
             "a.~tx (replacing the present one), 8 lines, 686 bytes (686 after), 218 characters without a "
-            "counterpart, looks like DOS 866; would be refused: it looks already converted",
+            "counterpart, looks like DOS 866; would be refused: it looks converted already",
             "",
             {{"a.txt", RussianOem}, {"a.~tx", Russian}}},
         TCommandCase{"DryRunOfAFileThatForceConverts",
                      {{"a.txt", RussianOem}},
                      {"--ansi-to-oem", "--dry-run", "--force", "@a.txt"},
                      0,
-                     "looks like DOS 866; converts with --force although it looks already converted",
+                     "looks like DOS 866; converts with --force although it looks converted already",
                      "",
                      {{"a.txt", RussianOem}, {"a.~tx", ""}}},
         TCommandCase{"DryRunOfAFileThatFails",
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--quiet", "--dry-run", "--ansi-to-oem", "@a.txt"},
                      1,
                      "",
-                     "zqv-convert: {dir}/a.txt would not be converted: it looks already converted",
+                     "zqv-convert: {dir}/a.txt would not be converted: it looks converted already",
                      {{"a.txt", RussianOem}, {"a.~tx", ""}}},
         TCommandCase{"QuietTellsFailures",
                      {{"b.txt", Russian}},
@@ -238,20 +238,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "a.~tx, 1 line, 1 byte (3 after), 1 character without a counterpart, looks like",
                      "",
                      {{"a.txt", "one.txt"}}},
-        TCommandCase{"OptionBeforeVariable",
-                     {{"a.txt", Russian}},
-                     {"--dry-run", "--code-pages", "1252/437", "--ansi-to-oem", "@a.txt"},
-                     0,
-                     "looks like WINDOWS-1251\n",
-                     "",
-                     {{"a.txt", Russian}}},
+        TCommandCase{
+            "OptionBeforeVariable",
+            {{"a.txt", Russian}},
+            {"--dry-run", "--code-pages", "1252/437", "--ansi-to-oem", "@a.txt"},
+            1,
+            "looks like Windows-1251; would be refused: it looks like Windows-1251 text, but the pair "
+            "in use is 1252/437: use --code-pages 1251/866\n",
+            "",
+            {{"a.txt", Russian}}},
         TCommandCase{"RefusesUtf8",
                      {{"a.txt", RussianUtf8}},
                      {"--ansi-to-oem", "@a.txt"},
                      1,
                      "",
-                     "a.txt was not converted: it looks like UTF-8 text, which this conversion would garble "
-                     "(--force converts it all the same)\n",
+                     "a.txt was not converted: it looks like UTF-8 text, not Windows-1251",
                      {{"a.txt", RussianUtf8}, {"a.~tx", ""}}},
         TCommandCase{"ForceConvertsUtf8",
                      {{"a.txt", RussianUtf8}},
@@ -265,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--ansi-to-oem", "@a.txt"},
                      1,
                      "",
-                     "it looks already converted: its text reads as DOS 866, the target code page",
+                     "a.txt was not converted: it looks converted already: DOS 866 text, not Windows-1251 "
+                     "(--force converts it all the same)\n",
                      {{"a.txt", RussianOem}, {"a.~tx", ""}}},
         TCommandCase{"AsciiConvertsSilently",
                      {{"a.txt", "ascii.txt"}},
@@ -530,6 +532,70 @@ INSTANTIATE_TEST_SUITE_P(
                                 [] { return std::string(); },
                                 "the standard input was not converted"}),
     [](const testing::TestParamInfo<TFilterCase>& info) { return info.param.Name; });
+
+// The guard: a file that is not text of the source code page is refused with what was found and what to do,
+// unless --force; the other files of the run still convert.
+TCommandCase Refused(const char* name, const char* sample, const char* direction, const std::string& why)
+{
+    const bool ansiToOem = std::string(direction) == "--ansi-to-oem";
+    const char* source = ansiToOem ? Russian : RussianOem;
+    const char* converted = ansiToOem ? RussianOem : Russian;
+    return TCommandCase{
+        name,
+        {{"a.txt", sample}, {"b.txt", source}},
+        {direction, "@a.txt", "@b.txt"},
+        1,
+        "",
+        "a.txt was not converted: it " + why + " (--force converts it all the same)\n",
+        {{"a.txt", sample}, {"a.~tx", ""}, {"a.TMP", ""}, {"b.txt", converted}, {"b.~tx", source}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guard, TConverterCommandTest,
+    testing::Values(
+        Refused("Koi8R", "ru-koi8r.txt", "--ansi-to-oem", "looks like KOI8-R text, not Windows-1251"),
+        Refused("Utf16WithMark", "ru-utf16.txt", "--ansi-to-oem",
+                "looks like UTF-16LE text, not Windows-1251"),
+        Refused("Utf16WithoutMark", "ru-utf16be.txt", "--oem-to-ansi",
+                "looks like UTF-16BE text, not DOS 866"),
+        Refused("Utf32WithMark", "ru-utf32.txt", "--ansi-to-oem",
+                "looks like UTF-32LE text, not Windows-1251"),
+        Refused("Utf32WithoutMark", "ru-utf32le.txt", "--oem-to-ansi",
+                "looks like UTF-32LE text, not DOS 866"),
+        Refused("Binary", "ru-1251.txt.gz", "--ansi-to-oem",
+                "looks like binary data, not text: it holds NUL bytes"),
+        Refused("ConvertedAlreadyBack", Russian, "--oem-to-ansi",
+                "looks converted already: Windows-1251 text, not DOS 866"),
+        TCommandCase{"MismatchedPair",
+                     {{"a.txt", Russian}},
+                     {"--code-pages", "1252/437", "--ansi-to-oem", "@a.txt"},
+                     1,
+                     "",
+                     "a.txt was not converted: it looks like Windows-1251 text, but the pair in use is "
+                     "1252/437: use --code-pages 1251/866 (--force converts it all the same)\n",
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
+        TCommandCase{"MismatchedPairConvertsByTheAdvice",
+                     {{"a.txt", Russian}},
+                     {"--code-pages", "1251/866", "--ansi-to-oem", "@a.txt"},
+                     0,
+                     "",
+                     "",
+                     {{"a.txt", RussianOem}, {"a.~tx", Russian}}},
+        TCommandCase{"ForceConvertsKoi8R",
+                     {{"a.txt", "ru-koi8r.txt"}},
+                     {"--force", "--ansi-to-oem", "@a.txt"},
+                     0,
+                     "",
+                     "",
+                     {{"a.~tx", "ru-koi8r.txt"}}},
+        TCommandCase{"ForceConvertsBinary",
+                     {{"a.txt", "ru-1251.txt.gz"}},
+                     {"--force", "--ansi-to-oem", "@a.txt"},
+                     0,
+                     "",
+                     "",
+                     {{"a.~tx", "ru-1251.txt.gz"}}}),
+    [](const testing::TestParamInfo<TCommandCase>& info) { return info.param.Name; });
 
 // Ctrl+C: the conversion under way stops and removes its temporary file; no later file is touched.
 TEST(ConverterStopTest, LeavesEveryFileAsItWas)

@@ -1,0 +1,532 @@
+#include "engine/EncodingGuess.h"
+
+#include "platform/runtime/Classes.h"
+#include "platform/runtime/Exceptions.h"
+
+#include <uchardet/uchardet.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <iconv.h>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+#include <wctype.h>
+
+namespace {
+
+// As much text as bench/measure_detection.py measured the guesses on; uchardet takes some 15 ms over it
+// (0.1 s over 512 KiB), whatever the file's size.
+constexpr std::size_t SampleSize = 64 * 1024;
+
+// The code pages that uchardet names. A text in another one is taken for the nearest of these: most
+// DOS 437 text reads as Windows-1252 to it. Only where it can name both code pages of a pair does a guess
+// of the target mean that the file is in the target rather than in the source.
+constexpr unsigned RecognisedCodePages[] = {852, 866, 1250, 1251, 1252, 1253, 1255, 1256, 1257, 1258};
+
+bool Recognised(unsigned codePage)
+{
+    return std::find(std::begin(RecognisedCodePages), std::end(RecognisedCodePages), codePage) !=
+           std::end(RecognisedCodePages);
+}
+
+bool NotAscii(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x80;
+}
+
+// True when `text` is well-formed UTF-8; a sequence cut off by the end of a sample that stops short of
+// the file's end counts as well-formed.
+bool WellFormedUtf8(const std::vector<char>& text, bool cutShort)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        if (length == 0)
+            return false;
+        // The second byte's range also rules out overlong forms, surrogates and code points past U+10FFFF.
+        const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k == text.size())
+                return cutShort;
+            const auto byte = static_cast<unsigned char>(text[i + k]);
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// UTF-16 or UTF-32 by a byte-order mark or, without one, by NUL bytes that stand only where the high bytes
+// of such units stand, beside high bytes of a few values (one script's block): "UTF-16LE", "UTF-32BE"...,
+// "" for neither.
+AnsiString WideEncoding(const std::vector<char>& head, std::int64_t fileSize)
+{
+    const auto byte = [&head](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+    const std::size_t size = head.size();
+    if (size >= 4 && fileSize % 4 == 0) {
+        if (byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0 && byte(3) == 0)
+            return "UTF-32LE";
+        if (byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF)
+            return "UTF-32BE";
+    }
+    if (size >= 2 && fileSize % 2 == 0) {
+        if (byte(0) == 0xFF && byte(1) == 0xFE)
+            return "UTF-16LE";
+        if (byte(0) == 0xFE && byte(1) == 0xFF)
+            return "UTF-16BE";
+    }
+    if (std::find(head.begin(), head.end(), '\0') == head.end())
+        return AnsiString();
+    const auto fits = [&](std::size_t width, auto unitFits) {
+        if (size < width || fileSize % static_cast<std::int64_t>(width) != 0)
+            return false;
+        for (std::size_t i = 0; i + width <= size; i += width)
+            if (!unitFits(i))
+                return false;
+        return true;
+    };
+    if (fits(4, [&](std::size_t i) { return byte(i + 3) == 0 && byte(i + 2) <= 0x10; }))
+        return "UTF-32LE";
+    if (fits(4, [&](std::size_t i) { return byte(i) == 0 && byte(i + 1) <= 0x10; }))
+        return "UTF-32BE";
+    // The side `high` (0 or 1) of each unit holds every NUL, in a few values.
+    const auto utf16 = [&](std::size_t high) {
+        std::array<bool, 256> values{};
+        const bool nulsOnOneSide = fits(2, [&](std::size_t i) {
+            values[byte(i + high)] = true;
+            return byte(i + 1 - high) != 0;
+        });
+        return nulsOnOneSide && std::count(values.begin(), values.end(), true) <= 16;
+    };
+    if (utf16(1))
+        return "UTF-16LE";
+    if (utf16(0))
+        return "UTF-16BE";
+    return AnsiString();
+}
+
+// The Windows code page that a detector's encoding name stands for, 0 for none. ISO-8859-1 and -15 agree
+// with 1252 on every letter they have.
+unsigned CodePageOfName(const AnsiString& name)
+{
+    if (name == "ISO-8859-1" || name == "ISO-8859-15")
+        return 1252;
+    for (const char* prefix : {"WINDOWS-", "IBM", "CP"}) {
+        const AnsiString start(prefix);
+        if (name.compare(0, start.size(), start) == 0 && name.size() > start.size() &&
+            std::isdigit(static_cast<unsigned char>(name[start.size()])))
+            return static_cast<unsigned>(std::strtoul(name.c_str() + start.size(), nullptr, 10));
+    }
+    return 0;
+}
+
+AnsiString UpperCase(AnsiString text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What each byte of a single-byte encoding reads as: byte b is the character Chars[b], 0 for none.
+using TCharTable = std::array<char32_t, 256>;
+
+// The table of the encoding that iconv knows as `name`; none for a name it does not know or an encoding of
+// more bytes per character, whose upper half is mostly lead bytes.
+std::optional<TCharTable> IconvTable(const AnsiString& name)
+{
+    static std::mutex lock;
+    static std::map<AnsiString, std::optional<TCharTable>> tables;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto known = tables.find(name);
+    if (known != tables.end())
+        return known->second;
+    std::optional<TCharTable> result;
+    const iconv_t converter = iconv_open("UTF-32LE", name.c_str());
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+        TCharTable table{};
+        int upperHalf = 0;
+        for (unsigned b = 0; b < 256; ++b) {
+            char in = static_cast<char>(b);
+            unsigned char out[8];
+            char* inPointer = &in;
+            auto* outPointer = reinterpret_cast<char*>(out);
+            std::size_t inLeft = 1;
+            std::size_t outLeft = sizeof out;
+            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) !=
+                    static_cast<std::size_t>(-1) &&
+                outLeft == sizeof out - 4) {
+                table[b] = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+                upperHalf += b >= 0x80;
+            }
+        }
+        iconv_close(converter);
+        if (upperHalf >= 96)
+            result = table;
+    }
+    tables.emplace(name, result);
+    return result;
+}
+
+// The table of one side of a pair. iconv lacks a few DOS code pages (737, 720): their bytes then read as
+// the characters the pair's tables give them in the ANSI page, where that is exact.
+std::optional<TCharTable> CodePageTable(const TCodePagePair& pair, bool ansiSide)
+{
+    const unsigned codePage = ansiSide ? pair.Ansi : pair.Oem;
+    if (std::optional<TCharTable> table = IconvTable((ansiSide ? "CP" : "IBM") + std::to_string(codePage)))
+        return table;
+    if (ansiSide)
+        return std::nullopt;
+    const std::optional<TCharTable> ansi = IconvTable("CP" + std::to_string(pair.Ansi));
+    if (!ansi)
+        return std::nullopt;
+    TCharTable table{};
+    for (unsigned b = 0; b < 256; ++b)
+        if (!ByteSetContains(pair.OemToAnsiInexact, static_cast<unsigned char>(b)))
+            table[b] = (*ansi)[pair.OemToAnsi[b]];
+    return table;
+}
+
+// Letters and their case, whatever the process's locale.
+class TLetters
+{
+public:
+    TLetters() : FLocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {}
+    ~TLetters()
+    {
+        if (FLocale != nullptr)
+            freelocale(FLocale);
+    }
+    TLetters(const TLetters&) = delete;
+    TLetters& operator=(const TLetters&) = delete;
+
+    bool Known() const { return FLocale != nullptr; }
+    bool Letter(char32_t c) const { return c != 0 && iswalpha_l(static_cast<wint_t>(c), FLocale); }
+    bool Upper(char32_t c) const { return iswupper_l(static_cast<wint_t>(c), FLocale); }
+    bool Lower(char32_t c) const { return iswlower_l(static_cast<wint_t>(c), FLocale); }
+
+private:
+    locale_t FLocale;
+};
+
+const TLetters& Letters()
+{
+    static const TLetters letters;
+    return letters;
+}
+
+enum class TScript { None, Latin, Cyrillic, Greek, Hebrew, Arabic, Thai };
+
+TScript ScriptOf(char32_t c)
+{
+    if ((c >= 0xC0 && c < 0x250) || (c >= 0x1E00 && c < 0x1F00))
+        return TScript::Latin;
+    if (c >= 0x400 && c < 0x530)
+        return TScript::Cyrillic;
+    if (c >= 0x370 && c < 0x400)
+        return TScript::Greek;
+    if (c >= 0x590 && c < 0x600)
+        return TScript::Hebrew;
+    if (c >= 0x600 && c < 0x700)
+        return TScript::Arabic;
+    if (c >= 0xE00 && c < 0xE80)
+        return TScript::Thai;
+    return TScript::None;
+}
+
+// The script of most letters of an encoding's upper half.
+TScript ScriptOf(const TCharTable& table)
+{
+    std::map<TScript, int> counts;
+    for (unsigned b = 0x80; b < 256; ++b)
+        if (Letters().Letter(table[b]))
+            ++counts[ScriptOf(table[b])];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? TScript::None : most->first;
+}
+
+// How much of `text` reads as words in `table`: its bytes outside ASCII that read differently in `other`
+// and are letters of a word whose case is that of words (all small, or one capital first), or of a script
+// without case. Words all in capitals count for nothing: another code page's small letters often read so.
+std::size_t WordLetters(const std::vector<char>& text, const TCharTable& table, const TCharTable& other)
+{
+    const TLetters& letters = Letters();
+    std::size_t total = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!letters.Letter(table[static_cast<unsigned char>(text[i])])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        std::size_t uppers = 0, lowers = 0;
+        bool lowerThenUpper = false;
+        for (; i < text.size() && letters.Letter(table[static_cast<unsigned char>(text[i])]); ++i) {
+            const char32_t c = table[static_cast<unsigned char>(text[i])];
+            if (letters.Upper(c)) {
+                lowerThenUpper = lowerThenUpper || lowers > 0;
+                ++uppers;
+            } else if (letters.Lower(c)) {
+                ++lowers;
+            }
+        }
+        if (lowerThenUpper || (uppers > 1 && lowers > 0))
+            continue;
+        for (std::size_t k = start; k < i; ++k) {
+            const auto b = static_cast<unsigned char>(text[k]);
+            const bool capitalInitial = k == start && lowers > 0;
+            total += b >= 0x80 && table[b] != other[b] && (!letters.Upper(table[b]) || capitalInitial);
+        }
+    }
+    return total;
+}
+
+// The share of the bytes outside ASCII that stand in a word with ASCII letters, as accents of Latin
+// script do, where letters of another script form words of their own.
+double AccentShare(const std::vector<char>& text)
+{
+    std::size_t high = 0, inLatinWords = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto wordByte = [&text](std::size_t k) {
+            return NotAscii(text[k]) || std::isalpha(static_cast<unsigned char>(text[k]));
+        };
+        if (!wordByte(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t wordHigh = 0;
+        bool ascii = false;
+        for (; i < text.size() && wordByte(i); ++i) {
+            wordHigh += NotAscii(text[i]);
+            ascii = ascii || !NotAscii(text[i]);
+        }
+        high += wordHigh;
+        inLatinWords += ascii ? wordHigh : 0;
+    }
+    return high == 0 ? 0.0 : static_cast<double>(inLatinWords) / static_cast<double>(high);
+}
+
+// Whether the detector's answer `guessed` is to be believed over the conversion's source code page: the
+// text reads as words of the guessed encoding's script at least as well as in the source's. Within one
+// script it must read better; across Latin script and another, the text's high bytes must also stand where
+// that script's letters would (inside Latin words, or in words of their own). The detector often takes text
+// of one Latin code page for another (DOS 850 for DOS 852, ISO-8859-2 for 1250 and back): between two Latin
+// code pages its answer counts only for the two code pages of a pair (`pairOfLatin`), which it tells apart.
+bool BelievedOverSource(const std::vector<char>& text, const TCharTable& source, const TCharTable& guessed,
+                        bool pairOfLatin)
+{
+    if (!Letters().Known())
+        return false;
+    const TScript sourceScript = ScriptOf(source);
+    const TScript guessedScript = ScriptOf(guessed);
+    if (sourceScript == TScript::None || guessedScript == TScript::None)
+        return false;
+    const std::size_t asGuessed = WordLetters(text, guessed, source);
+    const std::size_t asSource = WordLetters(text, source, guessed);
+    if (sourceScript == guessedScript)
+        return (sourceScript != TScript::Latin || pairOfLatin) && asGuessed > asSource;
+    if (sourceScript == TScript::Latin || guessedScript == TScript::Latin) {
+        const bool accents = AccentShare(text) >= 0.5;
+        if (accents != (guessedScript == TScript::Latin))
+            return false;
+    }
+    return asGuessed > 0 && asGuessed >= asSource;
+}
+
+// The pair that has `codePage`, preferring one whose two code pages the detector tells apart.
+const TCodePagePair* PairWith(unsigned codePage)
+{
+    const TCodePagePair* found = nullptr;
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (pair.Ansi != codePage && pair.Oem != codePage)
+            continue;
+        if (found == nullptr || (Recognised(pair.Ansi) && Recognised(pair.Oem)))
+            found = &pair;
+        if (Recognised(pair.Ansi) && Recognised(pair.Oem))
+            break;
+    }
+    return found;
+}
+
+AnsiString CodePageName(const TCodePagePair& pair, bool ansiSide)
+{
+    if (!ansiSide)
+        return OemCodePageName(pair);
+    return IsUtf8(pair) ? AnsiString("UTF-8") : AnsiCodePageName(pair);
+}
+
+// "1251/866", "UTF-8/866": as --code-pages takes it.
+AnsiString PairText(const TCodePagePair& pair)
+{
+    return (IsUtf8(pair) ? AnsiString("UTF-8") : std::to_string(pair.Ansi)) + "/" + std::to_string(pair.Oem);
+}
+
+void CheckCancel(const std::atomic<bool>* cancel)
+{
+    if (cancel != nullptr && *cancel)
+        throw EAbort();
+}
+
+} // namespace
+
+TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                             const std::atomic<bool>* cancel)
+{
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    file.RequireRegularFile();
+    std::vector<char> sample(SampleSize);
+    std::size_t count = file.Read(sample.data(), sample.size());
+    TEncodingGuess guess;
+
+    // The start of the file tells wide characters and binary data, whatever comes after it.
+    const auto end = [&sample, &count] { return sample.begin() + static_cast<std::ptrdiff_t>(count); };
+    const auto holdsNul = [&] { return std::find(sample.begin(), end(), '\0') != end(); };
+    const AnsiString wide = WideEncoding(std::vector<char>(sample.begin(), end()), file.Size());
+    if (!wide.empty()) {
+        guess.Kind = TEncodingKind::Utf16;
+        guess.Name = wide;
+        return guess;
+    }
+    bool binary = holdsNul();
+    auto first = std::find_if(sample.begin(), end(), NotAscii);
+    if (!binary && first == end() && count == SampleSize) {
+        // ASCII at first, but a long file may hold other text further on: the sample then starts at its
+        // first byte outside ASCII.
+        do {
+            CheckCancel(cancel);
+            count = file.Read(sample.data(), sample.size());
+            binary = holdsNul();
+            first = std::find_if(sample.begin(), end(), NotAscii);
+        } while (!binary && first == end() && count == SampleSize);
+        const auto skipped = static_cast<std::size_t>(first - sample.begin());
+        std::copy(first, end(), sample.begin());
+        count -= skipped;
+        count += file.Read(sample.data() + count, skipped);
+        binary = binary || holdsNul();
+    }
+    sample.resize(count);
+    if (binary) {
+        guess.Kind = TEncodingKind::Binary;
+        guess.Name = "binary data";
+        return guess;
+    }
+    if (std::none_of(sample.begin(), sample.end(), NotAscii)) {
+        guess.Kind = TEncodingKind::Ascii;
+        guess.Name = "ASCII";
+        return guess;
+    }
+    CheckCancel(cancel);
+
+    const bool cutShort = sample.size() == SampleSize;
+    const bool utf8 = WellFormedUtf8(sample, cutShort);
+    const bool utf8Source = IsUtf8(pair) && ansiToOem;
+    // Text outside ASCII in another encoding is hardly ever well-formed UTF-8, while the detector may miss
+    // UTF-8 in a text with only a few such characters.
+    if (utf8) {
+        guess.Kind = !IsUtf8(pair) ? TEncodingKind::Utf8
+                     : ansiToOem   ? TEncodingKind::Source
+                                   : TEncodingKind::Target;
+        guess.Name = "UTF-8";
+        return guess;
+    }
+
+    const std::unique_ptr<struct uchardet, decltype(&uchardet_delete)> detector(uchardet_new(),
+                                                                                uchardet_delete);
+    uchardet_handle_data(detector.get(), sample.data(), sample.size());
+    uchardet_data_end(detector.get());
+    const AnsiString name = UpperCase(uchardet_get_charset(detector.get()));
+    guess.Name = name.empty() ? AnsiString("unknown") : name;
+
+    const unsigned source = ansiToOem ? pair.Ansi : pair.Oem;
+    const unsigned target = ansiToOem ? pair.Oem : pair.Ansi;
+    const unsigned codePage = CodePageOfName(name);
+    if (codePage != 0 && codePage == source) {
+        guess.Kind = TEncodingKind::Source;
+        guess.Name = CodePageName(pair, ansiToOem);
+        return guess;
+    }
+    if (codePage != 0 && codePage == target)
+        guess.Name = CodePageName(pair, !ansiToOem);
+    const std::optional<TCharTable> sourceTable = CodePageTable(pair, ansiToOem);
+    const std::optional<TCharTable> guessedTable = codePage == target ? CodePageTable(pair, !ansiToOem)
+                                                   : name.empty()     ? std::nullopt
+                                                                      : IconvTable(name);
+    const bool believed =
+        utf8Source || (sourceTable && guessedTable &&
+                       BelievedOverSource(sample, *sourceTable, *guessedTable, codePage == target));
+    if (codePage != 0 && codePage == target) {
+        if (believed && (utf8Source || Recognised(source)))
+            guess.Kind = TEncodingKind::Target;
+        else if (utf8Source)
+            guess.Kind = TEncodingKind::NotUtf8;
+        return guess;
+    }
+    if (!believed)
+        return guess;
+    guess.Pair = codePage != 0 ? PairWith(codePage) : nullptr;
+    if (guess.Pair != nullptr)
+        guess.Name = CodePageName(*guess.Pair, guess.Pair->Ansi == codePage);
+    guess.Kind = utf8Source              ? TEncodingKind::NotUtf8
+                 : guess.Pair != nullptr ? TEncodingKind::OtherPair
+                                         : TEncodingKind::Foreign;
+    return guess;
+}
+
+TTextVerdict CheckText(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                       const std::atomic<bool>* cancel)
+{
+    TTextVerdict verdict;
+    verdict.Guess = GuessEncoding(fileName, ansiToOem, pair, cancel);
+    const TEncodingGuess& guess = verdict.Guess;
+    const AnsiString source = CodePageName(pair, ansiToOem);
+    switch (guess.Kind) {
+    case TEncodingKind::Binary:
+        verdict.Finding = "looks like binary data, not text: it holds NUL bytes";
+        break;
+    case TEncodingKind::Utf16:
+        verdict.Finding = "looks like " + guess.Name + " text, not " + source;
+        break;
+    case TEncodingKind::Utf8:
+        verdict.Finding = "looks like UTF-8 text, not " + source;
+        if (ansiToOem)
+            if (const TCodePagePair* utf8 = FindCodePagePair(Utf8CodePage, pair.Oem))
+                verdict.Advice = "use --code-pages " + PairText(*utf8);
+        break;
+    case TEncodingKind::Target:
+        verdict.Finding = "looks converted already: " + guess.Name + " text, not " + source;
+        break;
+    case TEncodingKind::OtherPair:
+        verdict.Finding = "looks like " + guess.Name + " text, but the pair in use is " + PairText(pair);
+        verdict.Advice = "use --code-pages " + PairText(*guess.Pair);
+        break;
+    case TEncodingKind::Foreign:
+        verdict.Finding = "looks like " + guess.Name + " text, not " + source;
+        break;
+    case TEncodingKind::NotUtf8:
+        verdict.Finding =
+            "is not UTF-8 text" + (guess.Name == "unknown" ? AnsiString() : ": it looks like " + guess.Name);
+        break;
+    case TEncodingKind::Ascii:
+    case TEncodingKind::Source:
+    case TEncodingKind::Other:
+        break;
+    }
+    return verdict;
+}

@@ -1,5 +1,13 @@
 #pragma once
 // The flat push button of the control library.
+//
+//   auto* ok = new TCorelButton(this);
+//   ok->SetBounds(122, 162, 78, 23);
+//   ok->SetCaption(QStringLiteral("OK"));
+//   ok->SetDefault(true);
+//   ok->SetModalResult(mrOk); // or ok->SetOnClick([this](TObject*) { ... });
+//
+// In a form description: object BtnOk: TCorelButton with Caption = 'OK' and Default = True.
 
 #include "platform/gui/Button.h"
 #include "platform/gui/Canvas.h"

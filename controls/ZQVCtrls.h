@@ -2,6 +2,14 @@
 // The three-dimensional label: before its caption it draws shadow and highlight copies of the text,
 // shifted by whole pixels in one of eight directions. A label style sets the seven effect properties at
 // once; setting one of them by hand makes the style lsCustom.
+//
+//   auto* title = new TZQVLabel(this);
+//   title->SetCaption(QStringLiteral("ZQV Brantel"));
+//   title->Font()->SetHeight(-25);
+//   title->SetLabelStyle(lsRaisedShadow);
+//   title->SetShadowSize(4); // now lsCustom, the other effects as lsRaisedShadow left them
+//
+// In a form description: object LblProductName: TZQVLabel with LabelStyle = lsRaisedShadow.
 
 #include "platform/gui/Label.h"
 

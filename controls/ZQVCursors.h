@@ -1,5 +1,9 @@
 #pragma once
 // The five hand cursors of the control library, under fixed cursor numbers of the screen object.
+//
+//   RegisterZQVCursors();                // once, before the first window
+//   label->SetCursor(crZQVHandPoint);    // or Cursor = crZQVHandPoint in a form description
+//   QCursor grab = Screen().Cursor(crZQVGrabHand);
 
 #include "platform/gui/Cursors.h"
 

@@ -3,6 +3,12 @@
 // held on it, and released over it it turns navy and hands its URL (or else its caption) to the shell.
 // Assistive technology hears it as a link named by its caption, whose press action opens it as a click
 // does.
+//
+//   auto* mail = new TZQVUrlLabel(this);
+//   mail->SetCaption(QStringLiteral("brantel@example.org"));
+//   mail->SetURL(QStringLiteral("mailto:brantel@example.org")); // without it, the caption is opened
+//
+// In a form description: object LblUrlEMail: TZQVUrlLabel with URL = 'mailto:brantel@example.org'.
 
 #include "controls/ZQVCtrls.h"
 

@@ -1,5 +1,6 @@
 #include "platform/gui/Application.h"
 
+#include "platform/gui/CallFromQt.h"
 #include "platform/gui/ClassicFonts.h"
 #include "platform/gui/Form.h"
 #include "platform/runtime/Exceptions.h"
@@ -42,12 +43,14 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setFont(TFont().ToQFont(primaryScreen() ? primaryScreen()->devicePixelRatio() : 1));
     // The loop ends with the main form, not with whatever window happens to close last.
     setQuitOnLastWindowClosed(false);
+    SetExceptionDisplay([this] { HandleException(); });
 }
 
 TApplication::~TApplication()
 {
     for (auto it = FForms.crbegin(); it != FForms.crend(); ++it)
         delete it->data();
+    SetExceptionDisplay(nullptr);
     TheApplication = nullptr;
 }
 

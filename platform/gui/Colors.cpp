@@ -1,7 +1,6 @@
 #include "platform/gui/Colors.h"
 
 #include <QGuiApplication>
-#include <QHash>
 
 namespace {
 
@@ -57,45 +56,4 @@ QColor ColorToQColor(TColor color, const QPalette& palette)
         return info ? palette.color(info->group, info->role) : QColor(Qt::black);
     }
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-bool IdentToColor(const QString& ident, TColor& color)
-{
-    static const QHash<QString, TColor> names = {
-        {"clWindow", clWindow},
-        {"clWindowFrame", clWindowFrame},
-        {"clWindowText", clWindowText},
-        {"clHighlight", clHighlight},
-        {"clHighlightText", clHighlightText},
-        {"clBtnFace", clBtnFace},
-        {"clBtnShadow", clBtnShadow},
-        {"clGrayText", clGrayText},
-        {"clBtnText", clBtnText},
-        {"clBtnHighlight", clBtnHighlight},
-        {"cl3DDkShadow", cl3DDkShadow},
-        {"cl3DLight", cl3DLight},
-        {"clInfoText", clInfoText},
-        {"clInfoBk", clInfoBk},
-        {"clBlack", clBlack},
-        {"clMaroon", clMaroon},
-        {"clGreen", clGreen},
-        {"clOlive", clOlive},
-        {"clNavy", clNavy},
-        {"clPurple", clPurple},
-        {"clTeal", clTeal},
-        {"clGray", clGray},
-        {"clSilver", clSilver},
-        {"clRed", clRed},
-        {"clLime", clLime},
-        {"clYellow", clYellow},
-        {"clBlue", clBlue},
-        {"clFuchsia", clFuchsia},
-        {"clAqua", clAqua},
-        {"clWhite", clWhite},
-    };
-    const auto it = names.constFind(ident);
-    if (it == names.constEnd())
-        return false;
-    color = *it;
-    return true;
 }

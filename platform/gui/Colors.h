@@ -3,7 +3,6 @@
 
 #include <QColor>
 #include <QPalette>
-#include <QString>
 
 // A colour value: 0x00BBGGRR for a plain colour, or clSystemColor | index for a system colour that is
 // resolved from the application palette when it is drawn.
@@ -57,6 +56,3 @@ QPalette SystemColorPalette();
 // The colour to draw with; a system colour is looked up in the palette, by default SystemColorPalette().
 QColor ColorToQColor(TColor color);
 QColor ColorToQColor(TColor color, const QPalette& palette);
-
-// Names of the colour constants ("clBtnFace" ...) for reading form descriptions.
-bool IdentToColor(const QString& ident, TColor& color);

@@ -1,7 +1,5 @@
 #include "platform/gui/Control.h"
 
-#include "platform/gui/Application.h"
-#include "platform/gui/Canvas.h"
 #include "platform/gui/Screen.h"
 
 #include <QEvent>
@@ -42,19 +40,8 @@ void FollowAnchors(int& position, int& extent, bool nearEdge, bool farEdge, int 
 
 } // namespace
 
-bool CallFromQt(const std::function<void()>& code)
-{
-    try {
-        code();
-        return true;
-    } catch (...) {
-        Application().HandleException();
-        return false;
-    }
-}
-
 TControl::TControl(QWidget& widget)
-    : FWidget(widget), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>())
+    : FWidget(widget), FConstraints(std::make_unique<TSizeConstraints>()), FFont(std::make_unique<TFont>())
 {
     FTabStop = (widget.focusPolicy() & Qt::TabFocus) != 0;
     if (TControl* parent = Parent()) {
@@ -71,6 +58,10 @@ TControl::TControl(QWidget& widget)
             if (FPopupMenu)
                 FPopupMenu->popup(FWidget.mapToGlobal(point));
         });
+    });
+    QObject::connect(&Screen(), &TScreen::CursorRegistered, &widget, [this](TCursor number) {
+        if (number == FCursor)
+            UpdateCursor();
     });
     KeepParentSize();
 }
@@ -355,30 +346,6 @@ void TControl::UpdateCursor()
         FWidget.unsetCursor();
     else
         FWidget.setCursor(Screen().Cursor(FCursor));
-}
-
-TBiDiMode TControl::BiDiMode() const
-{
-    if (FParentBiDiMode)
-        if (const TControl* parent = Parent())
-            return parent->BiDiMode();
-    return FBiDiMode;
-}
-
-void TControl::SetBiDiMode(TBiDiMode mode)
-{
-    FBiDiMode = mode;
-    FParentBiDiMode = false;
-}
-
-void TControl::SetParentBiDiMode(bool parent)
-{
-    if (FParentBiDiMode == parent)
-        return;
-    // Turned off, the control keeps the mode it had from its parent.
-    if (!parent)
-        FBiDiMode = BiDiMode();
-    FParentBiDiMode = parent;
 }
 
 void TControl::SetOnMouseMove(const TMouseMoveEvent& handler)

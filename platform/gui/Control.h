@@ -6,8 +6,10 @@
 // CMMouseEnter, CMMouseLeave, MouseDown, MouseMove, MouseUp, Click, DblClick). Writing
 // ZQV_CONTROL_PROPERTIES in the class body publishes the common properties to form descriptions.
 
+#include "platform/gui/CallFromQt.h"
 #include "platform/gui/Colors.h"
 #include "platform/gui/ControlTypes.h"
+#include "platform/gui/DragDockSettings.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/PopupMenu.h"
@@ -20,25 +22,28 @@
 class QAbstractButton;
 class QEvent;
 
-// Runs code that Qt calls: an event handler, or a control's own reaction to a Qt event or signal. An
-// exception that leaves it is handed to the application's display here, so that none unwinds through Qt's
-// signal or event delivery. Returns false when one did.
-bool CallFromQt(const std::function<void()>& code);
-
-class TControl
+// The control part of a widget. Its public names are the form-facing interface, in groups: identity,
+// placement in the parent, appearance (caption, font, colour, hint), cursor, focus, events and painting.
+// The drag, dock and reading-order settings, which are kept but never acted on, come from the base.
+class TControl : public TDragDockSettings
 {
 public:
     explicit TControl(QWidget& widget);
-    virtual ~TControl();
+    ~TControl() override;
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
+
+    // --- Identity
 
     // The control part of a widget, or null for a plain Qt widget.
     static TControl* From(QObject* object);
     TControl* Parent() const;
-
     QString Name() const;
     void SetName(const QString& name);
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
+
+    // --- Placement
 
     int Left() const;
     void SetLeft(int left);
@@ -56,27 +61,8 @@ public:
     TRect ClientRect() const { return {0, 0, Width(), Height()}; }
     // A point of this control's client area in screen coordinates.
     TPoint ClientToScreen(TPoint point) const;
-
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString& caption);
-
-    // The control's own flag: a control inside a disabled one is disabled too, but still Enabled.
-    bool Enabled() const;
-    void SetEnabled(bool enabled);
     bool Visible() const;
     void SetVisible(bool visible);
-
-    QString Hint() const { return FHint; }
-    void SetHint(const QString& hint);
-    bool ShowHint() const { return FShowHint; }
-    void SetShowHint(bool show);
-    bool ParentShowHint() const { return FParentShowHint; }
-    void SetParentShowHint(bool parent);
-
-    TCursor Cursor() const { return FCursor; }
-    void SetCursor(TCursor cursor);
-    // Shows the cursor registered under Cursor() now; a control does so when it shows.
-    void UpdateCursor();
 
     // Placed in the parent's client area: alTop, alBottom, alLeft and alRight take the whole of one side in
     // turn, alClient the rest, and they follow the parent's resizes.
@@ -87,28 +73,14 @@ public:
     TAnchors Anchors() const { return FAnchors; }
     void SetAnchors(TAnchors anchors);
     TSizeConstraints* Constraints() const { return FConstraints.get(); }
-    // Shown at the pointer on a right click.
-    TPopupMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(TPopupMenu* menu);
 
-    // This program never drags, docks or reads right to left: the drag and dock settings and events and the
-    // reading order are kept as a form description or the code sets them, and the events never fire.
-    TCursor DragCursor() const { return FDragCursor; }
-    void SetDragCursor(TCursor cursor) { FDragCursor = cursor; }
-    TDragMode DragMode() const { return FDragMode; }
-    void SetDragMode(TDragMode mode) { FDragMode = mode; }
-    TDragKind DragKind() const { return FDragKind; }
-    void SetDragKind(TDragKind kind) { FDragKind = kind; }
-    // With ParentBiDiMode the parent's mode; setting a mode turns ParentBiDiMode off.
-    TBiDiMode BiDiMode() const;
-    void SetBiDiMode(TBiDiMode mode);
-    bool ParentBiDiMode() const { return FParentBiDiMode; }
-    void SetParentBiDiMode(bool parent);
+    // --- Appearance
 
-    int TabOrder() const { return FTabOrder; }
-    void SetTabOrder(int order) { FTabOrder = order; }
-    bool TabStop() const { return FTabStop; }
-    void SetTabStop(bool stop);
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& caption);
+    // The control's own flag: a control inside a disabled one is disabled too, but still Enabled.
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
 
     // The control's own font object; changing it turns ParentFont off, as a font given by hand does.
     TFont* Font() const { return FFont.get(); }
@@ -121,8 +93,28 @@ public:
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool parent);
 
-    int Tag() const { return FTag; }
-    void SetTag(int tag) { FTag = tag; }
+    QString Hint() const { return FHint; }
+    void SetHint(const QString& hint);
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool show);
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool parent);
+
+    // --- Cursor
+
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor cursor);
+    // Shows the cursor registered under Cursor() now; a control does so when it shows.
+    void UpdateCursor();
+
+    // --- Focus
+
+    int TabOrder() const { return FTabOrder; }
+    void SetTabOrder(int order) { FTabOrder = order; }
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool stop);
+
+    // --- Events
 
     TNotifyEvent OnClick() const { return FOnClick; }
     void SetOnClick(const TNotifyEvent& handler) { FOnClick = handler; }
@@ -133,25 +125,18 @@ public:
     void SetOnMouseMove(const TMouseMoveEvent& handler);
     TMouseEvent OnMouseUp() const { return FOnMouseUp; }
     void SetOnMouseUp(const TMouseEvent& handler) { FOnMouseUp = handler; }
-    TDragDropEvent OnDragDrop() const { return FOnDragDrop; }
-    void SetOnDragDrop(const TDragDropEvent& handler) { FOnDragDrop = handler; }
-    TDragOverEvent OnDragOver() const { return FOnDragOver; }
-    void SetOnDragOver(const TDragOverEvent& handler) { FOnDragOver = handler; }
-    TStartDragEvent OnStartDrag() const { return FOnStartDrag; }
-    void SetOnStartDrag(const TStartDragEvent& handler) { FOnStartDrag = handler; }
-    TEndDragEvent OnEndDrag() const { return FOnEndDrag; }
-    void SetOnEndDrag(const TEndDragEvent& handler) { FOnEndDrag = handler; }
-    TStartDragEvent OnStartDock() const { return FOnStartDock; }
-    void SetOnStartDock(const TStartDragEvent& handler) { FOnStartDock = handler; }
-    TEndDragEvent OnEndDock() const { return FOnEndDock; }
-    void SetOnEndDock(const TEndDragEvent& handler) { FOnEndDock = handler; }
+    // Shown at the pointer on a right click.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* menu);
+
+    // Raises OnClick; a button's click and a label's release inside come here.
+    virtual void Click();
+
+    // --- Painting
 
     void Invalidate();
     // Repaints at once.
     void Refresh();
-
-    // Raises OnClick; a button's click and a label's release inside come here.
-    virtual void Click();
 
 protected:
     // Published by the controls that take a double-click of their own (labels, list boxes); a button takes
@@ -185,15 +170,12 @@ protected:
     // Called by TWinControl after Qt has handled the event.
     void AfterEvent(QEvent* event);
 
+    const TDragDockSettings* ParentSettings() const override { return Parent(); }
+
 private:
-    void FontObjectChanged();
-    // Takes the parent's font, keeping ParentFont on.
-    void AdoptFont(const TFont& font);
-    void ApplyFont();
-    void ApplyColor();
-    void ApplyHint();
-    bool EffectiveShowHint() const;
-    void SetMouseInside(bool inside);
+    template <class F> void ForEachChild(F f) const;
+
+    // Placement
     void ApplyConstraints();
     // The bounds and the parent's size that the anchors measure from.
     void KeepParentSize();
@@ -203,47 +185,52 @@ private:
     void PlaceChildren();
     void AlignControls();
     void RequestAlign();
-    template <class F> void ForEachChild(F f) const;
+
+    // Appearance
+    void FontObjectChanged();
+    // Takes the parent's font, keeping ParentFont on.
+    void AdoptFont(const TFont& font);
+    void ApplyFont();
+    void ApplyColor();
+    void ApplyHint();
+    bool EffectiveShowHint() const;
+
+    // Events
+    void SetMouseInside(bool inside);
 
     QWidget& FWidget;
-    std::unique_ptr<TFont> FFont;
-    bool FParentFont = true;
-    bool FAdoptingParentFont = false;
-    TColor FColor = clBtnFace;
-    bool FParentColor = true;
-    QString FCaption;
-    QString FHint;
-    bool FShowHint = false;
-    bool FParentShowHint = true;
-    TCursor FCursor = crDefault;
+    int FTag = 0;
+
     TAlign FAlign = alNone;
     TAnchors FAnchors = {akLeft, akTop};
     QSize FParentSize;
     QRect FAnchorBounds;
     std::unique_ptr<TSizeConstraints> FConstraints;
-    QPointer<TPopupMenu> FPopupMenu;
-    TCursor FDragCursor = crDrag;
-    TDragMode FDragMode = dmManual;
-    TDragKind FDragKind = dkDrag;
-    TBiDiMode FBiDiMode = bdLeftToRight;
-    bool FParentBiDiMode = true;
+
+    QString FCaption;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
+    bool FAdoptingParentFont = false;
+    TColor FColor = clBtnFace;
+    bool FParentColor = true;
+    QString FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+
+    TCursor FCursor = crDefault;
+
     int FTabOrder = -1;
     bool FTabStop = false;
-    int FTag = 0;
-    bool FClickEvents = false;
-    bool FPressedLeft = false;
-    bool FMouseInside = false;
+
     TNotifyEvent FOnClick;
     TNotifyEvent FOnDblClick;
     TMouseEvent FOnMouseDown;
     TMouseMoveEvent FOnMouseMove;
     TMouseEvent FOnMouseUp;
-    TDragDropEvent FOnDragDrop;
-    TDragOverEvent FOnDragOver;
-    TStartDragEvent FOnStartDrag;
-    TEndDragEvent FOnEndDrag;
-    TStartDragEvent FOnStartDock;
-    TEndDragEvent FOnEndDock;
+    QPointer<TPopupMenu> FPopupMenu;
+    bool FClickEvents = false;
+    bool FPressedLeft = false;
+    bool FMouseInside = false;
 };
 
 // A control has two interfaces on one object: the form-facing names (SetFont, SetCursor, SetCaption ...),

@@ -16,6 +16,7 @@
 // the form for a component reference, or a handler of the form (a slot taking TObject* Sender) for an
 // event.
 
+#include "platform/gui/forms/NamedValues.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <QMetaObject>
@@ -39,10 +40,7 @@ template <class... T> void RegisterClasses()
     (RegisterClass<T>(), ...);
 }
 
-// Makes a named integer (a cursor number, a character set) usable as a property value.
-void RegisterIntegerConstant(const QString& name, int value);
-// Makes a named string (a resource path) usable as a property value.
-void RegisterStringConstant(const QString& name, const QString& value);
+// RegisterIntegerConstant and RegisterStringConstant (forms/NamedValues.h) add named values.
 
 // The text of the form description resource ":/forms/<name>".
 QString FormDescription(const QString& name);

@@ -1,8 +1,5 @@
 #include "platform/gui/Screen.h"
 
-#include "platform/gui/Control.h"
-
-#include <QApplication>
 #include <QFontDatabase>
 
 QCursor TScreen::Cursor(TCursor number) const
@@ -25,9 +22,7 @@ QCursor TScreen::Cursor(TCursor number) const
 void TScreen::SetCursor(TCursor number, const QCursor& cursor)
 {
     FCursors.insert(number, cursor);
-    for (QWidget* widget : QApplication::allWidgets())
-        if (TControl* control = TControl::From(widget); control && control->Cursor() == number)
-            control->UpdateCursor();
+    emit CursorRegistered(number);
 }
 
 QStringList& TScreen::Fonts()

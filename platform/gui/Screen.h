@@ -5,10 +5,13 @@
 
 #include <QCursor>
 #include <QHash>
+#include <QObject>
 #include <QStringList>
 
-class TScreen
+class TScreen : public QObject
 {
+    Q_OBJECT
+
 public:
     // The cursor registered under a number; built-in numbers give Qt's shapes, an unknown
     // number the default arrow.
@@ -18,6 +21,10 @@ public:
 
     // Installed font families, read once; the list may be changed like any string list.
     QStringList& Fonts();
+
+signals:
+    // A cursor was registered under the number; the controls set to it take it.
+    void CursorRegistered(TCursor number);
 
 private:
     QHash<TCursor, QCursor> FCursors;

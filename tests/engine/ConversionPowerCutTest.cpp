@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -269,34 +271,49 @@ TEST_P(TPowerCutTest, BatchLeavesEachFileWholeAndEndsWithAllOnDisk)
     const std::vector<TDocument> documents = {TDocument("one/a.txt", true, 4096),
                                               TDocument("one/b.txt", false, 4096),
                                               TDocument("two/c.txt", true, 4096)};
-    CutAtEveryChange(
-        StartingFiles(documents),
-        [&](TPowerCutFileSystem& fs) {
-            TConversionBatch batch;
-            for (const TDocument& document : documents)
-                batch.ConvertFile(fs.Path(document.Name), true, Russian());
-        },
-        [&](const TFiles& survived, bool returned) {
-            for (const TDocument& document : documents) {
-                if (returned)
-                    EXPECT_EQ(document.State(survived), TDocument::ConvertedState()) << document.Name;
-                else
-                    ExpectConversionCut(document, survived);
-            }
-            if (returned) {
-                EXPECT_EQ(survived.size(), 2 * documents.size())
-                    << "a file left beside the files and backups";
-            }
-        },
-        [&](TPowerCutFileSystem& fs) {
-            for (const TDocument& document : documents)
-                ExpectNextStepSafe(fs, document);
-        });
+    // File by file, and staged to go to disk together.
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "staged" : "file by file");
+        CutAtEveryChange(
+            StartingFiles(documents),
+            [&](TPowerCutFileSystem& fs) {
+                TConversionBatch batch;
+                for (const TDocument& document : documents) {
+                    if (staged)
+                        batch.Stage(fs.Path(document.Name), true, Russian());
+                    else
+                        batch.ConvertFile(fs.Path(document.Name), true, Russian());
+                }
+                const std::vector<TConversionFailure> failures = batch.Commit();
+                if (!failures.empty())
+                    std::rethrow_exception(failures.front().Error);
+            },
+            [&](const TFiles& survived, bool returned) {
+                for (const TDocument& document : documents) {
+                    if (returned)
+                        EXPECT_EQ(document.State(survived), TDocument::ConvertedState()) << document.Name;
+                    else
+                        ExpectConversionCut(document, survived);
+                }
+                if (returned) {
+                    EXPECT_EQ(survived.size(), 2 * documents.size())
+                        << "a file left beside the files and backups";
+                }
+            },
+            [&](TPowerCutFileSystem& fs) {
+                for (const TDocument& document : documents)
+                    ExpectNextStepSafe(fs, document);
+            });
+    }
 }
 
 // From a converted file and its backup, and from a backup alone, as a conversion on a file system that
 // can neither link nor rename over a file leaves it when it is stopped between its two renames.
-TEST_P(TPowerCutTest, RestoreLosesNeitherContent)
+class TPowerCutRestoreTest : public TPowerCutTest
+{
+};
+
+TEST_P(TPowerCutRestoreTest, LosesNeitherContent)
 {
     const TDocument document("doc.txt", false);
     for (const bool withFile : {true, false}) {
@@ -326,12 +343,28 @@ TEST_P(TPowerCutTest, RestoreLosesNeitherContent)
     }
 }
 
-// Ext4 and the like; a file system that knows no renameat2 flags; FAT's way, without hard links either.
-INSTANTIATE_TEST_SUITE_P(FileSystems, TPowerCutTest,
-                         testing::Values(TFileSystemCase{"Full", {true, true, false}},
-                                         TFileSystemCase{"WithoutRenameFlags", {true, false, false}},
-                                         TFileSystemCase{"WithoutHardLinks", {false, false, false}}),
-                         [](const testing::TestParamInfo<TFileSystemCase>& info) { return info.param.Name; });
+// Ext4 and the like; a file system that knows no renameat2 flags; FAT's way, without hard links either; and
+// each of them again with names and attributes on disk as soon as they change.
+const TFileSystemCase FileSystems[] = {
+    {"Full", {true, true, false}},
+    {"WithoutRenameFlags", {true, false, false}},
+    {"WithoutHardLinks", {false, false, false}},
+    {"FullJournaled", {true, true, true}},
+    {"WithoutRenameFlagsJournaled", {true, false, true}},
+    {"WithoutHardLinksJournaled", {false, false, true}},
+};
+
+std::string FileSystemName(const testing::TestParamInfo<TFileSystemCase>& info)
+{
+    return info.param.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, TPowerCutTest, testing::ValuesIn(FileSystems), FileSystemName);
+// All but the last: without hard links and renameat2 flags, a rename that must not replace a file first
+// holds the new name with an empty file of its own, which journaled names leave there after a cut.
+INSTANTIATE_TEST_SUITE_P(FileSystems, TPowerCutRestoreTest,
+                         testing::ValuesIn(std::begin(FileSystems), std::end(FileSystems) - 1),
+                         FileSystemName);
 
 // The file system itself, which the tests above rely on: each row changes a folder that holds doc.txt
 // ("old", durable), and the power goes off; what survives is what a disk keeps.

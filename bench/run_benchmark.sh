@@ -2,7 +2,7 @@
 # Measures zqv-convert on a 100 MiB windows-1251 file of CR LF lines (20 to 120 bytes) beside iconv and
 # cp + sync, then the same size with LF-only line ends (one line), then 10 000 files of 2 KiB of such lines
 # in one call beside dos2unix converting the same files in place plus one sync, and checks the targets:
-#   at least 4x faster than iconv; within 1.5x of cp + sync; peak memory under 16 MiB for both files;
+#   at least 4x faster than iconv; within 1.3x of cp + sync; peak memory under 16 MiB for both files;
 #   LF-only no slower per byte than CR LF by more than 1.2x; the 10 000 files within 1.5x of dos2unix + sync.
 # Then the same text in DOS 866 to UTF-8 in place and back, beside iconv of each direction and cp + sync
 # of the UTF-8 file (the larger one): at least 2x faster than iconv, within 1.5x of cp + sync, peak memory
@@ -148,7 +148,7 @@ lf_rss_mib=$(ratio "$lf_rss" 1024)
 # target NAME VALUE SHOWN OPERATOR LIMIT UNIT
 target() { printf '%-34s %8s   target %s %s%s   %s\n' "$1" "$3" "$4" "$5" "$6" "$(verdict "$2" "$4" "$5")"; }
 target "speed-up over iconv:" "$speedup" "${speedup}x" ">=" 4 x
-target "time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 1.5 x
+target "time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 1.3 x
 target "peak memory, CR LF file:" "$rss_mib" "$rss_mib MiB" "<" 16 " MiB"
 target "peak memory, LF-only file:" "$lf_rss_mib" "$lf_rss_mib MiB" "<" 16 " MiB"
 target "LF-only time per byte vs CR LF:" "$lf_ratio" "${lf_ratio}x" "<=" 1.2 x

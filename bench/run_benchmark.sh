@@ -161,7 +161,9 @@ rm -f work.txt work.~tx iconv.txt copy.txt lf.txt
 mv expected.txt dos.txt
 iconv -f CP866 -t UTF-8 -o utf8.txt dos.txt
 sync
-utf8_pair=("$converter" --code-pages UTF-8/866)
+# The generated text is letters in random order, not language: the encoding guard may take it for another
+# code page (uchardet has called it Thai), so it is forced; the guard's cost stays in the time.
+utf8_pair=("$converter" --code-pages UTF-8/866 --force)
 for ((round = 0; round < runs; round++)); do
     rm -f work.txt work.~tx
     cp dos.txt work.txt

@@ -23,10 +23,12 @@ make_files() {
 import os, random, sys
 folder, count = sys.argv[1], int(sys.argv[2])
 os.makedirs(folder)
-letters = bytes(range(0xC0, 0x100)) + b"    "
+# Words rather than letters in random order: the encoding guard rightly doubts letter soup.
+words = ("привет мир текст файл строка кодировка документ программа данные система пользователь окно "
+         "время работа письмо отчёт таблица список адрес город улица дом номер день год").encode("cp1251").split()
 pick = random.Random(866)
 for i in range(count):
-    lines = [bytes(pick.choice(letters) for _ in range(pick.randint(8, 40))) for _ in range(pick.randint(1, 4))]
+    lines = [b" ".join(pick.choice(words) for _ in range(pick.randint(2, 7))) for _ in range(pick.randint(1, 4))]
     with open(os.path.join(folder, "f%05d.txt" % i), "wb") as f:
         f.write(b"\r\n".join(lines) + b"\r\n")
 PYTHON

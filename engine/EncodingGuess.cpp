@@ -346,8 +346,10 @@ bool BelievedOverSource(const std::vector<char>& text, const TCharTable& source,
         const bool accents = AccentShare(text) >= 0.5;
         if (accents != (guessedScript == TScript::Latin))
             return false;
+        return asGuessed > 0 && asGuessed >= asSource;
     }
-    return asGuessed > 0 && asGuessed >= asSource;
+    // Two other scripts: a short text ("день день") reads as words in both, and a tie keeps the source.
+    return asGuessed > asSource;
 }
 
 // The pair that has `codePage`, preferring one whose two code pages the detector tells apart.

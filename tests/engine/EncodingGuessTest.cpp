@@ -179,6 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         TVerdictCase{"RightPairBack", Sample("ru-866.txt"), &Pair("1251/866"), false, TEncodingKind::Source,
                      "", ""},
+        // Two words ("день день") read as Greek as well as Russian: a tie keeps the source code page.
+        TVerdictCase{"TwoShortWords", "\xE4\xE5\xED\xFC \xE4\xE5\xED\xFC\r\n", &Pair("1251/866"), true,
+                     TEncodingKind::Other, "", ""},
         TVerdictCase{"Ascii", Sample("ascii.txt"), &Pair("1251/866"), true, TEncodingKind::Ascii, "", ""},
         TVerdictCase{"ConvertedAlready", Sample("ru-866.txt"), &Pair("1251/866"), true, TEncodingKind::Target,
                      "looks converted already: DOS 866 text, not Windows-1251", ""},

@@ -1,7 +1,7 @@
 // WindowBatch FOLDER: converts every file of FOLDER through the main window as a user would (all files
 // selected, no confirmation, Convert pressed) on the offscreen platform, and prints the seconds the batch
 // took. The code pages come as for the program (ZQV_CODE_PAGES, else the locale). A message the batch
-// would show fails the run with it.
+// would show fails the run with it; a question is answered No and fails the run too, as no one is there.
 
 #include "app/Main.h"
 #include "app/Program.h"
@@ -10,7 +10,10 @@
 #include "platform/gui/Application.h"
 #include "platform/runtime/CodePages.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 
@@ -28,6 +31,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "WindowBatch: %s\n", qPrintable(message));
         failed = true;
     });
+    QTimer questions;
+    QObject::connect(&questions, &QTimer::timeout, [&failed] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        std::fprintf(stderr, "WindowBatch: asked: %s\n", qPrintable(box->text()));
+        failed = true;
+        if (QAbstractButton* no = box->button(QMessageBox::No))
+            no->click();
+        else
+            box->reject();
+    });
+    questions.start(50);
     InitializeUnits();
     Application().SetTitle(ApplicationTitle());
     SetSystemCodePagePair(ChooseCodePagePair(""));

@@ -19,6 +19,8 @@ using ::testing::ElementsAre;
 
 namespace {
 
+using CaseTables::operator<<;
+
 const QString MailAddress = QStringLiteral("brantel@example.org");
 const QString HomePage = QStringLiteral("https://www.example.org/");
 
@@ -138,11 +140,6 @@ struct TFontCase
     int LinkHeight;
 };
 
-void PrintTo(const TFontCase& row, std::ostream* out)
-{
-    *out << (row.TahomaListedAs ? std::string("with ") + row.TahomaListedAs : std::string("without Tahoma"));
-}
-
 class Fonts : public AboutTest, public ::testing::WithParamInterface<TFontCase>
 {
 };
@@ -177,7 +174,8 @@ TEST_P(Fonts, AreTahomaEightWhereItIsInstalledAndTheDescriptionsOtherwise)
 INSTANTIATE_TEST_SUITE_P(About, Fonts,
                          ::testing::Values(TFontCase{"Tahoma", "Tahoma", -11, "Tahoma", -11},
                                            TFontCase{"TAHOMA", "Tahoma", -11, "Tahoma", -11},
-                                           TFontCase{nullptr, "MS Sans Serif", -10, "MS Sans Serif", -11}));
+                                           TFontCase{nullptr, "MS Sans Serif", -10, "MS Sans Serif", -11}),
+                         CaseTables::CaseName());
 
 TEST_F(AboutTest, EachPressOfAboutOpensAFreshModalWindowThatIsFreedWhenItCloses)
 {
@@ -214,11 +212,6 @@ struct TCloseCase
     int Result;
 };
 
-void PrintTo(const TCloseCase& row, std::ostream* out)
-{
-    *out << row.Name;
-}
-
 class Closing : public AboutTest, public ::testing::WithParamInterface<TCloseCase>
 {
 };
@@ -241,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  mrOk},
                       TCloseCase{"CloseBox", [](QWidget* w) { w->close(); }, mrCancel}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 TEST_F(AboutTest, TheWebLinkOpensItsCaptionAndTheMailLinkItsUrl)
 {
@@ -296,3 +289,4 @@ TEST_F(AboutTest, ALinkNoProgramOpensSaysSo)
 } // namespace
 
 #include "AboutTest.moc"
+#include "tests/support/CaseTables.h"

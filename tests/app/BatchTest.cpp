@@ -6,6 +6,7 @@
 #include "tests/app/ProgramFixture.h"
 
 #include "engine/CharSetMapping.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/TreeCases.h"
 
 #include <QAccessible>
@@ -26,6 +27,8 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 namespace {
+
+using CaseTables::operator<<;
 
 QString Question(const QString& subject, const QString& direction = QStringLiteral("Ansi to Oem"))
 {
@@ -89,11 +92,6 @@ struct TPolicyCase
     std::vector<const char*> Converted;
 };
 
-void PrintTo(const TPolicyCase& row, std::ostream* out)
-{
-    *out << row.Name;
-}
-
 class Policy : public BatchTest, public ::testing::WithParamInterface<TPolicyCase>
 {
 };
@@ -156,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"these files"},
                                   {"A.TXT", "B.TXT", "D.TXT"}},
                       TPolicyCase{"ForAllNo", &TFrmMain::OptForAll, {QMessageBox::No}, {"these files"}, {}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 struct TDirectionCase
 {
@@ -164,11 +162,6 @@ struct TDirectionCase
     const char* Name;
     bool AnsiToOem;
 };
-
-void PrintTo(const TDirectionCase& row, std::ostream* out)
-{
-    *out << row.Name;
-}
 
 class Direction : public BatchTest, public ::testing::WithParamInterface<TDirectionCase>
 {
@@ -188,7 +181,8 @@ TEST_P(Direction, FollowsTheCharacterSetOptionInTheQuestionAndTheMapping)
 
 INSTANTIATE_TEST_SUITE_P(CharacterSet, Direction,
                          ::testing::Values(TDirectionCase{&TFrmMain::OptAnsiOem, "Ansi to Oem", true},
-                                           TDirectionCase{&TFrmMain::OptOemAnsi, "Oem to Ansi", false}));
+                                           TDirectionCase{&TFrmMain::OptOemAnsi, "Oem to Ansi", false}),
+                         CaseTables::CaseName());
 
 // A question about a long path wraps it, after a separator or else anywhere, so that the box stays on a
 // screen of 1024 pixels (the test's screen may be narrower) and the whole path is read.
@@ -364,11 +358,6 @@ struct TGuardCase
     bool Converted;
 };
 
-void PrintTo(const TGuardCase& row, std::ostream* out)
-{
-    *out << row.Name;
-}
-
 std::string Sample(const char* name)
 {
     return *ReadFileBytes(std::string(ZQV_SAMPLES_DIR) + "/" + name);
@@ -479,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {QMessageBox::No},
                                  {Anyway.arg("%1", "Windows-1251 text, but the pair in use is 1252/437")},
                                  false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 // Converting a file twice in the same direction would leave no copy of the original: the second press asks,
 // and No keeps the file and its backup as the first press left them.
@@ -804,11 +793,6 @@ struct TCancelCase
     std::function<void(QDialog&)> Cancel;
 };
 
-void PrintTo(const TCancelCase& row, std::ostream* out)
-{
-    *out << row.Name;
-}
-
 class Cancel : public ProgressTest, public ::testing::WithParamInterface<TCancelCase>
 {
 };
@@ -868,7 +852,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       TCancelCase{"Escape",
                                   [](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 } // namespace
 
@@ -917,6 +901,6 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, TreeCaseInWindow, ::testing::ValuesIn(WindowTreeCases()),
-                         TreeCases::CaseName);
+                         CaseTables::CaseName());
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/app/ProgramFixture.h"
 
 #include "platform/gui/FilterComboBox.h"
+#include "tests/support/CaseTables.h"
 
 #include <gmock/gmock.h>
 
@@ -11,6 +12,8 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 
 namespace {
+
+using CaseTables::operator<<;
 
 using MainWindowTest = ProgramWindowTest;
 
@@ -208,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                           Qt::Key_A,
                           Qt::ControlModifier,
                           {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "notes.pas"}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 // A selection of thousands of files is shown whole, however long the box's text.
 TEST_F(MainWindowTest, TheSelectionBoxShowsASelectionOfAnyLength)

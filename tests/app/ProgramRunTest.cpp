@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/Program.h"
 #include "app/Units.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 
 #include "platform/gui/Application.h"
@@ -23,6 +24,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
+
+using CaseTables::operator<<;
 
 // What the running program showed, seen from inside its loop.
 struct TSeen
@@ -115,9 +118,7 @@ struct TNoDisplayCase
     const char* Output; // on stdout for an answer, on stderr for a refusal
 };
 
-class NoDisplay : public ::testing::TestWithParam<TNoDisplayCase>
-{
-};
+using NoDisplay = ::testing::TestWithParam<TNoDisplayCase>;
 
 // The command line is read before the display is opened: without one, help, the version and a wrong
 // option are answered as with one, never an abort in the platform plugin.
@@ -144,6 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TNoDisplayCase{"MissingValue", {"a.txt", "--code-pages"}, 2, "Missing value after"},
                       TNoDisplayCase{"Help", {"--help"}, 0, "--code-pages <ANSI/OEM>"},
                       TNoDisplayCase{"Version", {"--version"}, 0, ZQVVersion::ReleaseVersion}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/gui/FormReader.h"
 #include "platform/runtime/CodePages.h"
 #include "resources/ResourcePaths.h"
+#include "tests/support/CaseTables.h"
 #include "zqv_version.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 namespace {
+
+using CaseTables::operator<<;
 
 // Sets environment variables for one test and puts back what was there, and the process's code pages.
 class TEnvironment
@@ -103,11 +106,6 @@ struct TCodePageChoiceCase
     const char* OemToAnsiHint;
 };
 
-void PrintTo(const TCodePageChoiceCase& row, std::ostream* out)
-{
-    *out << row.Name;
-}
-
 class CodePageChoice : public ::testing::TestWithParam<TCodePageChoiceCase>
 {
 protected:
@@ -149,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           "UTF-8 to DOS 866", "DOS 866 to UTF-8"},
                       TCodePageChoiceCase{"Utf8Variable", "", "65001/850", "ru_RU.UTF-8", "UTF-8 to DOS 850",
                                           "DOS 850 to UTF-8"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 struct TRefusalCase
 {
@@ -157,11 +155,6 @@ struct TRefusalCase
     const char* Option;
     const char* Variable;
 };
-
-void PrintTo(const TRefusalCase& row, std::ostream* out)
-{
-    *out << row.Name;
-}
 
 class CodePageRefusal : public ::testing::TestWithParam<TRefusalCase>
 {
@@ -203,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Start, CodePageRefusal,
                          ::testing::Values(TRefusalCase{"Option", "1251/437", "1251/866"},
                                            TRefusalCase{"Variable", "", "866"},
                                            TRefusalCase{"Words", "cyrillic", nullptr}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseTables::CaseName());
 
 class OpenFilesTest : public ProgramWindowTest
 {
@@ -265,11 +258,6 @@ struct TOpenCase
     const char* Message; // the text shown, "%1" standing for the test directory; empty for none
 };
 
-void PrintTo(const TOpenCase& row, std::ostream* out)
-{
-    *out << row.Name;
-}
-
 class OpenFiles : public OpenFilesTest, public ::testing::WithParamInterface<TOpenCase>
 {
 };
@@ -317,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "",
                                 {"A.TXT"},
                                 "Not a file listed in %1: %1/sub/inner.txt"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 TEST_F(OpenFilesTest, AMissingFolderIsOneMessageAndTheWindowStaysWhereItWas)
 {

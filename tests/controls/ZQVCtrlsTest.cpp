@@ -5,6 +5,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/FormReader.h"
 #include "platform/gui/GroupBox.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/Pictures.h"
 
 #include <QContextMenuEvent>
@@ -18,6 +19,8 @@
 using namespace Pictures;
 
 namespace {
+
+using CaseTables::operator<<;
 
 static_assert(sizeof(TLabelStyle) == 1 && sizeof(TDirection) == 1, "one-byte enumerations");
 
@@ -91,11 +94,6 @@ struct TPaintCase
     std::vector<TCopy> Copies;
 };
 
-void PrintTo(const TPaintCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
-
 class LabelPaint : public ::testing::TestWithParam<TPaintCase>
 {
 protected:
@@ -131,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Style(lsRaisedShadowLarge),
                    {{1, 1, Shadow}, {2, 2, Shadow}, {3, 3, Shadow}, {4, 4, Shadow}, {-1, -1, Highlight}, T}},
         TPaintCase{"lsShadow", Style(lsShadow), {{2, 2, Shadow}, {0, 0, Highlight}, T}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Custom, LabelPaint,
@@ -177,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                        l.SetOffsetY(Margin - 3);
                    },
                    {{1, -2, Shadow}, {-1, -4, Highlight}, {0, -3, WindowText}}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 // At 2, 3 and 1.5 device pixels per logical pixel each copy stands from the text by as many whole device
 // lines per pixel of its offset as the scale has whole steps, in its colour: never a half pixel, never
@@ -224,11 +222,6 @@ struct TDirectionCase
     int Dx;
     int Dy;
 };
-
-void PrintTo(const TDirectionCase& c, std::ostream* os)
-{
-    *os << Key(c.Direction);
-}
 
 class LabelDirection : public ::testing::TestWithParam<TDirectionCase>
 {
@@ -289,11 +282,6 @@ struct TLayoutCase
     int Shift;
 };
 
-void PrintTo(const TLayoutCase& c, std::ostream* os)
-{
-    *os << "height " << c.Height << ", " << Key(c.Layout) << ", " << Key(c.Style);
-}
-
 class LabelLayout : public ::testing::TestWithParam<TLayoutCase>
 {
 protected:
@@ -338,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TLayoutCase{12, tlCenter, lsNormal, 0}, TLayoutCase{9, tlCenter, lsNormal, -2},
                       TLayoutCase{30, tlCenter, lsNormal, 8}, TLayoutCase{10, tlBottom, lsNormal, -3},
                       TLayoutCase{30, tlBottom, lsNormal, 17}, TLayoutCase{30, tlCenter, lsRaisedShadow, 8},
-                      TLayoutCase{10, tlBottom, lsRaisedShadow, -3}));
+                      TLayoutCase{10, tlBottom, lsRaisedShadow, -3}),
+    CaseTables::CaseName());
 
 // ---- measuring
 
@@ -350,14 +339,7 @@ struct TMeasureCase
     const char* Shown;
 };
 
-void PrintTo(const TMeasureCase& c, std::ostream* os)
-{
-    *os << '"' << c.Caption << "\" ShowAccelChar " << c.ShowAccelChar;
-}
-
-class LabelMeasure : public ::testing::TestWithParam<TMeasureCase>
-{
-};
+using LabelMeasure = ::testing::TestWithParam<TMeasureCase>;
 
 TEST_P(LabelMeasure, MeasuresThePlainTextWithAtLeastOneCharacter)
 {
@@ -388,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(Captions, LabelMeasure,
                          ::testing::Values(TMeasureCase{"", true, " "}, TMeasureCase{"", false, " "},
                                            TMeasureCase{"&", true, " "}, TMeasureCase{"&", false, "&"},
                                            TMeasureCase{"&&", true, "&"}, TMeasureCase{"&A", true, "A"},
-                                           TMeasureCase{"&A", false, "&A"}, TMeasureCase{"Ab", true, "Ab"}));
+                                           TMeasureCase{"&A", false, "&A"}, TMeasureCase{"Ab", true, "Ab"}),
+                         CaseTables::CaseName());
 
 TEST(LabelMeasureCall, LeavesTheRectangleAloneWhenDrawing)
 {
@@ -477,14 +460,7 @@ struct TStyleCase
     bool FaceText;
 };
 
-void PrintTo(const TStyleCase& r, std::ostream* os)
-{
-    *os << Key(r.Style);
-}
-
-class LabelStyleTable : public ::testing::TestWithParam<TStyleCase>
-{
-};
+using LabelStyleTable = ::testing::TestWithParam<TStyleCase>;
 
 TEST_P(LabelStyleTable, SetsTheSevenEffectsAndTheFontColour)
 {
@@ -615,7 +591,8 @@ INSTANTIATE_TEST_SUITE_P(Effects, LabelEffectProperty,
                                            std::make_tuple("ShadowDirection", QVariant::fromValue(drLeft)),
                                            std::make_tuple("ShadowDepth", QVariant(-2)),
                                            std::make_tuple("ShadowSize", QVariant(5u)),
-                                           std::make_tuple("ShadowColor", QVariant(int(clMaroon)))));
+                                           std::make_tuple("ShadowColor", QVariant(int(clMaroon)))),
+                         CaseTables::CaseName());
 
 TEST(LabelStyle, OffsetsLeaveTheStyleAlone)
 {
@@ -913,14 +890,7 @@ struct TAlignCase
     QRect Followed; // once the parent is 300 x 150
 };
 
-void PrintTo(const TAlignCase& c, std::ostream* os)
-{
-    *os << Key(c.Align);
-}
-
-class LabelAlign : public ::testing::TestWithParam<TAlignCase>
-{
-};
+using LabelAlign = ::testing::TestWithParam<TAlignCase>;
 
 TEST_P(LabelAlign, PlacesTheLabelInItsParentAndFollowsItsResizes)
 {
@@ -976,14 +946,7 @@ struct TAnchorCase
     QRect Followed; // of a label at (10, 20, 30 x 40) once its parent goes from 200 x 100 to 260 x 130
 };
 
-void PrintTo(const TAnchorCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
-
-class LabelAnchors : public ::testing::TestWithParam<TAnchorCase>
-{
-};
+using LabelAnchors = ::testing::TestWithParam<TAnchorCase>;
 
 TEST_P(LabelAnchors, KeepTheChosenEdgesDistancesOnAParentResize)
 {
@@ -1010,7 +973,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TAnchorCase{"AllFour", akLeft | akTop | akRight | akBottom, {10, 20, 90, 70}},
                       // The centre (25, 40) keeps its place in proportion: (32, 52).
                       TAnchorCase{"None", {}, {17, 32, 30, 40}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 // ---- own Enabled
 

@@ -23,6 +23,8 @@ public:
 
 namespace {
 
+using CaseTables::operator<<;
+
 QString LabelWithCursor(const QString& cursor)
 {
     return QStringLiteral("object F: TCursorForm\n  object L: TZQVLabel\n    Cursor = %1\n  end\nend")
@@ -36,11 +38,6 @@ struct TCursorCase
     const char* Resource;
     QPoint HotSpot;
 };
-
-void PrintTo(const TCursorCase& c, std::ostream* os)
-{
-    *os << c.Ident;
-}
 
 class ZQVCursor : public ::testing::TestWithParam<TCursorCase>
 {
@@ -149,3 +146,4 @@ TEST(ControlCursor, ANumberRegisteredAfterTheControlTakesEffect)
 } // namespace
 
 #include "ZQVCursorsTest.moc"
+#include "tests/support/CaseTables.h"

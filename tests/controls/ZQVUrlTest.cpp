@@ -15,6 +15,8 @@
 
 namespace {
 
+using CaseTables::operator<<;
+
 // Stands in for the desktop: records every target the shell is asked to open.
 class TShellRecorder : public QObject
 {
@@ -124,11 +126,6 @@ struct TSequenceCase
     int Openings;
 };
 
-void PrintTo(const TSequenceCase& s, std::ostream* os)
-{
-    *os << s.Name;
-}
-
 class UrlLabelSequence : public UrlLabel, public ::testing::WithParamInterface<TSequenceCase>
 {
 protected:
@@ -197,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSequenceCase{"ReleasePastWidth", {{Down, Red}, {Up, Blue, PastWidth}}, 0},
         TSequenceCase{"ReleaseBeforeLeft", {{Down, Red}, {Up, Blue, BeforeLeft}}, 0},
         TSequenceCase{"ReleaseAboveTop", {{Down, Red}, {Up, Blue, AboveTop}}, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 TEST_F(UrlLabel, StaysUnvisitedAfterAReleaseOutside)
 {
@@ -251,11 +248,6 @@ struct TTargetCase
     const char* Opened;
 };
 
-void PrintTo(const TTargetCase& c, std::ostream* os)
-{
-    *os << "URL \"" << c.Url << "\" caption \"" << c.Caption << '"';
-}
-
 class UrlLabelTarget : public UrlLabel, public ::testing::WithParamInterface<TTargetCase>
 {
 };
@@ -274,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TTargetCase{"mailto:someone@example.org", "someone@example.org",
                                   "mailto:someone@example.org"},
                       TTargetCase{"https://example.org/", "Write to us", "https://example.org/"},
-                      TTargetCase{"", "https://example.org/a&b", "https://example.org/a&b"}));
+                      TTargetCase{"", "https://example.org/a&b", "https://example.org/a&b"}),
+    CaseTables::CaseName());
 
 // ---- the colour invariant
 
@@ -453,3 +446,4 @@ TEST(UrlLabelWithoutForm, RaisesAndOpensNothing)
 } // namespace
 
 #include "ZQVUrlTest.moc"
+#include "tests/support/CaseTables.h"

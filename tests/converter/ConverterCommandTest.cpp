@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/FaultInjection.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TreeCases.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using CaseTables::operator<<;
 
 const std::string Samples = ZQV_SAMPLES_DIR;
 
@@ -59,11 +62,6 @@ struct TCommandCase
     // Files afterwards: name -> the sample whose content it holds, or "" where no file may be.
     std::map<std::string, std::string> After;
 };
-
-void PrintTo(const TCommandCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 // Runs with the pair 1251/866, in this process and in the programs it starts.
 class TRussianPairTest : public testing::Test
@@ -409,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      "1251/437",
                      {{"a.txt", Russian}, {"a.~tx", ""}}}),
-    [](const testing::TestParamInfo<TCommandCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 struct TFilterCase
 {
@@ -422,11 +420,6 @@ struct TFilterCase
     std::function<std::string()> Out;
     std::string Err;
 };
-
-void PrintTo(const TFilterCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 class TConverterFilterTest : public TRussianPairTest, public testing::WithParamInterface<TFilterCase>
 {
@@ -532,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 1,
                                 [] { return std::string(); },
                                 "the standard input was not converted"}),
-    [](const testing::TestParamInfo<TFilterCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 // The guard: a file that is not text of the source code page is refused with what was found and what to do,
 // unless --force; the other files of the run still convert.
@@ -596,7 +589,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      "",
                      {{"a.~tx", "ru-1251.txt.gz"}}}),
-    [](const testing::TestParamInfo<TCommandCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 // Ctrl+C: the conversion under way stops and removes its temporary file; no later file is touched.
 TEST(ConverterStopTest, LeavesEveryFileAsItWas)
@@ -622,11 +615,6 @@ struct TReasonCase
     // temporary name.
     std::string Message;
 };
-
-void PrintTo(const TReasonCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 class TConverterReasonTest : public TRussianPairTest, public testing::WithParamInterface<TReasonCase>
 {
@@ -711,7 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return FailOperation(path, TFileOperation::Create, EROFS);
                                 },
                                 "Cannot create file {temporary}: Read-only file system"}),
-    [](const testing::TestParamInfo<TReasonCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 // -k and --keep-date give the converted file the original's modification time; without them it has the
 // time of the conversion. The backup is the original file and keeps its time either way.
@@ -778,11 +766,6 @@ struct TOutputCase
     bool Converted;
 };
 
-void PrintTo(const TOutputCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 class TConverterOutputTest : public TRussianPairTest, public testing::WithParamInterface<TOutputCase>
 {
 };
@@ -823,7 +806,7 @@ INSTANTIATE_TEST_SUITE_P(
         TOutputCase{"ConversionWithBothClosed", {"--ansi-to-oem", "@a.txt"}, "closed", "closed", 0, true},
         TOutputCase{"VerboseToAFullDisk", {"-v", "--ansi-to-oem", "@a.txt"}, "/dev/null", "full", 1, true},
         TOutputCase{"HelpWithErrorsClosed", {"--help"}, "/dev/null", "closed", 0, false}),
-    [](const testing::TestParamInfo<TOutputCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 // A real signal to a real process in the middle of a large file: the file is left whole and as it was, or
 // (when the signal came after the renames had begun) finished, and no temporary file stays behind.
@@ -834,11 +817,6 @@ struct TSignalCase
     bool DryRun;
     bool Ascii; // all ASCII: the encoding guess reads the whole file
 };
-
-void PrintTo(const TSignalCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
 
 class TConverterSignalTest : public TRussianPairTest, public testing::WithParamInterface<TSignalCase>
 {
@@ -911,7 +889,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, TConverterSignalTest,
                                          TSignalCase{"Terminate", SIGTERM, false, false},
                                          TSignalCase{"HangupInTheDryRun", SIGHUP, true, false},
                                          TSignalCase{"InterruptInTheGuess", SIGINT, true, true}),
-                         [](const testing::TestParamInfo<TSignalCase>& info) { return info.param.Name; });
+                         CaseTables::CaseName());
 
 } // namespace
 
@@ -947,6 +925,6 @@ TEST_P(TTreeCaseTest, StatusMessageAndEveryName)
     TreeCases::ExpectEveryName(c, root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()), TreeCases::CaseName);
+INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()), CaseTables::CaseName());
 
 } // namespace

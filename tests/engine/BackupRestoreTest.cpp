@@ -4,6 +4,7 @@
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <optional>
 
 namespace {
+
+using CaseTables::operator<<;
 
 const std::string Original = "\xCF\xF0\xE8\xE2\xE5\xF2";
 const std::string Converted = "\x8F\xE0\xA8\xA2\xA5\xE2\r\n";
@@ -97,11 +100,6 @@ struct TSwapCase
     const char* Temporary;
 };
 
-void PrintTo(const TSwapCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 class TRestoreByCopyTest : public BackupRestoreTest, public testing::WithParamInterface<TSwapCase>
 {
 };
@@ -156,6 +154,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "Cannot rename file @/readme.TMP to @/readme.~tx: Input/output error. The backup's content "
                   "is in @/readme.txt, the file's content in @/readme.TMP",
                   "original", "", "converted"}),
-    [](const testing::TestParamInfo<TSwapCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/CharSetMapping.h"
+#include "tests/support/CaseTables.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <vector>
 
 namespace {
+
+using CaseTables::operator<<;
 
 const TCodePagePair& Russian()
 {
@@ -20,14 +23,7 @@ struct TMappingCase
     const char* CodePages = "1251/866";
 };
 
-void PrintTo(const TMappingCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TCharSetMappingTest : public testing::TestWithParam<TMappingCase>
-{
-};
+using TCharSetMappingTest = testing::TestWithParam<TMappingCase>;
 
 TEST_P(TCharSetMappingTest, BothDirections)
 {
@@ -47,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Russian, TCharSetMappingTest,
                                                       "\x80\x9F\xA0\xEF\xF0\xF1"},
                                          TMappingCase{"NulInside", std::string("\xC0\0\xC1\0", 4),
                                                       std::string("\x80\0\x81\0", 4)}),
-                         [](const testing::TestParamInfo<TMappingCase>& info) { return info.param.Name; });
+                         CaseTables::CaseName());
 
 // Characters that the DOS code page has: exact both ways, and no byte-order mark added.
 INSTANTIATE_TEST_SUITE_P(
@@ -59,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         TMappingCase{"NulStays", std::string("\0a", 2), std::string("\0a", 2), "UTF-8/437"},
         TMappingCase{"GreekIn737", "Ωω", "\x97\xE0", "UTF-8/737"},
         TMappingCase{"UndefinedBytesHaveCharactersOfTheirOwn", "\uF7DB\u0081", "\xDB\x81", "UTF-8/874"}),
-    [](const testing::TestParamInfo<TMappingCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 TEST(CharSetMappingTest, LengthIsKeptForEveryByteAndTheInputIsLeftAlone)
 {
@@ -122,14 +118,7 @@ struct TUtf8Case
     std::int64_t Substituted;
 };
 
-void PrintTo(const TUtf8Case& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TUtf8ToDosTest : public testing::TestWithParam<TUtf8Case>
-{
-};
+using TUtf8ToDosTest = testing::TestWithParam<TUtf8Case>;
 
 // Whole, split between two pieces at every byte, and byte by byte: a character split between pieces is
 // joined, and a byte-order mark is dropped only at the start of the text.
@@ -197,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUtf8Case{"EighthByteBeginsACharacterCutShort", 866, "abcdefg\xD0zzzzzzzz", "abcdefg?zzzzzzzz", 1},
         // A stray byte, a character of three bytes (U+0A22) that DOS 866 lacks, a stray byte, a cut start.
         TUtf8Case{"Dos866BytesReadAsUtf8", 866, "\x8F\xE0\xA8\xA2\xA5\xE2", "????", 4}),
-    [](const testing::TestParamInfo<TUtf8Case>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 // Every byte of every DOS code page goes to UTF-8 and back unchanged, none of them substituted.
 TEST(CharSetMappingTest, EveryDosByteGoesToUtf8AndBack)

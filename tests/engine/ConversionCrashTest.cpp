@@ -7,6 +7,7 @@
 
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/FaultInjection.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+using CaseTables::operator<<;
 
 const TCodePagePair& Russian()
 {
@@ -50,11 +53,6 @@ struct TFileSystemCase
     bool ReplacingRename;
 };
 
-void PrintTo(const TFileSystemCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 const auto FileSystems = testing::Values(TFileSystemCase{"WithHardLinks", true, true},
                                          TFileSystemCase{"WithoutHardLinks", false, true},
                                          TFileSystemCase{"WithoutReplacingRename", false, false});
@@ -69,14 +67,7 @@ int Refusal(const TFileSystemCase& c, TFileOperation operation)
     return 0;
 }
 
-std::string FileSystemName(const testing::TestParamInfo<TFileSystemCase>& info)
-{
-    return info.param.Name;
-}
-
-class TConversionKilledTest : public testing::TestWithParam<TFileSystemCase>
-{
-};
+using TConversionKilledTest = testing::TestWithParam<TFileSystemCase>;
 
 TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
 {
@@ -168,7 +159,7 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
     EXPECT_EQ(nameMissing > 0, !c.ReplacingRename);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionKilledTest, FileSystems, FileSystemName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionKilledTest, FileSystems, CaseTables::CaseName());
 
 // Letters that are letters in both code pages, so that converting either way and back gives them again:
 // whatever order two conversions in opposite directions take, the original comes back.
@@ -183,9 +174,7 @@ std::string RoundTripText()
     return text;
 }
 
-class TConcurrentConversionTest : public testing::TestWithParam<TFileSystemCase>
-{
-};
+using TConcurrentConversionTest = testing::TestWithParam<TFileSystemCase>;
 
 // After two conversions of shared.txt in opposite directions, `converted` of them done and the other
 // refused as a file held open: the original is under the file's name or its backup's.
@@ -297,6 +286,6 @@ TEST_P(TConcurrentConversionTest, TwoThreadsConvertingOneFileNeverLoseTheOrigina
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, TConcurrentConversionTest, FileSystems, FileSystemName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, TConcurrentConversionTest, FileSystems, CaseTables::CaseName());
 
 } // namespace

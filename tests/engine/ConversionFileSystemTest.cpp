@@ -8,6 +8,7 @@
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/ProgramFixture.h"
 
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using CaseTables::operator<<;
 
 const TCodePagePair& Russian()
 {
@@ -111,14 +114,7 @@ struct TOwnerCase
     bool Converts;
 };
 
-void PrintTo(const TOwnerCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TConversionOwnerTest : public testing::TestWithParam<TOwnerCase>
-{
-};
+using TConversionOwnerTest = testing::TestWithParam<TOwnerCase>;
 
 // Run as an unprivileged user (nobody), who may write the directory and the file: a file of another
 // owner cannot keep its owner, so it is left as it was; the user's own file converts and keeps its owner
@@ -161,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Owners, TConversionOwnerTest,
                                          TOwnerCase{"AnotherGroupsFile", Nobody, 2345, 0664, false},
                                          TOwnerCase{"TheUsersOwnFile", Nobody, Nogroup, 0664, true},
                                          TOwnerCase{"TheUsersOwnSetIdFile", Nobody, Nogroup, 06775, true}),
-                         [](const testing::TestParamInfo<TOwnerCase>& info) { return info.param.Name; });
+                         CaseTables::CaseName());
 
 std::string AclText(const std::string& file)
 {
@@ -292,14 +288,7 @@ struct TFuseCase
     bool OnLoopDevice; // the FUSE driver wants a block device
 };
 
-void PrintTo(const TFuseCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TConversionFuseTest : public testing::TestWithParam<TFuseCase>
-{
-};
+using TConversionFuseTest = testing::TestWithParam<TFuseCase>;
 
 // FAT and exFAT, where many DOS files live (USB sticks, memory cards), mounted through FUSE: no owners,
 // no modes or fixed ones, no hard links and no no-replace rename, but a plain rename that replaces a file.
@@ -351,7 +340,7 @@ TEST_P(TConversionFuseTest, ConvertsAndNeverReplacesAFile)
 INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionFuseTest,
                          testing::Values(TFuseCase{"Fat", "mkfs.vfat", "fusefat", false},
                                          TFuseCase{"ExFat", "mkfs.exfat", "mount.exfat-fuse", true}),
-                         [](const testing::TestParamInfo<TFuseCase>& info) { return info.param.Name; });
+                         CaseTables::CaseName());
 
 TEST(ConversionFileSystemTest, Tmpfs)
 {

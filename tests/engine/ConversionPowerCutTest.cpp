@@ -8,6 +8,7 @@
 
 #include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/PowerCutFileSystem.h"
 
@@ -28,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+using CaseTables::operator<<;
 
 using TFiles = std::map<std::string, TFileImage>;
 
@@ -192,11 +195,6 @@ struct TFileSystemCase
     TFileSystemFeatures Features;
 };
 
-void PrintTo(const TFileSystemCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 class TPowerCutTest : public testing::TestWithParam<TFileSystemCase>
 {
 protected:
@@ -354,17 +352,12 @@ const TFileSystemCase FileSystems[] = {
     {"WithoutHardLinksJournaled", {false, false, true}},
 };
 
-std::string FileSystemName(const testing::TestParamInfo<TFileSystemCase>& info)
-{
-    return info.param.Name;
-}
-
-INSTANTIATE_TEST_SUITE_P(FileSystems, TPowerCutTest, testing::ValuesIn(FileSystems), FileSystemName);
+INSTANTIATE_TEST_SUITE_P(FileSystems, TPowerCutTest, testing::ValuesIn(FileSystems), CaseTables::CaseName());
 // All but the last: without hard links and renameat2 flags, a rename that must not replace a file first
 // holds the new name with an empty file of its own, which journaled names leave there after a cut.
 INSTANTIATE_TEST_SUITE_P(FileSystems, TPowerCutRestoreTest,
                          testing::ValuesIn(std::begin(FileSystems), std::end(FileSystems) - 1),
-                         FileSystemName);
+                         CaseTables::CaseName());
 
 // The file system itself, which the tests above rely on: each row changes a folder that holds doc.txt
 // ("old", durable), and the power goes off; what survives is what a disk keeps.
@@ -400,14 +393,7 @@ struct TDurabilityCase
     TFileSystemFeatures Features = {};
 };
 
-void PrintTo(const TDurabilityCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TPowerCutFileSystemTest : public testing::TestWithParam<TDurabilityCase>
-{
-};
+using TPowerCutFileSystemTest = testing::TestWithParam<TDurabilityCase>;
 
 TEST_P(TPowerCutFileSystemTest, KeepsWhatWasFlushedAndNothingElse)
 {
@@ -533,6 +519,6 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         {{"doc.~tx", "old"}},
                         {true, true, true}}),
-    [](const testing::TestParamInfo<TDurabilityCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/FileConversion.h"
 #include "platform/runtime/Classes.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <filesystem>
 
 namespace {
+
+using CaseTables::operator<<;
 
 // The preview reads CopyPieceSize bytes at a time; the rows put a CR LF across the border of two pieces.
 struct TPreviewCase
@@ -22,14 +25,7 @@ struct TPreviewCase
     const char* CodePages = "1251/866";
 };
 
-void PrintTo(const TPreviewCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TConversionPreviewTest : public testing::TestWithParam<TPreviewCase>
-{
-};
+using TConversionPreviewTest = testing::TestWithParam<TPreviewCase>;
 
 TEST_P(TConversionPreviewTest, CountsAsTheConversionSplitsAndMaps)
 {
@@ -77,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true, 1, 5, 0, "UTF-8/866"},
         TPreviewCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", true, 0, 0, 0, "UTF-8/866"},
         TPreviewCase{"DosToUtf8", "\x8F\xE0\xC9\r\nab", false, 2, 13, 0, "UTF-8/866"}),
-    [](const testing::TestParamInfo<TPreviewCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 TEST(ConversionPreviewTest, AMissingFileCannotBeOpened)
 {

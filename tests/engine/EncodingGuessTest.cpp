@@ -1,10 +1,13 @@
 #include "engine/EncodingGuess.h"
 
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using CaseTables::operator<<;
 
 const std::string Samples = ZQV_SAMPLES_DIR;
 
@@ -18,14 +21,7 @@ struct TGuessCase
     const char* Guess;
 };
 
-void PrintTo(const TGuessCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TEncodingGuessTest : public testing::TestWithParam<TGuessCase>
-{
-};
+using TEncodingGuessTest = testing::TestWithParam<TGuessCase>;
 
 TEST_P(TEncodingGuessTest, NamesWhatTheTextIsIn)
 {
@@ -56,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         TGuessCase{"GermanAnsiAsUndecidedTarget", "de-1252.txt", "1252/850", false, TEncodingKind::Other,
                    "Windows-1252"},
         TGuessCase{"OtherPair", "ru-1251.txt", "1252/437", true, TEncodingKind::OtherPair, "Windows-1251"}),
-    [](const testing::TestParamInfo<TGuessCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 // Text the detector has too little of to name, or that it never sees in its sample, is still taken for
 // UTF-8 when it is that: such a file is refused rather than garbled.
@@ -66,14 +62,7 @@ struct TUtf8Case
     std::string Text;
 };
 
-void PrintTo(const TUtf8Case& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TUtf8GuessTest : public testing::TestWithParam<TUtf8Case>
-{
-};
+using TUtf8GuessTest = testing::TestWithParam<TUtf8Case>;
 
 TEST_P(TUtf8GuessTest, TakesTheTextForUtf8)
 {
@@ -89,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TUtf8GuessTest,
                                          TUtf8Case{"OneCyrillicLetter", "\xD0\xAF\n"},
                                          TUtf8Case{"AfterLongAscii", std::string(100 * 1024, 'a') +
                                                                          "\xD0\x9F\xD1\x80\xD0\xB8\r\n"}),
-                         [](const testing::TestParamInfo<TUtf8Case>& info) { return info.param.Name; });
+                         CaseTables::CaseName());
 
 // Byte runs shaped like UTF-8 sequences that UTF-8 forbids are text in a code page, not UTF-8.
 TEST(EncodingGuessTest, ForbiddenSequencesAreNotUtf8)
@@ -120,11 +109,6 @@ struct TVerdictCase
     std::string Advice;
 };
 
-void PrintTo(const TVerdictCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 std::string Sample(const char* name)
 {
     return *ReadFileBytes(Samples + "/" + name);
@@ -152,9 +136,7 @@ std::string Utf8Advice()
     return FindCodePagePair(Utf8CodePage, 866) != nullptr ? "use --code-pages UTF-8/866" : "";
 }
 
-class TTextVerdictTest : public testing::TestWithParam<TVerdictCase>
-{
-};
+using TTextVerdictTest = testing::TestWithParam<TVerdictCase>;
 
 TEST_P(TTextVerdictTest, FindsWhatTheFileIsAndSaysWhatToDo)
 {
@@ -234,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         TVerdictCase{"Utf8TargetFromTheDosPage", Sample("ru-866.txt"), &Utf8Pair(), false,
                      TEncodingKind::Source, "", ""},
         TVerdictCase{"Utf8PairAscii", Sample("ascii.txt"), &Utf8Pair(), false, TEncodingKind::Ascii, "", ""}),
-    [](const testing::TestParamInfo<TVerdictCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 TEST(EncodingGuessTest, AMissingFileCannotBeOpened)
 {

@@ -5,6 +5,7 @@
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/TreeCases.h"
 
@@ -29,6 +30,8 @@
 
 namespace {
 
+using CaseTables::operator<<;
+
 const TCodePagePair& Russian()
 {
     return CodePagePairForLocale("ru_RU.UTF-8");
@@ -41,14 +44,7 @@ struct TNameCase
     const char* Temporary;
 };
 
-void PrintTo(const TNameCase& c, std::ostream* out)
-{
-    *out << c.FileName;
-}
-
-class TConversionNamesTest : public testing::TestWithParam<TNameCase>
-{
-};
+using TConversionNamesTest = testing::TestWithParam<TNameCase>;
 
 TEST_P(TConversionNamesTest, BackupAndTemporaryNames)
 {
@@ -68,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         TNameCase{"archive.tar.gz", "archive.tar.~gz", "archive.tar.TMP"},
         TNameCase{"my.file.pas", "my.file.~pa", "my.file.TMP"},
         TNameCase{"/my.dir/README", "/my.dir/README.~", "/my.dir/README.TMP"},
-        TNameCase{"main.~pa", "main.~~p", "main.TMP"}, TNameCase{"x.~~~", "x.~~~", "x.TMP"}));
+        TNameCase{"main.~pa", "main.~~p", "main.TMP"}, TNameCase{"x.~~~", "x.~~~", "x.TMP"}),
+    CaseTables::CaseName());
 
 // "Privet" in code page 1251 and in 866.
 const std::string AnsiWord = "\xCF\xF0\xE8\xE2\xE5\xF2";
@@ -81,14 +78,7 @@ struct TResultCase
     std::string Converted;
 };
 
-void PrintTo(const TResultCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TConversionResultTest : public testing::TestWithParam<TResultCase>
-{
-};
+using TConversionResultTest = testing::TestWithParam<TResultCase>;
 
 TEST_P(TConversionResultTest, ConvertedFileAndBackup)
 {
@@ -116,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::string("\x80\0\x80\r\n", 5)},
                     TResultCase{"LongLines", std::string(5000, '\xE0') + "\r\n" + std::string(3000, 'x'),
                                 std::string(5000, '\xA0') + "\r\n" + std::string(3000, 'x') + "\r\n"}),
-    [](const testing::TestParamInfo<TResultCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 TEST(ConvertFileInPlaceTest, TwiceKeepsTheOnceConvertedContentAsBackup)
 {
@@ -231,14 +221,7 @@ struct TFailureCase
     std::optional<std::string> Temporary;
 };
 
-void PrintTo(const TFailureCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TConversionFailureTest : public testing::TestWithParam<TFailureCase>
-{
-};
+using TConversionFailureTest = testing::TestWithParam<TFailureCase>;
 
 // A name ending in "*" stands for every name that begins with what comes before it, such as the fresh
 // names under which a conversion keeps a file's content until it takes the backup name.
@@ -576,7 +559,7 @@ const TFailureCase FailureCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, TConversionFailureTest, testing::ValuesIn(FailureCases),
-                         [](const testing::TestParamInfo<TFailureCase>& info) { return info.param.Name; });
+                         CaseTables::CaseName());
 
 // A dot file (which would get ".TMP" like every other) and a name too long for NAME.TMP get a temporary
 // name of their own beside the file: begun with the name, ended with ".TMP", different for each name,
@@ -659,14 +642,7 @@ struct TLinklessCase
     std::vector<TFault> Faults;
 };
 
-void PrintTo(const TLinklessCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TConversionWithoutHardLinksTest : public testing::TestWithParam<TLinklessCase>
-{
-};
+using TConversionWithoutHardLinksTest = testing::TestWithParam<TLinklessCase>;
 
 // Without hard links the backup is a copy that looks as the original did: same data, permission bits
 // and times. Where the temporary file cannot be renamed over the file either, the file itself becomes
@@ -698,7 +674,7 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionWithoutHardLinksTest,
                          testing::Values(TLinklessCase{"WithoutHardLinks", {NoHardLinks}},
                                          TLinklessCase{"WithoutReplacingRename",
                                                        {NoHardLinks, NoReplacingRename}}),
-                         [](const testing::TestParamInfo<TLinklessCase>& info) { return info.param.Name; });
+                         CaseTables::CaseName());
 
 } // namespace
 
@@ -867,14 +843,7 @@ struct TPieceCase
     std::function<std::string()> Content;
 };
 
-void PrintTo(const TPieceCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TConversionPiecesTest : public testing::TestWithParam<TPieceCase>
-{
-};
+using TConversionPiecesTest = testing::TestWithParam<TPieceCase>;
 
 // The file is read in pieces of CopyPieceSize bytes: a CR LF split between two of them, or a CR that ends
 // one, must come out as line by line.
@@ -916,7 +885,7 @@ INSTANTIATE_TEST_SUITE_P(
                            c = pick[random() % sizeof pick];
                        return text;
                    }}),
-    [](const testing::TestParamInfo<TPieceCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 } // namespace
 
@@ -1034,7 +1003,7 @@ TEST_P(TTreeCaseTest, LeavesEveryNameAsItMust)
     TreeCases::ExpectEveryName(c, root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()), TreeCases::CaseName);
+INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()), CaseTables::CaseName());
 
 } // namespace
 
@@ -1053,14 +1022,7 @@ struct TStagingCase
     std::string Message;
 };
 
-void PrintTo(const TStagingCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TConversionStagingTest : public testing::TestWithParam<TStagingCase>
-{
-};
+using TConversionStagingTest = testing::TestWithParam<TStagingCase>;
 
 // Files staged together go to disk together and then take their places one by one: a file that fails
 // is left as it was beside its earlier backup, every other one is converted.
@@ -1130,6 +1092,6 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"b.txt"},
                      "@b.txt changed while it was converted"}),
-    [](const testing::TestParamInfo<TStagingCase>& info) { return info.param.Name; });
+    CaseTables::CaseName());
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/ZQVFileStream.h"
 
 #include "platform/runtime/Exceptions.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using CaseTables::operator<<;
 
 struct TLine
 {
@@ -27,14 +30,7 @@ struct TSplitCase
     std::vector<TLine> Lines;
 };
 
-void PrintTo(const TSplitCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TReadLineTest : public testing::TestWithParam<TSplitCase>
-{
-};
+using TReadLineTest = testing::TestWithParam<TSplitCase>;
 
 // Reads as the conversion does (ReadLine while not EndOfStream), then once more at the end.
 TEST_P(TReadLineTest, LinesAndPositions)
@@ -109,8 +105,7 @@ const TSplitCase SplitCases[] = {
      {{"1", 3}, {"22", 7}, {"333", 12}, {"", 14}, {"4444", 18}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, TReadLineTest, testing::ValuesIn(SplitCases),
-                         [](const testing::TestParamInfo<TSplitCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Files, TReadLineTest, testing::ValuesIn(SplitCases), CaseTables::CaseName());
 
 // Lines whose starts move across the base stream's buffer boundaries (every 64 KiB).
 TEST(TZQVFileStreamTest, ManyLinesAcrossBufferBoundaries)

@@ -1,5 +1,6 @@
 #include "platform/gui/CursorResource.h"
 #include "resources/ResourcePaths.h"
+#include "tests/support/CaseTables.h"
 #include "zqv_version.h"
 
 #include <QBitmap>
@@ -14,6 +15,8 @@
 #include <tuple>
 
 namespace {
+
+using CaseTables::operator<<;
 
 QByteArray ReadResource(const QString& path)
 {
@@ -58,9 +61,7 @@ const THandCursorCase HandCursors[] = {
     {"ZQV_GRABHANDARROW", {0, 0}}, {"ZQV_DRAGHAND", {0, 0}},
 };
 
-class HandCursorResource : public testing::TestWithParam<THandCursorCase>
-{
-};
+using HandCursorResource = testing::TestWithParam<THandCursorCase>;
 
 TEST_P(HandCursorResource, IsAMonochrome32x32CursorFile)
 {
@@ -107,7 +108,7 @@ TEST_P(HandCursorResource, LoadsWithItsHotSpotOnTheOutline)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, HandCursorResource, testing::ValuesIn(HandCursors),
-                         [](const auto& info) { return info.param.Name; });
+                         CaseTables::CaseName());
 
 // The standard 16-colour palette, in Windows order.
 const QRgb SixteenColours[16] = {

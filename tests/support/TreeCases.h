@@ -8,6 +8,7 @@
 
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/FaultInjection.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace TreeCases {
+
+using CaseTables::operator<<;
 
 // ANSI text of the pair 1251/866 ("Привет мир").
 const std::string Original = "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0\r\n";
@@ -102,11 +105,6 @@ struct TTreeCase
     bool InWindow;
 };
 
-inline void PrintTo(const TTreeCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
 inline std::string Expand(const std::string& text, const std::string& dir)
 {
     std::string expanded;
@@ -135,11 +133,6 @@ inline void ExpectEveryName(const TTreeCase& c, const std::string& root)
 {
     for (const auto& [name, label] : c.After)
         EXPECT_EQ(Label(root + name), Expand(label, root)) << name;
-}
-
-inline std::string CaseName(const testing::TestParamInfo<TTreeCase>& info)
-{
-    return info.param.Name;
 }
 
 inline TArranged Files(const std::string& dir, const std::map<std::string, std::string>& files)

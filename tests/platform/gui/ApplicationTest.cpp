@@ -4,6 +4,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/runtime/Exceptions.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <QEventLoop>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using CaseTables::operator<<;
 
 using SB = QMessageBox::StandardButton;
 
@@ -28,9 +31,7 @@ struct TFlagsCase
     int Result;
 };
 
-class MessageBoxFlags : public ::testing::TestWithParam<TFlagsCase>
-{
-};
+using MessageBoxFlags = ::testing::TestWithParam<TFlagsCase>;
 
 TEST_P(MessageBoxFlags, ShowIconButtonsAndDefaultAndReturnTheAnswer)
 {
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFlagsCase{MB_OK, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
         TFlagsCase{MB_OK | MB_ICONERROR, QMessageBox::Critical, {SB::Ok}, SB::Ok, SB::Ok, IDOK},
         // A default beyond the buttons falls back to the first.
-        TFlagsCase{MB_OK | MB_DEFBUTTON2, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK}));
+        TFlagsCase{MB_OK | MB_DEFBUTTON2, QMessageBox::NoIcon, {SB::Ok}, SB::Ok, SB::Ok, IDOK}),
+    CaseTables::CaseName());
 
 TEST(MessageBox, ClosingAYesNoBoxAnswersNo)
 {
@@ -79,9 +81,7 @@ struct TTextCase
     QString Shown;
 };
 
-class MessageBoxText : public ::testing::TestWithParam<TTextCase>
-{
-};
+using MessageBoxText = ::testing::TestWithParam<TTextCase>;
 
 TEST_P(MessageBoxText, ShowsEachLineBreakOnceAndTheRestAsItStands)
 {
@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TTextCase{"one\r\rtwo", "one\n\ntwo"}, TTextCase{"one\n\r\ntwo", "one\n\ntwo"},
                       TTextCase{"end\r\n", "end\n"},
                       // Markup and percent signs in a path are shown, not interpreted.
-                      TTextCase{"/tmp/<b>100%</b> &amp;.txt", "/tmp/<b>100%</b> &amp;.txt"}));
+                      TTextCase{"/tmp/<b>100%</b> &amp;.txt", "/tmp/<b>100%</b> &amp;.txt"}),
+    CaseTables::CaseName());
 
 TEST(Application, TitleLeavesOtherWindowTitlesAlone)
 {

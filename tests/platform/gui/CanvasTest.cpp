@@ -1,6 +1,7 @@
 // Lines through the canvas: every line is horizontal or vertical and covers its start point but not its
 // end point, whichever way it runs; the next line starts where the last one ended.
 #include "platform/gui/Canvas.h"
+#include "tests/support/CaseTables.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,6 +12,8 @@
 #include <utility>
 
 namespace {
+
+using CaseTables::operator<<;
 
 using TPixels = std::set<std::pair<int, int>>;
 
@@ -54,9 +57,7 @@ const TLineCase Lines[] = {
     {"Empty", {3, 3}, {3, 3}, {}},
 };
 
-class CanvasLine : public testing::TestWithParam<TLineCase>
-{
-};
+using CanvasLine = testing::TestWithParam<TLineCase>;
 
 TEST_P(CanvasLine, CoversItsStartButNotItsEnd)
 {
@@ -68,8 +69,7 @@ TEST_P(CanvasLine, CoversItsStartButNotItsEnd)
               line.Pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, CanvasLine, testing::ValuesIn(Lines),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Directions, CanvasLine, testing::ValuesIn(Lines), CaseTables::CaseName());
 
 TEST(Canvas, ALineStartsWhereTheLastOneEnded)
 {

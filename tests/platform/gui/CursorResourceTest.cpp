@@ -1,4 +1,5 @@
 #include "platform/gui/CursorResource.h"
+#include "tests/support/CaseTables.h"
 
 #include <QBitmap>
 #include <QDataStream>
@@ -11,6 +12,8 @@
 #include <functional>
 
 namespace {
+
+using CaseTables::operator<<;
 
 const QRgb Black = qRgb(0, 0, 0);
 const QRgb White = qRgb(255, 255, 255);
@@ -128,7 +131,7 @@ TEST_P(CursorPixels, KeepBlackWhiteTransparentAndShowInvertedAsBlack)
 INSTANTIATE_TEST_SUITE_P(Palettes, CursorPixels,
                          testing::Values(TPaletteCase{"BlackThenWhite", Black, White},
                                          TPaletteCase{"WhiteThenBlack", White, Black}),
-                         [](const auto& info) { return info.param.Name; });
+                         CaseTables::CaseName());
 
 TEST_F(CursorFiles, ReadThePaletteAfterALongerBitmapHeader)
 {
@@ -192,8 +195,7 @@ TEST_P(DamagedCursorFile, GivesTheDefaultCursor)
     EXPECT_TRUE(IsDefault(LoadCursorResource(Write(data))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedCursorFile, testing::ValuesIn(Damages),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedCursorFile, testing::ValuesIn(Damages), CaseTables::CaseName());
 
 TEST_F(CursorFiles, MissingFileOrResourceGivesTheDefaultCursor)
 {

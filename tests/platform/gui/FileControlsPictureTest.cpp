@@ -1,6 +1,7 @@
 // The four controls drawn as the main window places them, in the classic look: pictures, indentation and
 // selection where they belong. The gallery renders the same for a person to look at.
 
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileControlsFixture.h"
 
 #include "platform/gui/DriveComboBox.h"
@@ -12,6 +13,8 @@
 #include <QStyleFactory>
 
 namespace {
+
+using CaseTables::operator<<;
 
 // Where a picture is drawn inside an area of an image: the left edge of the first place where all its
 // opaque pixels match, or -1.
@@ -45,9 +48,7 @@ const TGlyphCase Glyphs[] = {
     {"File", FileGlyph},
 };
 
-class FileSystemPicture : public testing::TestWithParam<TGlyphCase>
-{
-};
+using FileSystemPicture = testing::TestWithParam<TGlyphCase>;
 
 // The pictures come from resources: one missing or unreadable would leave an empty picture, which the
 // controls would draw as nothing.
@@ -70,8 +71,7 @@ TEST_P(FileSystemPicture, IsASixteenColourPictureOnATransparentGround)
     EXPECT_TRUE(colours.contains(qRgb(0, 0, 0))) << "a black outline";
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, FileSystemPicture, testing::ValuesIn(Glyphs),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Pictures, FileSystemPicture, testing::ValuesIn(Glyphs), CaseTables::CaseName());
 
 class FileControlsPictureTest : public FileControlsTest
 {

@@ -1,3 +1,4 @@
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileControlsFixture.h"
 
 #include "platform/gui/FileGlyphs.h"
@@ -12,6 +13,8 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
 namespace {
+
+using CaseTables::operator<<;
 
 class FileListBoxTest : public FileControlsTest
 {
@@ -123,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442.txt")},
                       TShownNameCase{"Utf8UnderAnyPair", "\xd0\x9f\xd1\x80\xd0\xb8.txt", 1252, 850,
                                      QStringLiteral("\u041f\u0440\u0438.txt")}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 TEST_F(FileListBoxTest, ExtendedSelectionByMouseRaisesOnClickEachTime)
 {

@@ -6,6 +6,7 @@
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/Image.h"
 #include "platform/gui/RadioButton.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <QTest>
@@ -88,6 +89,8 @@ public:
 };
 
 namespace {
+
+using CaseTables::operator<<;
 
 class FormReader : public ::testing::Test
 {
@@ -385,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"MissingEnd", "object F: TSampleForm\n  Caption = 'abc'\n", {"line 3", "'end'"}},
         TBadCase{"MissingEquals", "object F: TSampleForm\n  Caption 'abc'\nend", {"line 2", "'='"}},
         TBadCase{"TextAfterTheForm", "object F: TSampleForm\nend\nend", {"line 3", "after the end"}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/RadioButton.h"
 #include "platform/runtime/Exceptions.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <QPushButton>
@@ -55,6 +56,8 @@ public:
 };
 
 namespace {
+
+using CaseTables::operator<<;
 
 class Form : public ::testing::Test
 {
@@ -186,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, EnterAndEsc,
                                            TKeyCase{"Edit", Qt::Key_Escape, Qt::NoModifier, "BtnCancel"},
                                            TKeyCase{"BtnOther", Qt::Key_Escape, Qt::NoModifier, "BtnCancel"},
                                            TKeyCase{"Edit", Qt::Key_Return, Qt::ShiftModifier, ""},
-                                           TKeyCase{"Edit", Qt::Key_Escape, Qt::ControlModifier, ""}));
+                                           TKeyCase{"Edit", Qt::Key_Escape, Qt::ControlModifier, ""}),
+                         CaseTables::CaseName());
 
 TEST_F(Form, WithoutDefaultOrCancelButtonEnterAndEscDoNothing)
 {
@@ -258,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         TModalCase{"CloseBox", [](TTestForm& f) { f.close(); }, mrCancel},
         TModalCase{"Close", [](TTestForm& f) { f.Close(); }, mrCancel},
         TModalCase{"ModalResult", [](TTestForm& f) { f.SetModalResult(7); }, 7}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 TEST_F(Form, ShowModalAgainStartsFromNoResult)
 {
@@ -324,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   Qt::Window, true, true, false, true},
                       TBorderCase{"  BorderStyle = bsDialog", Qt::Dialog, true, false, false, true},
                       TBorderCase{"  BorderStyle = bsSingle\n  BorderIcons = []", Qt::Window, true, false,
-                                  false, false}));
+                                  false, false}),
+    CaseTables::CaseName());
 
 TEST_F(Form, ScreenCenterOverridesTheDesignedPosition)
 {
@@ -348,9 +353,7 @@ struct TCentreCase
     QPoint Expected;
 };
 
-class Centring : public ::testing::TestWithParam<TCentreCase>
-{
-};
+using Centring = ::testing::TestWithParam<TCentreCase>;
 
 // The frame, title bar included, stands centred: its corner is where the window is moved to.
 TEST_P(Centring, CentresTheWholeWindowWithItsFrame)
@@ -370,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCentreCase{{0, 0, 1920, 1080}, {477, 314}, {4, 22, 4, 4}, {717, 370}},
         TCentreCase{{0, 0, 1920, 1080}, {477, 314}, {}, {721, 383}},
         // A second screen to the right and below.
-        TCentreCase{{1920, 100, 1280, 1024}, {322, 195}, {1, 30, 1, 1}, {2398, 499}}));
+        TCentreCase{{1920, 100, 1280, 1024}, {322, 195}, {1, 30, 1, 1}, {2398, 499}}),
+    CaseTables::CaseName());
 
 TEST_F(Form, DesignedPositionIsKept)
 {

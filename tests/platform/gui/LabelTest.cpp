@@ -4,6 +4,7 @@
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/FormReader.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/Pictures.h"
 
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 using namespace Pictures;
 
 namespace {
+
+using CaseTables::operator<<;
 
 TRect Measure(const TFont& font, const QString& text, unsigned flags, int width = 0)
 {
@@ -47,14 +50,7 @@ struct TAccelCase
     bool FocusMoves;
 };
 
-void PrintTo(const TAccelCase& c, std::ostream* os)
-{
-    *os << '"' << c.Caption << "\" ShowAccelChar " << c.ShowAccelChar << " key " << char(c.Key);
-}
-
-class LabelAccelerator : public ::testing::TestWithParam<TAccelCase>
-{
-};
+using LabelAccelerator = ::testing::TestWithParam<TAccelCase>;
 
 TEST_P(LabelAccelerator, MovesTheFocusToTheFocusControl)
 {
@@ -91,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Captions, LabelAccelerator,
                                            TAccelCase{"File &types:", true, Qt::Key_T, true},
                                            TAccelCase{"File &types:", true, Qt::Key_F, false},
                                            TAccelCase{"&Directories:", false, Qt::Key_D, false},
-                                           TAccelCase{"Fish && &Chips", true, Qt::Key_C, true}));
+                                           TAccelCase{"Fish && &Chips", true, Qt::Key_C, true}),
+                         CaseTables::CaseName());
 
 } // namespace
 
@@ -157,15 +154,7 @@ struct TSizeCase
     TAlignment Alignment = taLeftJustify;
 };
 
-void PrintTo(const TSizeCase& c, std::ostream* os)
-{
-    *os << '"' << c.Caption << "\" ShowAccelChar " << c.ShowAccelChar << " WordWrap " << c.WordWrap
-        << " Alignment " << c.Alignment;
-}
-
-class LabelAutoSize : public ::testing::TestWithParam<TSizeCase>
-{
-};
+using LabelAutoSize = ::testing::TestWithParam<TSizeCase>;
 
 TEST_P(LabelAutoSize, FitsThePlainCaptionKeepingTheTopAndTheAlignedEdge)
 {
@@ -200,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 DT_WORDBREAK},
                       TSizeCase{"Files to convert:", true, false, "Files to convert:", 0, taRightJustify},
                       TSizeCase{"Files to convert:", true, false, "Files to convert:", 0, taCenter},
-                      TSizeCase{"&Directories:", true, false, "Directories:", 0, taRightJustify}));
+                      TSizeCase{"&Directories:", true, false, "Directories:", 0, taRightJustify}),
+    CaseTables::CaseName());
 
 TEST(LabelAutoSize, FollowsFontAndAccelCharChanges)
 {

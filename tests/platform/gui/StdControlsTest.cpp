@@ -4,6 +4,7 @@
 #include "platform/gui/GroupBox.h"
 #include "platform/gui/Image.h"
 #include "platform/gui/RadioButton.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <QPainter>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using CaseTables::operator<<;
 
 // ---- TRadioButton
 
@@ -151,9 +154,7 @@ struct TBevelCase
     std::vector<TPixel> Pixels;
 };
 
-class Bevel : public ::testing::TestWithParam<TBevelCase>
-{
-};
+using Bevel = ::testing::TestWithParam<TBevelCase>;
 
 TEST_P(Bevel, DrawsTheShadowAndHighlightLines)
 {
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBevelCase{"LeftLine", bsLeftLine, bsRaised, {{0, 5, 'h'}, {1, 5, 's'}, {2, 5, '.'}}},
         TBevelCase{"RightLine", bsRightLine, bsLowered, {{-2, 5, 's'}, {-1, 5, 'h'}, {0, 5, '.'}}},
         TBevelCase{"Spacer", bsSpacer, bsLowered, {{0, 0, '.'}, {-1, -1, '.'}, {5, 5, '.'}}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseTables::CaseName());
 
 // ---- TImage
 

@@ -1,6 +1,7 @@
 #include "platform/runtime/Classes.h"
 
 #include "platform/runtime/Exceptions.h"
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 namespace {
+
+using CaseTables::operator<<;
 
 std::string ReadAll(TStream& stream)
 {
@@ -179,14 +182,7 @@ struct TSharingCase
     bool SecondOpens;
 };
 
-void PrintTo(const TSharingCase& c, std::ostream* out)
-{
-    *out << c.Name;
-}
-
-class TFileStreamSharingTest : public testing::TestWithParam<TSharingCase>
-{
-};
+using TFileStreamSharingTest = testing::TestWithParam<TSharingCase>;
 
 // The second stream reaches the file through a hard link: sharing goes by the file, not the name.
 TEST_P(TFileStreamSharingTest, SecondStreamOnTheSameFile)
@@ -219,7 +215,7 @@ const TSharingCase SharingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, TFileStreamSharingTest, testing::ValuesIn(SharingCases),
-                         [](const testing::TestParamInfo<TSharingCase>& info) { return info.param.Name; });
+                         CaseTables::CaseName());
 
 TEST(TFileStreamTest, KnowsWhetherANameStillNamesItsFile)
 {

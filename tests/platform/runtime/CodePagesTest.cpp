@@ -1,4 +1,5 @@
 #include "platform/runtime/CodePages.h"
+#include "tests/support/CaseTables.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 namespace {
 
+using CaseTables::operator<<;
+
 struct TLocaleCase
 {
     const char* Locale;
@@ -19,14 +22,7 @@ struct TLocaleCase
     unsigned short Oem;
 };
 
-void PrintTo(const TLocaleCase& c, std::ostream* out)
-{
-    *out << c.Locale;
-}
-
-class TLocalePairTest : public testing::TestWithParam<TLocaleCase>
-{
-};
+using TLocalePairTest = testing::TestWithParam<TLocaleCase>;
 
 TEST_P(TLocalePairTest, PairOfTheLocale)
 {
@@ -76,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         TLocaleCase{"lt_LT.UTF-8", 1257, 775}, TLocaleCase{"lv_LV", 1257, 775},
         TLocaleCase{"vi_VN", 1258, 1258}, TLocaleCase{"th_TH.UTF-8", 874, 874},
         TLocaleCase{"RU_ru", 1251, 866}, TLocaleCase{"C", 1252, 437}, TLocaleCase{"C.UTF-8", 1252, 437},
-        TLocaleCase{"POSIX", 1252, 437}, TLocaleCase{"", 1252, 437}, TLocaleCase{"ja_JP.UTF-8", 1252, 437}));
+        TLocaleCase{"POSIX", 1252, 437}, TLocaleCase{"", 1252, 437}, TLocaleCase{"ja_JP.UTF-8", 1252, 437}),
+    CaseTables::CaseName());
 
 // Sets or unsets the three variables for one test and puts them back afterwards.
 class TLocaleEnvironmentTest : public testing::Test
@@ -406,14 +403,7 @@ struct TLookAlikeCase
     unsigned char To;
 };
 
-void PrintTo(const TLookAlikeCase& c, std::ostream* out)
-{
-    *out << c.Locale << (c.AnsiToOem ? " ANSI " : " OEM ") << int{c.From};
-}
-
-class TLookAlikeTest : public testing::TestWithParam<TLookAlikeCase>
-{
-};
+using TLookAlikeTest = testing::TestWithParam<TLookAlikeCase>;
 
 TEST_P(TLookAlikeTest, MissingCharacterBecomesALookAlike)
 {
@@ -431,12 +421,13 @@ INSTANTIATE_TEST_SUITE_P(Russian, TLookAlikeTest,
                                          TLookAlikeCase{"ru_RU", true, 0xB2, 'I'}, // Byelorussian-Ukrainian I
                                          TLookAlikeCase{"ru_RU", true, 0x88, '?'}, // euro sign
                                          TLookAlikeCase{"ru_RU", true, 0x98, '?'}, // undefined in 1251
-                                         TLookAlikeCase{"ru_RU", false, 0xC4, '-'},  // light horizontal
-                                         TLookAlikeCase{"ru_RU", false, 0xBA, '|'},  // double vertical
-                                         TLookAlikeCase{"ru_RU", false, 0xC9, '+'},  // double down and right
-                                         TLookAlikeCase{"ru_RU", false, 0xB0, '#'},  // light shade
-                                         TLookAlikeCase{"en_US", true, 0xC0, 'A'},   // A grave
-                                         TLookAlikeCase{"en_US", true, 0x85, '.'})); // ellipsis
+                                         TLookAlikeCase{"ru_RU", false, 0xC4, '-'}, // light horizontal
+                                         TLookAlikeCase{"ru_RU", false, 0xBA, '|'}, // double vertical
+                                         TLookAlikeCase{"ru_RU", false, 0xC9, '+'}, // double down and right
+                                         TLookAlikeCase{"ru_RU", false, 0xB0, '#'}, // light shade
+                                         TLookAlikeCase{"en_US", true, 0xC0, 'A'},  // A grave
+                                         TLookAlikeCase{"en_US", true, 0x85, '.'}),
+                         CaseTables::CaseName()); // ellipsis
 
 TEST(CodePageMappingTest, EveryByteIsMappedNulIncludedAndInPlace)
 {

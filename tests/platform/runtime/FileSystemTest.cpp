@@ -1,4 +1,5 @@
 #include "platform/runtime/FileSystem.h"
+#include "tests/support/CaseTables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,27 +14,22 @@ using ::testing::HasSubstr;
 
 namespace {
 
+using CaseTables::operator<<;
+
 struct TMaskCase
 {
     const char* Mask;
-    const char* Name;
+    const char* FileName;
     bool Matches;
 };
 
-void PrintTo(const TMaskCase& c, std::ostream* os)
-{
-    *os << '"' << c.Mask << "\" on \"" << c.Name << '"';
-}
-
-class FileMaskTest : public ::testing::TestWithParam<TMaskCase>
-{
-};
+using FileMaskTest = ::testing::TestWithParam<TMaskCase>;
 
 TEST_P(FileMaskTest, MatchesAsWindowsUsersExpect)
 {
     const TMaskCase& c = GetParam();
-    EXPECT_EQ(TFileMask(c.Mask).Matches(c.Name), c.Matches)
-        << "mask \"" << c.Mask << "\", name \"" << c.Name << "\"";
+    EXPECT_EQ(TFileMask(c.Mask).Matches(c.FileName), c.Matches)
+        << "mask \"" << c.Mask << "\", name \"" << c.FileName << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         TMaskCase{"", "a", false}, TMaskCase{";", "a", false}, TMaskCase{"[ab].txt", "[ab].txt", true},
         TMaskCase{"[ab].txt", "a.txt", false},
         // Backup names show under a mask that admits them.
-        TMaskCase{"*.~pa", "main.~pa", true}, TMaskCase{"*.pas", "main.~pa", false}));
+        TMaskCase{"*.~pa", "main.~pa", true}, TMaskCase{"*.pas", "main.~pa", false}),
+    CaseTables::CaseName());
 
 TEST(FileNameOrder, IgnoresLetterCaseThenOrdersByBytes)
 {

@@ -1,5 +1,6 @@
 #include "platform/runtime/SysUtils.h"
 
+#include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 namespace {
 
+using CaseTables::operator<<;
+
 struct TNameCase
 {
     const char* FileName;
@@ -18,14 +21,7 @@ struct TNameCase
     const char* Directory;
 };
 
-void PrintTo(const TNameCase& c, std::ostream* out)
-{
-    *out << c.FileName;
-}
-
-class TFileNameTest : public testing::TestWithParam<TNameCase>
-{
-};
+using TFileNameTest = testing::TestWithParam<TNameCase>;
 
 TEST_P(TFileNameTest, ExtensionAndDirectory)
 {
@@ -44,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TNameCase{"/home/u/a.b/c.txt", ".txt", "/home/u/a.b/c.new", "/home/u/a.b"},
                     TNameCase{"dir/.profile", ".profile", "dir/.new", "dir"},
                     TNameCase{"a:b.c", ".c", "a:b.new", ""}, TNameCase{"/x.txt", ".txt", "/x.new", "/"},
-                    TNameCase{"", "", ".new", ""}));
+                    TNameCase{"", "", ".new", ""}),
+    CaseTables::CaseName());
 
 TEST(FileRoutinesTest, FileExistsOnlyForRegularFiles)
 {

@@ -881,7 +881,7 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
     if (!arranged.SkipReason.empty())
         GTEST_SKIP() << arranged.SkipReason;
     const TCodePagePair saved = SystemCodePagePair();
-    SetSystemCodePagePair(TreeCases::Pair());
+    SetSystemCodePagePair(Russian());
     Form().OptNo->SetChecked(true);
     Form().LbxFiles->Update();
     QStringList names;

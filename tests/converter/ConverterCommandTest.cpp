@@ -3,6 +3,7 @@
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/FaultHook.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TreeCases.h"
@@ -619,11 +620,8 @@ struct TReasonCase
 class TConverterReasonTest : public TRussianPairTest, public testing::WithParamInterface<TReasonCase>
 {
 protected:
-    void TearDown() override
-    {
-        SetFileFaultHook({});
-        TRussianPairTest::TearDown();
-    }
+    // Ends the hook that a case's preparation installs (FailOperation).
+    const TFaultHook FFaults;
 };
 
 // Fails every operation `operation` on the file with the errno value `error`.

@@ -5,6 +5,7 @@
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/FaultHook.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,6 @@ protected:
         WriteFileBytes(FFile, Original);
         ConvertFileInPlace(FFile, true, CodePagePairForLocale("ru_RU"));
     }
-    void TearDown() override { SetFileFaultHook(nullptr); }
 
     TTempDir FDir;
     const std::string FFile = FDir.Path("readme.txt");
@@ -109,7 +109,7 @@ TEST_P(TRestoreByCopyTest, LeavesEveryContentUnderAName)
     const TSwapCase& c = GetParam();
     const std::string temporary = FDir.Path("readme.TMP");
     const std::string failing = *c.FailingName == 0 ? "" : FDir.Path(c.FailingName);
-    SetFileFaultHook([&](TFileOperation operation, const AnsiString& name) {
+    const TFaultHook hook([&](TFileOperation operation, const AnsiString& name) {
         if (operation == TFileOperation::Exchange)
             return EINVAL;
         return operation == c.Failing && name == failing ? EIO : 0;

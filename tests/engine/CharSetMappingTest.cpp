@@ -1,5 +1,6 @@
 #include "engine/CharSetMapping.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/CodePagePairs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 namespace {
 
 using CaseTables::operator<<;
-
-const TCodePagePair& Russian()
-{
-    return CodePagePairForLocale("ru_RU.UTF-8");
-}
 
 struct TMappingCase
 {

@@ -8,6 +8,8 @@
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/CodePagePairs.h"
+#include "tests/support/FaultHook.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +29,6 @@
 namespace {
 
 using CaseTables::operator<<;
-
-const TCodePagePair& Russian()
-{
-    return CodePagePairForLocale("ru_RU.UTF-8");
-}
 
 // Runs `body` in a child process and answers how it ended (as waitpid reports it).
 template <class Body> int InChild(Body body)
@@ -254,13 +251,12 @@ TEST_P(TConcurrentConversionTest, TwoThreadsConvertingOneFileNeverLoseTheOrigina
     const std::string original = RoundTripText();
     TTempDir dir;
     const std::string file = dir.Path("shared.txt");
-    SetFileFaultHook([&](TFileOperation operation, const AnsiString&) {
+    const TFaultHook hook([&](TFileOperation operation, const AnsiString&) {
         thread_local std::minstd_rand random(
             static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
         usleep(static_cast<useconds_t>(random() % 400));
         return Refusal(c, operation);
     });
-    const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         WriteFileBytes(file, original);

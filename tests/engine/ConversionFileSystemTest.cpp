@@ -9,6 +9,8 @@
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/CodePagePairs.h"
+#include "tests/support/FaultHook.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/ProgramFixture.h"
 
@@ -29,11 +31,6 @@
 namespace {
 
 using CaseTables::operator<<;
-
-const TCodePagePair& Russian()
-{
-    return CodePagePairForLocale("ru_RU.UTF-8");
-}
 
 const std::string Original = "\xCF\xF0\xE8\xE2\xE5\xF2\r\nline two";
 const std::string Converted = AnsiToOemStr(Original, Russian()) + "\r\n";
@@ -251,13 +248,12 @@ void ExpectTheNameAlwaysHoldsAWholeFile(const std::string& file, const std::stri
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     int operations = 0;
     int whole = 0;
-    SetFileFaultHook([&](TFileOperation, const AnsiString&) {
+    const TFaultHook hook([&](TFileOperation, const AnsiString&) {
         const auto now = ReadFileBytes(file);
         ++operations;
         whole += now == Original || now == Converted;
         return 0;
     });
-    const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
     ASSERT_NO_THROW(ConvertFileInPlace(file, true, Russian()));
     EXPECT_EQ(StatusOf(backup).st_mtim.tv_sec, times[1].tv_sec);
     EXPECT_EQ(ReadFileBytes(file), Converted);

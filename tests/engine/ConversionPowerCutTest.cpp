@@ -9,6 +9,7 @@
 #include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/CodePagePairs.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/PowerCutFileSystem.h"
 
@@ -33,11 +34,6 @@ namespace {
 using CaseTables::operator<<;
 
 using TFiles = std::map<std::string, TFileImage>;
-
-const TCodePagePair& Russian()
-{
-    return CodePagePairForLocale("ru_RU.UTF-8");
-}
 
 // Russian lines up to about `size` bytes, the last without CR LF; `tag` tells files apart.
 std::string Text(const std::string& tag, std::size_t size)

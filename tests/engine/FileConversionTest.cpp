@@ -6,6 +6,8 @@
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/CodePagePairs.h"
+#include "tests/support/FaultHook.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/TreeCases.h"
 
@@ -31,11 +33,6 @@
 namespace {
 
 using CaseTables::operator<<;
-
-const TCodePagePair& Russian()
-{
-    return CodePagePairForLocale("ru_RU.UTF-8");
-}
 
 struct TNameCase
 {
@@ -286,13 +283,12 @@ std::function<THeld(const TNames&)> InjectFaults(std::vector<TFault> faults)
         std::vector<std::pair<TFileOperation, std::string>> targets;
         for (const TFault& fault : faults)
             targets.emplace_back(fault.Operation, fault.Target(names));
-        SetFileFaultHook([=](TFileOperation op, const AnsiString& fileName) {
+        return std::make_shared<TFaultHook>([=](TFileOperation op, const AnsiString& fileName) {
             for (std::size_t i = 0; i < faults.size(); ++i)
                 if (targets[i].first == op && NameMatches(targets[i].second, fileName))
                     return faults[i].Error;
             return 0;
         });
-        return THeld(nullptr, [](void*) { SetFileFaultHook(nullptr); });
     };
 }
 
@@ -627,10 +623,9 @@ TEST(ConvertFileInPlaceTest, AFileSystemWithoutDirectoryCommitIsNoFailure)
     TTempDir dir;
     const std::string name = dir.Path("share.txt");
     WriteFileBytes(name, Original);
-    SetFileFaultHook([](TFileOperation operation, const AnsiString&) {
+    const TFaultHook hook([](TFileOperation operation, const AnsiString&) {
         return operation == TFileOperation::SyncDirectory ? EINVAL : 0;
     });
-    const std::shared_ptr<void> unhook(nullptr, [](void*) { SetFileFaultHook(nullptr); });
     EXPECT_NO_THROW(ConvertFileInPlace(name, true, Russian()));
     EXPECT_EQ(ReadFileBytes(name), Converted);
     EXPECT_EQ(ReadFileBytes(dir.Path("share.~tx")), Original);
@@ -910,18 +905,19 @@ TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
                 WriteFileBytes(names.File, Original);
                 WriteFileBytes(names.Backup, Earlier);
                 int count = 0;
-                SetFileFaultHook([&](TFileOperation operation, const AnsiString&) {
-                    if (++count == step)
-                        return error;
-                    return !hardLinks && operation == TFileOperation::Link ? EPERM : 0;
-                });
                 std::optional<std::string> message;
-                try {
-                    ConvertFileInPlace(names.File, true, Russian());
-                } catch (const Exception& e) {
-                    message = e.Message();
+                {
+                    const TFaultHook hook([&](TFileOperation operation, const AnsiString&) {
+                        if (++count == step)
+                            return error;
+                        return !hardLinks && operation == TFileOperation::Link ? EPERM : 0;
+                    });
+                    try {
+                        ConvertFileInPlace(names.File, true, Russian());
+                    } catch (const Exception& e) {
+                        message = e.Message();
+                    }
                 }
-                SetFileFaultHook(nullptr);
                 passedTheLast = count < step;
 
                 const auto file = ReadFileBytes(names.File);
@@ -993,7 +989,7 @@ TEST_P(TTreeCaseTest, LeavesEveryNameAsItMust)
                 if (c.Restore)
                     RestoreBackup(root + name);
                 else
-                    batch.ConvertFile(FileToConvert(root + name, c.Follow), true, TreeCases::Pair());
+                    batch.ConvertFile(FileToConvert(root + name, c.Follow), true, Russian());
             } catch (const Exception& e) {
                 messages.push_back(e.Message());
             }
@@ -1077,10 +1073,10 @@ INSTANTIATE_TEST_SUITE_P(
         TStagingCase{"TheGroupCannotBeCommitted",
                      {"a.txt", "b.txt", "c.txt"},
                      [](const std::string& dir) {
-                         SetFileFaultHook([dir](TFileOperation operation, const AnsiString& name) {
+                         const auto failFlush = [dir](TFileOperation operation, const AnsiString& name) {
                              return operation == TFileOperation::Flush && name == dir + "/a.txt" ? EIO : 0;
-                         });
-                         return THeld(nullptr, [](void*) { SetFileFaultHook(nullptr); });
+                         };
+                         return THeld(std::make_shared<TFaultHook>(failFlush));
                      },
                      {"a.txt", "b.txt", "c.txt"},
                      "Stream write error in file @a.txt: Input/output error"},

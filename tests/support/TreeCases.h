@@ -9,6 +9,8 @@
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/CodePagePairs.h"
+#include "tests/support/FaultHook.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +38,6 @@ const std::string Secret = "\xD1\xE5\xEA\xF0\xE5\xF2\r\n";
 const std::string Planted = "planted by another user\r\n";
 const std::string LateLine = "a line written meanwhile\r\n";
 
-inline const TCodePagePair& Pair()
-{
-    return CodePagePairForLocale("ru_RU.UTF-8");
-}
-
 // What stands under a name, in words: the link's target for a symbolic link, else the content's name.
 inline std::string Label(const std::string& path)
 {
@@ -55,10 +52,10 @@ inline std::string Label(const std::string& path)
     const std::optional<std::string> content = ReadFileBytes(path);
     const std::map<std::string, std::string> known = {
         {Original, "original"},
-        {AnsiToOemStr(Original, Pair()), "converted"},
+        {AnsiToOemStr(Original, Russian()), "converted"},
         {Earlier, "earlier"},
         {Secret, "secret"},
-        {AnsiToOemStr(Secret, Pair()), "converted secret"},
+        {AnsiToOemStr(Secret, Russian()), "converted secret"},
         {Planted, "planted"},
         {Original + LateLine, "original and the late line"},
     };
@@ -156,7 +153,7 @@ inline TArranged LateWrite(const std::string& dir)
 {
     Files(dir, {{"a.txt", Original}, {"a.~tx", Earlier}});
     const std::string file = dir + "a.txt";
-    SetFileFaultHook([file](TFileOperation operation, const AnsiString& name) {
+    const auto lateWrite = [file](TFileOperation operation, const AnsiString& name) {
         if (operation == TFileOperation::Flush && name == file.substr(0, file.size() - 4) + ".TMP") {
             const int handle = open(file.c_str(), O_WRONLY | O_APPEND);
             if (handle >= 0) {
@@ -166,8 +163,8 @@ inline TArranged LateWrite(const std::string& dir)
             }
         }
         return 0;
-    });
-    return {Cleanup([] { SetFileFaultHook(nullptr); }), ""};
+    };
+    return {std::make_shared<TFaultHook>(lateWrite), ""};
 }
 
 // A folder open to another user ("nobody") and a private file of this one elsewhere: the other user's link
@@ -358,7 +355,7 @@ inline const std::vector<TTreeCase>& Cases()
          [](const std::string& d) {
              if (geteuid() != 0)
                  return TArranged{nullptr, "files of another user need root"};
-             Files(d, {{"r.txt", AnsiToOemStr(Original, Pair())}, {"r.~tx", Planted}});
+             Files(d, {{"r.txt", AnsiToOemStr(Original, Russian())}, {"r.~tx", Planted}});
              chown((d + "r.~tx").c_str(), 65534, 65534);
              chmod((d + "r.~tx").c_str(), 0666);
              return TArranged{};

@@ -3,6 +3,7 @@
 // mouse and keyboard on a list or a combo box, and the failure a user action reports.
 
 #include "platform/gui/CustomListBox.h"
+#include "tests/support/FileFixture.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include <QAbstractItemView>
@@ -17,38 +18,6 @@
 #include <string>
 
 namespace fs = std::filesystem;
-
-class TTempDirectory
-{
-public:
-    TTempDirectory()
-    {
-        char pattern[] = "/tmp/zqv-controls-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("no temporary directory");
-        FPath = pattern;
-    }
-    ~TTempDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all(FPath, ignored);
-    }
-    TTempDirectory(const TTempDirectory&) = delete;
-    TTempDirectory& operator=(const TTempDirectory&) = delete;
-
-    const fs::path& Path() const { return FPath; }
-    std::string operator/(const std::string& name) const { return (FPath / name).native(); }
-
-    void File(const std::string& name, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) const
-    {
-        std::ofstream(FPath / name) << "text\r\n";
-        fs::permissions(FPath / name, perms);
-    }
-    void Directory(const std::string& name) const { fs::create_directories(FPath / name); }
-
-private:
-    fs::path FPath;
-};
 
 // A window of the test's own that holds the controls, shown so that they receive the mouse and keys.
 class FileControlsTest : public ::testing::Test
@@ -66,7 +35,7 @@ protected:
     }
     QWidget* Window() const { return FWindow.get(); }
 
-    TTempDirectory FTemp;
+    TTempDir FTemp;
 
 private:
     std::unique_ptr<QWidget> FWindow;

@@ -37,6 +37,16 @@ public:
     const std::string& Dir() const { return FDir; }
     std::string Path(const std::string& name) const { return FDir + "/" + name; }
 
+    // A file of one line under `name`, with these permission bits; a directory, with its parents.
+    void File(const std::string& name,
+              std::filesystem::perms perms = std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_write) const
+    {
+        std::ofstream(Path(name)) << "text\r\n";
+        std::filesystem::permissions(Path(name), perms);
+    }
+    void Directory(const std::string& name) const { std::filesystem::create_directories(Path(name)); }
+
 private:
     std::string FDir;
 };

@@ -31,14 +31,15 @@ protected:
         FFiles->SetBounds(160, 10, 139, 160);
         FList = new TDirectoryListBox(Window());
         FList->SetBounds(10, 10, 135, 160);
-        FList->SetDirectory(QString::fromStdString(FTemp.Path()));
+        FList->SetDirectory(QString::fromStdString(FTemp.Dir()));
         FList->SetFileList(FFiles);
     }
 
     // Where the fixture's own directory stands in the list: after "/" and each level down to it.
     int OwnRow() const
     {
-        return static_cast<int>(std::distance(FTemp.Path().begin(), FTemp.Path().end())) - 1;
+        const fs::path dir = FTemp.Dir();
+        return static_cast<int>(std::distance(dir.begin(), dir.end())) - 1;
     }
     int RowOf(const std::string& text) const
     {
@@ -59,9 +60,10 @@ TEST_F(DirectoryListBoxTest, StartsAtTheCurrentDirectory)
 
 TEST_F(DirectoryListBoxTest, ShowsThePathThenTheVisibleSubdirectories)
 {
-    // "/", "tmp", "zqv-controls-..." as open folders a level apart, then the subdirectories.
+    // "/", "tmp", "zqv-test-..." as open folders a level apart, then the subdirectories.
     std::vector<std::string> expected{"/"};
-    for (auto part = ++FTemp.Path().begin(); part != FTemp.Path().end(); ++part)
+    const fs::path dir = FTemp.Dir();
+    for (auto part = ++dir.begin(); part != dir.end(); ++part)
         expected.push_back(part->native());
     const int own = OwnRow();
     expected.insert(expected.end(), {"Alpha", "beta"});
@@ -82,8 +84,8 @@ TEST_F(DirectoryListBoxTest, ShowsThePathThenTheVisibleSubdirectories)
     EXPECT_EQ(FList->currentRow(), own);
     EXPECT_TRUE(FList->item(own)->isSelected());
     EXPECT_EQ(EntryDirectory(*FList, 0), "/");
-    EXPECT_EQ(EntryDirectory(*FList, own), FTemp.Path().native());
-    EXPECT_EQ(EntryDirectory(*FList, own + 1), FTemp / "Alpha");
+    EXPECT_EQ(EntryDirectory(*FList, own), FTemp.Dir());
+    EXPECT_EQ(EntryDirectory(*FList, own + 1), FTemp.Path("Alpha"));
 }
 
 TEST_F(DirectoryListBoxTest, RootShowsItsSubdirectoriesOneLevelDown)
@@ -98,16 +100,16 @@ TEST_F(DirectoryListBoxTest, RootShowsItsSubdirectoriesOneLevelDown)
 
 TEST_F(DirectoryListBoxTest, TheFileListFollowsEveryChange)
 {
-    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Dir());
     EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("top.txt"));
-    FList->SetDirectory(QString::fromStdString(FTemp / "Alpha"));
-    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / "Alpha");
+    FList->SetDirectory(QString::fromStdString(FTemp.Path("Alpha")));
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path("Alpha"));
     EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("a.txt"));
 
     // Linking moves the file list to the directory list's directory.
     TFileListBox other;
     FList->SetFileList(&other);
-    EXPECT_EQ(other.DirectoryBytes(), FTemp / "Alpha");
+    EXPECT_EQ(other.DirectoryBytes(), FTemp.Path("Alpha"));
 }
 
 TEST_F(DirectoryListBoxTest, DoubleClickRaisesOnDblClickBeforeOpening)
@@ -121,14 +123,14 @@ TEST_F(DirectoryListBoxTest, DoubleClickRaisesOnDblClickBeforeOpening)
 
     DoubleClickItem(*FList, RowOf("Alpha"));
 
-    EXPECT_THAT(seen, ElementsAre(FTemp.Path().native(), FTemp.Path().native()));
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp / "Alpha");
-    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / "Alpha");
+    EXPECT_THAT(seen, ElementsAre(FTemp.Dir(), FTemp.Dir()));
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path("Alpha"));
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path("Alpha"));
     EXPECT_EQ(FList->currentItem()->text(), "Alpha");
     EXPECT_EQ(FList->count(), OwnRow() + 3); // ... "Alpha", "inner"
 
     DoubleClickItem(*FList, OwnRow() - 1); // up two levels
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().parent_path().native());
+    EXPECT_EQ(FList->DirectoryBytes(), fs::path(FTemp.Dir()).parent_path().native());
 }
 
 // A failing handler ends the double-click: its message shows once, and the list does not go on to open.
@@ -138,7 +140,7 @@ TEST_F(DirectoryListBoxTest, AFailingOnDblClickIsShownOnceAndTheListStays)
     FList->SetOnDblClick([](TObject*) { throw EInvalidOperation("Cannot open file x"); });
     EXPECT_THAT(FailuresOf([this] { DoubleClickItem(*FList, RowOf("beta")); }),
                 ElementsAre("Cannot open file x"));
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Dir());
 }
 
 TEST_F(DirectoryListBoxTest, DoubleClickOnTheOpenDirectoryChangesNothing)
@@ -165,28 +167,28 @@ TEST_F(DirectoryListBoxTest, EnterOpensTheSelectedEntryArrowsOnlySelect)
     FList->setFocus();
     QTest::keyClick(FList, Qt::Key_Down);
     EXPECT_EQ(FList->currentItem()->text(), "Alpha");
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Dir());
     QTest::keyClick(FList, Qt::Key_Down);
     QTest::keyClick(FList, Qt::Key_Return);
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp / "beta");
-    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / "beta");
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path("beta"));
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path("beta"));
 }
 
 TEST_F(DirectoryListBoxTest, RemovedSubdirectoryReportsAndTheListStays)
 {
     Show();
     const std::vector<std::string> before = ItemTexts(*FList);
-    fs::remove(FTemp / "beta");
+    fs::remove(FTemp.Path("beta"));
 
     const std::string failure = FailureOf([this] { DoubleClickItem(*FList, RowOf("beta")); });
 
-    EXPECT_EQ(failure.rfind("Cannot read directory " + FTemp / "beta" + ": ", 0), 0u) << failure;
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_EQ(failure.rfind("Cannot read directory " + FTemp.Path("beta") + ": ", 0), 0u) << failure;
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Dir());
     EXPECT_EQ(ItemTexts(*FList), before);
-    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Dir());
     // The list stays usable.
     DoubleClickItem(*FList, RowOf("Alpha"));
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp / "Alpha");
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path("Alpha"));
 }
 
 // The open directory and its parent removed under the list: the next press or key in either list takes
@@ -194,8 +196,8 @@ TEST_F(DirectoryListBoxTest, RemovedSubdirectoryReportsAndTheListStays)
 TEST_F(DirectoryListBoxTest, OpenDirectoryRemovedUnderTheList)
 {
     Show();
-    const std::string gone = FTemp / "Alpha/inner";
-    const std::string said = "Directory " + gone + " no longer exists; showing " + FTemp.Path().native();
+    const std::string gone = FTemp.Path("Alpha/inner");
+    const std::string said = "Directory " + gone + " no longer exists; showing " + FTemp.Dir();
     const std::function<void()> nextActions[] = {
         [this] { DoubleClickItem(*FList, OwnRow()); },
         [this] { QTest::keyClick(FList, Qt::Key_Up); },
@@ -205,16 +207,16 @@ TEST_F(DirectoryListBoxTest, OpenDirectoryRemovedUnderTheList)
     for (const auto& action : nextActions) {
         FTemp.Directory("Alpha/inner");
         FList->SetDirectory(QString::fromStdString(gone));
-        fs::remove_all(FTemp / "Alpha");
+        fs::remove_all(FTemp.Path("Alpha"));
 
         EXPECT_THAT(FailuresOf(action), ElementsAre(said));
-        EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+        EXPECT_EQ(FList->DirectoryBytes(), FTemp.Dir());
         EXPECT_EQ(FList->currentRow(), OwnRow());
-        EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path().native());
+        EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Dir());
         EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("top.txt"));
     }
     EXPECT_THAT(FailuresOf([this] { DoubleClickItem(*FList, RowOf("beta")); }), ::testing::IsEmpty());
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp / "beta");
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path("beta"));
 }
 
 TEST_F(DirectoryListBoxTest, DirectoryNameThatDoesNotDecodeReachesTheFileList)
@@ -223,15 +225,15 @@ TEST_F(DirectoryListBoxTest, DirectoryNameThatDoesNotDecodeReachesTheFileList)
     FTemp.Directory(name);
     FTemp.File(name + "/x.txt");
     FList->SetDirectory("/");
-    FList->SetDirectory(QString::fromStdString(FTemp.Path()));
+    FList->SetDirectory(QString::fromStdString(FTemp.Dir()));
     Show();
     const int row = OwnRow() + 3; // after "Alpha" and "beta"
-    ASSERT_EQ(EntryDirectory(*FList, row), FTemp / name);
+    ASSERT_EQ(EntryDirectory(*FList, row), FTemp.Path(name));
 
     DoubleClickItem(*FList, row);
 
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp / name);
-    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / name);
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path(name));
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path(name));
     EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("x.txt"));
 }
 

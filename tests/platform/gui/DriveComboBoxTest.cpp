@@ -21,7 +21,7 @@ protected:
             FTemp.Directory(name);
         FTemp.File("d1/sub/one.txt");
         FTemp.File("d2/two.txt");
-        FDrives = {"/", FTemp / "d1", FTemp / "d2"};
+        FDrives = {"/", FTemp.Path("d1"), FTemp.Path("d2")};
         TDriveComboBox::SetDriveSource([this] { return FDrives; });
     }
     void TearDown() override { TDriveComboBox::SetDriveSource({}); }
@@ -31,7 +31,7 @@ protected:
     {
         FFiles = new TFileListBox(Window());
         FDirs = new TDirectoryListBox(Window());
-        FDirs->SetDirectory(QString::fromStdString(FTemp / "d1/sub"));
+        FDirs->SetDirectory(QString::fromStdString(FTemp.Path("d1/sub")));
         FDirs->SetFileList(FFiles);
         FBox = new TDriveComboBox(Window());
         FBox->SetBounds(10, 270, 135, 19);
@@ -57,29 +57,29 @@ TEST_F(DriveComboBoxTest, ListsTheDrivesAndStartsAtTheCurrentDirectorysDrive)
     EXPECT_EQ(box.currentText(), box.Drive());
 
     // Without a directory list a drive is simply chosen; a path chooses the drive that holds it.
-    box.SetDrive(QString::fromStdString(FTemp / "d2/x"));
-    EXPECT_EQ(box.Drive().toStdString(), FTemp / "d2");
+    box.SetDrive(QString::fromStdString(FTemp.Path("d2/x")));
+    EXPECT_EQ(box.Drive().toStdString(), FTemp.Path("d2"));
     EXPECT_EQ(box.currentIndex(), 2);
 }
 
 TEST_F(DriveComboBoxTest, ChoosingADriveOpensTheDirectoryItLastShowed)
 {
     Link();
-    EXPECT_EQ(FBox->Drive().toStdString(), FTemp / "d1");
+    EXPECT_EQ(FBox->Drive().toStdString(), FTemp.Path("d1"));
 
     ChooseEntry(*FBox, 2);
-    EXPECT_EQ(FBox->Drive().toStdString(), FTemp / "d2");
-    EXPECT_EQ(FDirs->DirectoryBytes(), FTemp / "d2"); // first visit: the drive's root
-    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / "d2");
+    EXPECT_EQ(FBox->Drive().toStdString(), FTemp.Path("d2"));
+    EXPECT_EQ(FDirs->DirectoryBytes(), FTemp.Path("d2")); // first visit: the drive's root
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path("d2"));
     EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("two.txt"));
 
-    FDirs->SetDirectory(QString::fromStdString(FTemp / "d2/x"));
+    FDirs->SetDirectory(QString::fromStdString(FTemp.Path("d2/x")));
     ChooseEntry(*FBox, 1);
-    EXPECT_EQ(FDirs->DirectoryBytes(), FTemp / "d1/sub");
+    EXPECT_EQ(FDirs->DirectoryBytes(), FTemp.Path("d1/sub"));
     EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("one.txt"));
 
     ChooseEntry(*FBox, 2);
-    EXPECT_EQ(FDirs->DirectoryBytes(), FTemp / "d2/x");
+    EXPECT_EQ(FDirs->DirectoryBytes(), FTemp.Path("d2/x"));
 
     ChooseEntry(*FBox, 0);
     EXPECT_EQ(FDirs->DirectoryBytes(), CurrentDirectory());
@@ -89,10 +89,10 @@ TEST_F(DriveComboBoxTest, ChoosingADriveOpensTheDirectoryItLastShowed)
 TEST_F(DriveComboBoxTest, TheBoxShowsTheDriveOfTheDirectoryList)
 {
     Link();
-    FDirs->SetDirectory(QString::fromStdString(FTemp / "d2/x"));
-    EXPECT_EQ(FBox->Drive().toStdString(), FTemp / "d2");
+    FDirs->SetDirectory(QString::fromStdString(FTemp.Path("d2/x")));
+    EXPECT_EQ(FBox->Drive().toStdString(), FTemp.Path("d2"));
     EXPECT_EQ(FBox->currentIndex(), 2);
-    FDirs->SetDirectory(QString::fromStdString(FTemp.Path()));
+    FDirs->SetDirectory(QString::fromStdString(FTemp.Dir()));
     EXPECT_EQ(FBox->Drive().toStdString(), "/");
     EXPECT_EQ(FBox->currentIndex(), 0);
 }
@@ -101,7 +101,7 @@ TEST_F(DriveComboBoxTest, TheBoxShowsTheDriveOfTheDirectoryList)
 TEST_F(DriveComboBoxTest, VanishedDriveReportsAndNothingMoves)
 {
     Link();
-    const std::string vanished = FTemp / "d2";
+    const std::string vanished = FTemp.Path("d2");
     fs::remove_all(vanished);
     const std::function<void()> choices[] = {
         [&] { FBox->SetDrive(QString::fromStdString(vanished)); },
@@ -109,9 +109,9 @@ TEST_F(DriveComboBoxTest, VanishedDriveReportsAndNothingMoves)
     };
     for (const auto& choose : choices) {
         EXPECT_THAT(FailureOf(choose), HasSubstr("Cannot read directory " + vanished));
-        EXPECT_EQ(FBox->Drive().toStdString(), FTemp / "d1");
+        EXPECT_EQ(FBox->Drive().toStdString(), FTemp.Path("d1"));
         EXPECT_EQ(FBox->currentIndex(), 1);
-        EXPECT_EQ(FDirs->DirectoryBytes(), FTemp / "d1/sub");
+        EXPECT_EQ(FDirs->DirectoryBytes(), FTemp.Path("d1/sub"));
     }
     // Still usable.
     ChooseEntry(*FBox, 0);
@@ -123,24 +123,24 @@ TEST_F(DriveComboBoxTest, RememberedDirectoryGoneOpensTheDriveRoot)
     Link();
     ChooseEntry(*FBox, 2);
     ChooseEntry(*FBox, 1);
-    fs::remove_all(FTemp / "d1/sub");
+    fs::remove_all(FTemp.Path("d1/sub"));
     ChooseEntry(*FBox, 2);
 
     ChooseEntry(*FBox, 1);
 
-    EXPECT_EQ(FDirs->DirectoryBytes(), FTemp / "d1");
-    EXPECT_EQ(FBox->Drive().toStdString(), FTemp / "d1");
+    EXPECT_EQ(FDirs->DirectoryBytes(), FTemp.Path("d1"));
+    EXPECT_EQ(FBox->Drive().toStdString(), FTemp.Path("d1"));
 }
 
 TEST_F(DriveComboBoxTest, OpeningTheBoxListsTheDrivesAgain)
 {
     Link();
     FTemp.Directory("d3");
-    FDrives.push_back(FTemp / "d3");
+    FDrives.push_back(FTemp.Path("d3"));
     FBox->showPopup();
     FBox->hidePopup();
     ASSERT_EQ(FBox->count(), 4);
-    EXPECT_EQ(FBox->itemText(3).toStdString(), FTemp / "d3");
+    EXPECT_EQ(FBox->itemText(3).toStdString(), FTemp.Path("d3"));
     EXPECT_EQ(FBox->currentIndex(), 1);
 }
 

@@ -1,3 +1,4 @@
+// Tests platform/gui/FileListBox.h, DirectoryListBox.h, DriveComboBox.h and FilterComboBox.h in a form.
 // The four controls read from a form description with the main window's settings and wiring, as the
 // program creates them: properties by name, links resolved to the other controls, events bound to the
 // form's handlers.
@@ -114,7 +115,7 @@ protected:
         FTemp.File("Work/B.TXT");
         FTemp.File("Work/A.TXT");
         FTemp.File("Work/unit.pas");
-        FDrives = {"/", FTemp / "Other"};
+        FDrives = {"/", FTemp.Path("Other")};
         TDriveComboBox::SetDriveSource([this] { return FDrives; });
     }
     void TearDown() override { TDriveComboBox::SetDriveSource({}); }
@@ -140,7 +141,7 @@ TEST_F(FileControlsFormTest, MainWindowSettingsAndWiring)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    form.LbxDirectories->SetDirectory(QString::fromStdString(FTemp / "Work"));
+    form.LbxDirectories->SetDirectory(QString::fromStdString(FTemp.Path("Work")));
     EXPECT_THAT(ItemTexts(*form.LbxFiles), ElementsAre("A.TXT", "B.TXT", "unit.pas"));
 
     // Selecting B.TXT and then A.TXT lists them in list order.
@@ -152,9 +153,9 @@ TEST_F(FileControlsFormTest, MainWindowSettingsAndWiring)
     ChooseEntry(*form.FilterComboBox, 2);
     EXPECT_THAT(ItemTexts(*form.LbxFiles), ElementsAre("A.TXT", "B.TXT"));
     ChooseEntry(*form.CbxDrives, 1);
-    EXPECT_EQ(form.LbxFiles->DirectoryBytes(), FTemp / "Other");
+    EXPECT_EQ(form.LbxFiles->DirectoryBytes(), FTemp.Path("Other"));
     ChooseEntry(*form.CbxDrives, 0);
-    EXPECT_EQ(form.LbxFiles->DirectoryBytes(), FTemp / "Work");
+    EXPECT_EQ(form.LbxFiles->DirectoryBytes(), FTemp.Path("Work"));
     EXPECT_EQ(form.Selection, "\"A.TXT\" \"B.TXT\" ");
 
     // A double-click on a file selects it alone, then raises the double-click. The directory list's handler
@@ -165,8 +166,8 @@ TEST_F(FileControlsFormTest, MainWindowSettingsAndWiring)
     DoubleClickItem(*form.LbxDirectories, form.LbxDirectories->currentRow() - 1);
     EXPECT_EQ(form.Events,
               QStringList({"files click", "files double-click",
-                           "directories double-click in " + QString::fromStdString(FTemp / "Work")}));
-    EXPECT_EQ(form.LbxFiles->DirectoryBytes(), FTemp.Path().native());
+                           "directories double-click in " + QString::fromStdString(FTemp.Path("Work"))}));
+    EXPECT_EQ(form.LbxFiles->DirectoryBytes(), FTemp.Dir());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// Tests platform/gui/FileListBox.h, DirectoryListBox.h, DriveComboBox.h and FilterComboBox.h drawn together.
 // The four controls drawn as the main window places them, in the classic look: pictures, indentation and
 // selection where they belong. The gallery renders the same for a person to look at.
 
@@ -107,7 +108,7 @@ TEST_F(FileControlsPictureTest, PicturesIndentationAndSelection)
     files->SetShowGlyphs(true);
     auto* dirs = new TDirectoryListBox(Window());
     dirs->SetBounds(25, 83, 135, 160);
-    dirs->SetDirectory(QString::fromStdString(FTemp.Path()));
+    dirs->SetDirectory(QString::fromStdString(FTemp.Dir()));
     dirs->SetFileList(files);
     auto* drives = new TDriveComboBox(Window());
     drives->SetBounds(25, 266, 135, 19);

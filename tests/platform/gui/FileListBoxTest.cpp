@@ -29,7 +29,7 @@ protected:
         FTemp.Directory("sub.txt");
         FList = new TFileListBox(Window());
         FList->SetBounds(10, 10, 139, 160);
-        FList->SetDirectory(QString::fromStdString(FTemp.Path()));
+        FList->SetDirectory(QString::fromStdString(FTemp.Dir()));
         FList->SetOnClick([this](TObject*) { ++FClicks; });
     }
 
@@ -71,11 +71,11 @@ TEST_F(FileListBoxTest, ShowsVisiblePlainFilesThatMatchTheMaskSorted)
 
 TEST_F(FileListBoxTest, DirectoryHasNoTrailingDelimiterExceptAtTheRoot)
 {
-    FList->SetDirectory(QString::fromStdString(FTemp / "sub.txt/"));
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp / "sub.txt");
+    FList->SetDirectory(QString::fromStdString(FTemp.Path("sub.txt/")));
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path("sub.txt"));
     EXPECT_EQ(FList->count(), 0);
-    FList->SetDirectory(QString::fromStdString(FTemp / "sub.txt/.."));
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+    FList->SetDirectory(QString::fromStdString(FTemp.Path("sub.txt/..")));
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Dir());
     FList->SetDirectory("/");
     EXPECT_EQ(FList->Directory(), "/");
 }
@@ -191,7 +191,7 @@ TEST_F(FileListBoxTest, UpdateRereadsAndClearsTheSelection)
     ClickItem(*FList, 1, Qt::ShiftModifier);
     ASSERT_EQ(FList->SelCount(), 2);
     FTemp.File("b.~tx");
-    fs::remove(FTemp / "c.txt");
+    fs::remove(FTemp.Path("c.txt"));
 
     FList->Update();
 
@@ -237,7 +237,7 @@ TEST_F(FileListBoxTest, GlyphsTellProgramsFromOtherFiles)
 TEST_F(FileListBoxTest, VanishedDirectoryMovesToItsNearestExistingParentOnce)
 {
     Show();
-    const std::string gone = FTemp / "deep/er";
+    const std::string gone = FTemp.Path("deep/er");
     const std::function<void()> nextActions[] = {
         [this] { FList->Update(); },
         [this] { FList->SetMask("*.txt"); },
@@ -247,19 +247,19 @@ TEST_F(FileListBoxTest, VanishedDirectoryMovesToItsNearestExistingParentOnce)
     for (const auto& action : nextActions) {
         FTemp.Directory("deep/er");
         FList->SetDirectory(QString::fromStdString(gone));
-        fs::remove_all(FTemp / "deep");
+        fs::remove_all(FTemp.Path("deep"));
 
         EXPECT_THAT(FailuresOf(action),
-                    ElementsAre("Directory " + gone + " no longer exists; showing " + FTemp.Path().native()));
-        EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+                    ElementsAre("Directory " + gone + " no longer exists; showing " + FTemp.Dir()));
+        EXPECT_EQ(FList->DirectoryBytes(), FTemp.Dir());
         EXPECT_EQ(FList->Mask(), "*.*");
         EXPECT_THAT(ItemTexts(*FList),
                     ElementsAre("A.TXT", "b.txt", "c.txt", "main.~pa", "notes.pas", "run.sh", "setup.exe"));
     }
     // Another directory that cannot be read is refused, and the list stays.
-    EXPECT_THAT(FailureOf([this] { FList->SetDirectory(QString::fromStdString(FTemp / "gone")); }),
+    EXPECT_THAT(FailureOf([this] { FList->SetDirectory(QString::fromStdString(FTemp.Path("gone"))); }),
                 HasSubstr("Cannot read directory"));
-    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Dir());
 }
 
 TEST_F(FileListBoxTest, ItemIndexOutsideTheListRaises)

@@ -25,7 +25,7 @@ protected:
         for (const char* name : {"main.cpp", "main.h", "unit.pas", "readme.txt", "x.c"})
             FTemp.File(name);
         FFiles = new TFileListBox(Window());
-        FFiles->SetDirectory(QString::fromStdString(FTemp.Path()));
+        FFiles->SetDirectory(QString::fromStdString(FTemp.Dir()));
         FBox = new TFilterComboBox(Window());
         FBox->SetBounds(10, 270, 139, 21);
         FBox->SetFilter(MainWindowFilter);
@@ -108,7 +108,7 @@ TEST_F(FilterComboBoxTest, FilterWithoutEntriesOrMasks)
 // The file list's directory removed: the list moves to the parent and says so; the entry stays as it was.
 TEST_F(FilterComboBoxTest, FileListThatCannotRereadKeepsTheEntryItHad)
 {
-    fs::remove_all(FTemp.Path());
+    fs::remove_all(FTemp.Dir());
     EXPECT_THAT(FailureOf([this] { ChooseEntry(*FBox, 2); }), HasSubstr("no longer exists"));
     EXPECT_EQ(FBox->currentIndex(), 0);
     EXPECT_EQ(FFiles->Mask(), "*.*");

@@ -65,14 +65,14 @@ struct TCommandCase
 };
 
 // Runs with the pair 1251/866, in this process and in the programs it starts.
-class TRussianPairTest : public testing::Test
+class RussianPairTest : public testing::Test
 {
 protected:
     void SetUp() override { setenv("ZQV_CODE_PAGES", "1251/866", 1); }
     void TearDown() override { unsetenv("ZQV_CODE_PAGES"); }
 };
 
-class TConverterCommandTest : public TRussianPairTest, public testing::WithParamInterface<TCommandCase>
+class ConverterCommandTest : public RussianPairTest, public testing::WithParamInterface<TCommandCase>
 {
 };
 
@@ -86,7 +86,7 @@ void ExpectText(const std::string& text, std::string expected, const std::string
         EXPECT_NE(text.find(expected), std::string::npos) << stream << ": " << text;
 }
 
-TEST_P(TConverterCommandTest, StatusMessagesAndFiles)
+TEST_P(ConverterCommandTest, StatusMessagesAndFiles)
 {
     const TCommandCase& c = GetParam();
     TTempDir dir;
@@ -113,7 +113,7 @@ const char RussianOem[] = "ru-866.txt";
 const char RussianUtf8[] = "ru-utf8.txt";
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, TConverterCommandTest,
+    Runs, ConverterCommandTest,
     testing::Values(
         TCommandCase{"Help",
                      {},
@@ -422,13 +422,13 @@ struct TFilterCase
     std::string Err;
 };
 
-class TConverterFilterTest : public TRussianPairTest, public testing::WithParamInterface<TFilterCase>
+class ConverterFilterTest : public RussianPairTest, public testing::WithParamInterface<TFilterCase>
 {
 };
 
 // The standard input converted to the standard output: the whole output compared, and nothing written
 // where the text is refused.
-TEST_P(TConverterFilterTest, ConvertsStandardInputToStandardOutput)
+TEST_P(ConverterFilterTest, ConvertsStandardInputToStandardOutput)
 {
     const TFilterCase& c = GetParam();
     const std::string input = c.Input();
@@ -466,7 +466,7 @@ std::string Repeated(const std::string& text, std::size_t times)
 const std::string LongAscii = Repeated("ASCII only\r\n", 3 * CopyPieceSize / 12);
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, TConverterFilterTest,
+    Runs, ConverterFilterTest,
     testing::Values(TFilterCase{"DashReadsAPipe",
                                 {"--code-pages", "UTF-8/866", "--oem-to-ansi", "-"},
                                 [] { return Sample(RussianOem); },
@@ -546,7 +546,7 @@ TCommandCase Refused(const char* name, const char* sample, const char* direction
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Guard, TConverterCommandTest,
+    Guard, ConverterCommandTest,
     testing::Values(
         Refused("Koi8R", "ru-koi8r.txt", "--ansi-to-oem", "looks like KOI8-R text, not Windows-1251"),
         Refused("Utf16WithMark", "ru-utf16.txt", "--ansi-to-oem",
@@ -617,7 +617,7 @@ struct TReasonCase
     std::string Message;
 };
 
-class TConverterReasonTest : public TRussianPairTest, public testing::WithParamInterface<TReasonCase>
+class ConverterReasonTest : public RussianPairTest, public testing::WithParamInterface<TReasonCase>
 {
 protected:
     // Ends the hook that a case's preparation installs (FailOperation).
@@ -633,7 +633,7 @@ int FailOperation(const std::string& path, TFileOperation operation, int error)
     return -1;
 }
 
-TEST_P(TConverterReasonTest, MessageAddsTheSystemsReason)
+TEST_P(ConverterReasonTest, MessageAddsTheSystemsReason)
 {
     const TReasonCase& c = GetParam();
     TTempDir dir;
@@ -663,7 +663,7 @@ TEST_P(TConverterReasonTest, MessageAddsTheSystemsReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, TConverterReasonTest,
+    Failures, ConverterReasonTest,
     testing::Values(TReasonCase{"Missing", [](const std::string&) { return -1; },
                                 "Cannot open file {file}: No such file or directory"},
                     TReasonCase{"Directory",
@@ -701,7 +701,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // -k and --keep-date give the converted file the original's modification time; without them it has the
 // time of the conversion. The backup is the original file and keeps its time either way.
-TEST_F(TRussianPairTest, KeepDateKeepsTheModificationTime)
+TEST_F(RussianPairTest, KeepDateKeepsTheModificationTime)
 {
     const timespec old = {978307200, 123456789}; // 2001-01-01
     for (const std::vector<std::string>& options :
@@ -764,11 +764,11 @@ struct TOutputCase
     bool Converted;
 };
 
-class TConverterOutputTest : public TRussianPairTest, public testing::WithParamInterface<TOutputCase>
+class ConverterOutputTest : public RussianPairTest, public testing::WithParamInterface<TOutputCase>
 {
 };
 
-TEST_P(TConverterOutputTest, WriteErrorsFailTheRun)
+TEST_P(ConverterOutputTest, WriteErrorsFailTheRun)
 {
     const TOutputCase& c = GetParam();
     TTempDir dir;
@@ -786,7 +786,7 @@ TEST_P(TConverterOutputTest, WriteErrorsFailTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Streams, TConverterOutputTest,
+    Streams, ConverterOutputTest,
     testing::Values(
         TOutputCase{"HelpToAFullDisk", {"--help"}, "full", "/dev/null", 1, false},
         TOutputCase{"HelpToAClosedOutput", {"--help"}, "closed", "/dev/null", 1, false},
@@ -816,7 +816,7 @@ struct TSignalCase
     bool Ascii; // all ASCII: the encoding guess reads the whole file
 };
 
-class TConverterSignalTest : public TRussianPairTest, public testing::WithParamInterface<TSignalCase>
+class ConverterSignalTest : public RussianPairTest, public testing::WithParamInterface<TSignalCase>
 {
 };
 
@@ -840,7 +840,7 @@ bool Running(pid_t process)
            info.si_pid == 0;
 }
 
-TEST_P(TConverterSignalTest, StopsCleanly)
+TEST_P(ConverterSignalTest, StopsCleanly)
 {
     const TSignalCase& c = GetParam();
     TTempDir dir;
@@ -876,7 +876,7 @@ TEST_P(TConverterSignalTest, StopsCleanly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TConverterSignalTest,
+INSTANTIATE_TEST_SUITE_P(Signals, ConverterSignalTest,
                          testing::Values(TSignalCase{"Hangup", SIGHUP, false, false},
                                          TSignalCase{"Quit", SIGQUIT, false, false},
                                          TSignalCase{"User1", SIGUSR1, false, false},
@@ -893,7 +893,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, TConverterSignalTest,
 
 namespace {
 
-class TTreeCaseTest : public testing::TestWithParam<TreeCases::TTreeCase>
+class TreeCaseTest : public testing::TestWithParam<TreeCases::TTreeCase>
 {
 protected:
     void SetUp() override { setenv("ZQV_CODE_PAGES", "1251/866", 1); }
@@ -902,7 +902,7 @@ protected:
 
 // One zqv-convert run over the names of the tree: its status, its one message, and what stands under
 // every name afterwards.
-TEST_P(TTreeCaseTest, StatusMessageAndEveryName)
+TEST_P(TreeCaseTest, StatusMessageAndEveryName)
 {
     const TreeCases::TTreeCase& c = GetParam();
     const TreeCases::TTree tree(c);
@@ -923,6 +923,6 @@ TEST_P(TTreeCaseTest, StatusMessageAndEveryName)
     TreeCases::ExpectEveryName(c, root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()), CaseTables::CaseName());
+INSTANTIATE_TEST_SUITE_P(Trees, TreeCaseTest, testing::ValuesIn(TreeCases::Cases()), CaseTables::CaseName());
 
 } // namespace

@@ -100,11 +100,11 @@ struct TSwapCase
     const char* Temporary;
 };
 
-class TRestoreByCopyTest : public BackupRestoreTest, public testing::WithParamInterface<TSwapCase>
+class RestoreByCopyTest : public BackupRestoreTest, public testing::WithParamInterface<TSwapCase>
 {
 };
 
-TEST_P(TRestoreByCopyTest, LeavesEveryContentUnderAName)
+TEST_P(RestoreByCopyTest, LeavesEveryContentUnderAName)
 {
     const TSwapCase& c = GetParam();
     const std::string temporary = FDir.Path("readme.TMP");
@@ -138,7 +138,7 @@ TEST_P(TRestoreByCopyTest, LeavesEveryContentUnderAName)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Steps, TRestoreByCopyTest,
+    Steps, RestoreByCopyTest,
     testing::Values(
         TSwapCase{"AllSucceed", TFileOperation::Rename, "", "", "original", "converted", ""},
         TSwapCase{"CopyCannotBeCreated", TFileOperation::Create, "readme.TMP",

@@ -19,9 +19,9 @@ struct TMappingCase
     const char* CodePages = "1251/866";
 };
 
-using TCharSetMappingTest = testing::TestWithParam<TMappingCase>;
+using CharSetMappingPairTest = testing::TestWithParam<TMappingCase>;
 
-TEST_P(TCharSetMappingTest, BothDirections)
+TEST_P(CharSetMappingPairTest, BothDirections)
 {
     const TMappingCase& c = GetParam();
     const TCodePagePair& pair = ParseCodePagePair(c.CodePages);
@@ -30,7 +30,7 @@ TEST_P(TCharSetMappingTest, BothDirections)
 }
 
 // "Privet, mir" and the alphabet's ends in code pages 1251 and 866.
-INSTANTIATE_TEST_SUITE_P(Russian, TCharSetMappingTest,
+INSTANTIATE_TEST_SUITE_P(Russian, CharSetMappingPairTest,
                          testing::Values(TMappingCase{"Empty", "", ""},
                                          TMappingCase{"Ascii", "Hello, world\r\n", "Hello, world\r\n"},
                                          TMappingCase{"Cyrillic", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0",
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Russian, TCharSetMappingTest,
 
 // Characters that the DOS code page has: exact both ways, and no byte-order mark added.
 INSTANTIATE_TEST_SUITE_P(
-    Utf8, TCharSetMappingTest,
+    Utf8, CharSetMappingPairTest,
     testing::Values(
         TMappingCase{"Cyrillic", "Привет, мир", "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0", "UTF-8/866"},
         TMappingCase{"BoxDrawingAndNoBreakSpace", "╔═╗\u00A0", "\xC9\xCD\xBB\xFF", "UTF-8/866"},
@@ -114,11 +114,11 @@ struct TUtf8Case
     std::int64_t Substituted;
 };
 
-using TUtf8ToDosTest = testing::TestWithParam<TUtf8Case>;
+using Utf8ToDosTest = testing::TestWithParam<TUtf8Case>;
 
 // Whole, split between two pieces at every byte, and byte by byte: a character split between pieces is
 // joined, and a byte-order mark is dropped only at the start of the text.
-TEST_P(TUtf8ToDosTest, WholeAndSplitAtEveryByte)
+TEST_P(Utf8ToDosTest, WholeAndSplitAtEveryByte)
 {
     const TUtf8Case& c = GetParam();
     std::vector<std::size_t> splits{std::string::npos};
@@ -133,7 +133,7 @@ TEST_P(TUtf8ToDosTest, WholeAndSplitAtEveryByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Characters, TUtf8ToDosTest,
+    Characters, Utf8ToDosTest,
     testing::Values(
         TUtf8Case{"Cyrillic", 866, "Привет, мир", "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0", 0},
         TUtf8Case{"YoAndNoBreakSpace", 866, "Ёё\u00A0", "\xF0\xF1\xFF", 0},

@@ -25,9 +25,9 @@ struct TPreviewCase
     const char* CodePages = "1251/866";
 };
 
-using TConversionPreviewTest = testing::TestWithParam<TPreviewCase>;
+using ConversionPreviewFilesTest = testing::TestWithParam<TPreviewCase>;
 
-TEST_P(TConversionPreviewTest, CountsAsTheConversionSplitsAndMaps)
+TEST_P(ConversionPreviewFilesTest, CountsAsTheConversionSplitsAndMaps)
 {
     const TPreviewCase& c = GetParam();
     TTempDir dir;
@@ -49,7 +49,7 @@ TEST_P(TConversionPreviewTest, CountsAsTheConversionSplitsAndMaps)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, TConversionPreviewTest,
+    Files, ConversionPreviewFilesTest,
     testing::Values(
         TPreviewCase{"Empty", "", true, 0, 0, 0}, TPreviewCase{"LastLineWithoutCrLf", "abc", true, 1, 5, 0},
         TPreviewCase{"LastLineWithCrLf", "abc\r\n", true, 1, 5, 0},

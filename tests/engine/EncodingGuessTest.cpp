@@ -21,9 +21,9 @@ struct TGuessCase
     const char* Guess;
 };
 
-using TEncodingGuessTest = testing::TestWithParam<TGuessCase>;
+using EncodingGuessSampleTest = testing::TestWithParam<TGuessCase>;
 
-TEST_P(TEncodingGuessTest, NamesWhatTheTextIsIn)
+TEST_P(EncodingGuessSampleTest, NamesWhatTheTextIsIn)
 {
     const TGuessCase& c = GetParam();
     const TEncodingGuess guess =
@@ -33,7 +33,7 @@ TEST_P(TEncodingGuessTest, NamesWhatTheTextIsIn)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Samples, TEncodingGuessTest,
+    Samples, EncodingGuessSampleTest,
     testing::Values(
         TGuessCase{"AsciiOnly", "ascii.txt", "1251/866", true, TEncodingKind::Ascii, "ASCII"},
         TGuessCase{"Utf8", "ru-utf8.txt", "1251/866", true, TEncodingKind::Utf8, "UTF-8"},
@@ -62,9 +62,9 @@ struct TUtf8Case
     std::string Text;
 };
 
-using TUtf8GuessTest = testing::TestWithParam<TUtf8Case>;
+using Utf8GuessTest = testing::TestWithParam<TUtf8Case>;
 
-TEST_P(TUtf8GuessTest, TakesTheTextForUtf8)
+TEST_P(Utf8GuessTest, TakesTheTextForUtf8)
 {
     TTempDir dir;
     WriteFileBytes(dir.Path("a.txt"), GetParam().Text);
@@ -73,7 +73,7 @@ TEST_P(TUtf8GuessTest, TakesTheTextForUtf8)
     EXPECT_EQ(guess.Name, "UTF-8");
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, TUtf8GuessTest,
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8GuessTest,
                          testing::Values(TUtf8Case{"OneLatinLetter", "caf\xC3\xA9\r\n"},
                                          TUtf8Case{"OneCyrillicLetter", "\xD0\xAF\n"},
                                          TUtf8Case{"AfterLongAscii", std::string(100 * 1024, 'a') +
@@ -136,9 +136,9 @@ std::string Utf8Advice()
     return FindCodePagePair(Utf8CodePage, 866) != nullptr ? "use --code-pages UTF-8/866" : "";
 }
 
-using TTextVerdictTest = testing::TestWithParam<TVerdictCase>;
+using TextVerdictTest = testing::TestWithParam<TVerdictCase>;
 
-TEST_P(TTextVerdictTest, FindsWhatTheFileIsAndSaysWhatToDo)
+TEST_P(TextVerdictTest, FindsWhatTheFileIsAndSaysWhatToDo)
 {
     const TVerdictCase& c = GetParam();
     TTempDir dir;
@@ -155,7 +155,7 @@ const char Elf[] = "\x7F"
 const char Png[] = "\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR\x00\x00\x00\x01";
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, TTextVerdictTest,
+    Files, TextVerdictTest,
     testing::Values(
         TVerdictCase{"RightPair", Sample("ru-1251.txt"), &Pair("1251/866"), true, TEncodingKind::Source, "",
                      ""},

@@ -41,9 +41,9 @@ struct TNameCase
     const char* Temporary;
 };
 
-using TConversionNamesTest = testing::TestWithParam<TNameCase>;
+using ConversionNamesTest = testing::TestWithParam<TNameCase>;
 
-TEST_P(TConversionNamesTest, BackupAndTemporaryNames)
+TEST_P(ConversionNamesTest, BackupAndTemporaryNames)
 {
     const TNameCase& c = GetParam();
     EXPECT_EQ(BackupFileName(c.FileName), c.Backup);
@@ -51,7 +51,7 @@ TEST_P(TConversionNamesTest, BackupAndTemporaryNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, TConversionNamesTest,
+    Names, ConversionNamesTest,
     testing::Values(
         TNameCase{"UNIT1.PAS", "UNIT1.~PA", "UNIT1.TMP"}, TNameCase{"main.pas", "main.~pa", "main.TMP"},
         TNameCase{"defs.h", "defs.~h", "defs.TMP"}, TNameCase{"code.cpp", "code.~cp", "code.TMP"},
@@ -75,9 +75,9 @@ struct TResultCase
     std::string Converted;
 };
 
-using TConversionResultTest = testing::TestWithParam<TResultCase>;
+using ConversionResultTest = testing::TestWithParam<TResultCase>;
 
-TEST_P(TConversionResultTest, ConvertedFileAndBackup)
+TEST_P(ConversionResultTest, ConvertedFileAndBackup)
 {
     const TResultCase& c = GetParam();
     TTempDir dir;
@@ -90,7 +90,7 @@ TEST_P(TConversionResultTest, ConvertedFileAndBackup)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, TConversionResultTest,
+    Files, ConversionResultTest,
     testing::Values(TResultCase{"Empty", "", ""}, TResultCase{"LastLineGainsCrLf", "abc", "abc\r\n"},
                     TResultCase{"EndingInCrLfKeepsItsLength", AnsiWord + "\r\n", OemWord + "\r\n"},
                     TResultCase{"OnlyCrLf", "\r\n", "\r\n"},
@@ -218,7 +218,7 @@ struct TFailureCase
     std::optional<std::string> Temporary;
 };
 
-using TConversionFailureTest = testing::TestWithParam<TFailureCase>;
+using ConversionFailureTest = testing::TestWithParam<TFailureCase>;
 
 // A name ending in "*" stands for every name that begins with what comes before it, such as the fresh
 // names under which a conversion keeps a file's content until it takes the backup name.
@@ -235,7 +235,7 @@ bool MessageMatches(const std::string& message, const std::string& pattern)
                                                   : fnmatch(pattern.c_str(), message.c_str(), 0) == 0;
 }
 
-TEST_P(TConversionFailureTest, ReportsAndLeavesTheFiles)
+TEST_P(ConversionFailureTest, ReportsAndLeavesTheFiles)
 {
     const TFailureCase& c = GetParam();
     TTempDir dir;
@@ -554,7 +554,7 @@ const TFailureCase FailureCases[] = {
      std::nullopt, Earlier, Converted},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, TConversionFailureTest, testing::ValuesIn(FailureCases),
+INSTANTIATE_TEST_SUITE_P(Rows, ConversionFailureTest, testing::ValuesIn(FailureCases),
                          CaseTables::CaseName());
 
 // A dot file (which would get ".TMP" like every other) and a name too long for NAME.TMP get a temporary
@@ -637,12 +637,12 @@ struct TLinklessCase
     std::vector<TFault> Faults;
 };
 
-using TConversionWithoutHardLinksTest = testing::TestWithParam<TLinklessCase>;
+using ConversionWithoutHardLinksTest = testing::TestWithParam<TLinklessCase>;
 
 // Without hard links the backup is a copy that looks as the original did: same data, permission bits
 // and times. Where the temporary file cannot be renamed over the file either, the file itself becomes
 // the backup.
-TEST_P(TConversionWithoutHardLinksTest, TheBackupLooksAsTheOriginalDid)
+TEST_P(ConversionWithoutHardLinksTest, TheBackupLooksAsTheOriginalDid)
 {
     TTempDir dir;
     const TNames names = {dir.Path("doc.txt"), dir.Path("doc.TMP"), dir.Path("doc.~tx")};
@@ -665,7 +665,7 @@ TEST_P(TConversionWithoutHardLinksTest, TheBackupLooksAsTheOriginalDid)
     EXPECT_FALSE(ReadFileBytes(names.Temporary));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionWithoutHardLinksTest,
+INSTANTIATE_TEST_SUITE_P(FileSystems, ConversionWithoutHardLinksTest,
                          testing::Values(TLinklessCase{"WithoutHardLinks", {NoHardLinks}},
                                          TLinklessCase{"WithoutReplacingRename",
                                                        {NoHardLinks, NoReplacingRename}}),
@@ -838,11 +838,11 @@ struct TPieceCase
     std::function<std::string()> Content;
 };
 
-using TConversionPiecesTest = testing::TestWithParam<TPieceCase>;
+using ConversionPiecesTest = testing::TestWithParam<TPieceCase>;
 
 // The file is read in pieces of CopyPieceSize bytes: a CR LF split between two of them, or a CR that ends
 // one, must come out as line by line.
-TEST_P(TConversionPiecesTest, WritesWhatLineByLineWrites)
+TEST_P(ConversionPiecesTest, WritesWhatLineByLineWrites)
 {
     const std::string content = GetParam().Content();
     TTempDir dir;
@@ -855,7 +855,7 @@ TEST_P(TConversionPiecesTest, WritesWhatLineByLineWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, TConversionPiecesTest,
+    Files, ConversionPiecesTest,
     testing::Values(
         TPieceCase{"CrLfSplitBetweenPieces",
                    [] { return std::string(CopyPieceSize - 1, '\xE0') + "\r\n" + AnsiWord; }},
@@ -968,13 +968,13 @@ TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
 
 namespace {
 
-class TTreeCaseTest : public testing::TestWithParam<TreeCases::TTreeCase>
+class TreeCaseTest : public testing::TestWithParam<TreeCases::TTreeCase>
 {
 };
 
 // The engine's batch as the converter drives it: each name through FileToConvert, then converted or
 // restored; what stands under every name afterwards, and the one failure reported.
-TEST_P(TTreeCaseTest, LeavesEveryNameAsItMust)
+TEST_P(TreeCaseTest, LeavesEveryNameAsItMust)
 {
     const TreeCases::TTreeCase& c = GetParam();
     const TreeCases::TTree tree(c);
@@ -999,7 +999,7 @@ TEST_P(TTreeCaseTest, LeavesEveryNameAsItMust)
     TreeCases::ExpectEveryName(c, root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, TTreeCaseTest, testing::ValuesIn(TreeCases::Cases()), CaseTables::CaseName());
+INSTANTIATE_TEST_SUITE_P(Trees, TreeCaseTest, testing::ValuesIn(TreeCases::Cases()), CaseTables::CaseName());
 
 } // namespace
 
@@ -1018,11 +1018,11 @@ struct TStagingCase
     std::string Message;
 };
 
-using TConversionStagingTest = testing::TestWithParam<TStagingCase>;
+using ConversionStagingTest = testing::TestWithParam<TStagingCase>;
 
 // Files staged together go to disk together and then take their places one by one: a file that fails
 // is left as it was beside its earlier backup, every other one is converted.
-TEST_P(TConversionStagingTest, EachFileIsConvertedOrLeftAsItWas)
+TEST_P(ConversionStagingTest, EachFileIsConvertedOrLeftAsItWas)
 {
     const TStagingCase& c = GetParam();
     TTempDir dir;
@@ -1066,7 +1066,7 @@ TEST_P(TConversionStagingTest, EachFileIsConvertedOrLeftAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Groups, TConversionStagingTest,
+    Groups, ConversionStagingTest,
     testing::Values(
         // Both would write a.TMP: the first goes in place before the second is staged.
         TStagingCase{"TwoFilesOfOneTemporaryName", {"a.txt", "a.md"}, nullptr, {}, ""},

@@ -22,9 +22,9 @@ struct TLocaleCase
     unsigned short Oem;
 };
 
-using TLocalePairTest = testing::TestWithParam<TLocaleCase>;
+using LocalePairTest = testing::TestWithParam<TLocaleCase>;
 
-TEST_P(TLocalePairTest, PairOfTheLocale)
+TEST_P(LocalePairTest, PairOfTheLocale)
 {
     const TLocaleCase& c = GetParam();
     const TCodePagePair& pair = CodePagePairForLocale(c.Locale);
@@ -34,7 +34,7 @@ TEST_P(TLocalePairTest, PairOfTheLocale)
 
 // One locale for every language the table knows, plus the forms a locale name can take.
 INSTANTIATE_TEST_SUITE_P(
-    Languages, TLocalePairTest,
+    Languages, LocalePairTest,
     testing::Values(
         TLocaleCase{"ru_RU.UTF-8", 1251, 866}, TLocaleCase{"ru_RU.CP1251", 1251, 866},
         TLocaleCase{"ru", 1251, 866}, TLocaleCase{"uk_UA.UTF-8", 1251, 866},
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseTables::CaseName());
 
 // Sets or unsets the three variables for one test and puts them back afterwards.
-class TLocaleEnvironmentTest : public testing::Test
+class LocaleEnvironmentTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -108,7 +108,7 @@ protected:
     std::vector<std::optional<std::string>> FSaved;
 };
 
-TEST_F(TLocaleEnvironmentTest, LcAllThenLcCtypeThenLang)
+TEST_F(LocaleEnvironmentTest, LcAllThenLcCtypeThenLang)
 {
     SetAll("tr_TR.UTF-8", "el_GR.UTF-8", "ru_RU.UTF-8");
     EXPECT_EQ(CodePagePairFromEnvironment().Oem, 857);
@@ -121,7 +121,7 @@ TEST_F(TLocaleEnvironmentTest, LcAllThenLcCtypeThenLang)
 }
 
 // The option wins over the variable, the variable over the locale; an empty value does not count.
-TEST_F(TLocaleEnvironmentTest, OptionThenVariableThenLocale)
+TEST_F(LocaleEnvironmentTest, OptionThenVariableThenLocale)
 {
     struct TPrecedenceCase
     {
@@ -147,7 +147,7 @@ TEST_F(TLocaleEnvironmentTest, OptionThenVariableThenLocale)
     }
 }
 
-TEST_F(TLocaleEnvironmentTest, RefusedValueFromOptionOrVariableNamesTheAcceptedPairs)
+TEST_F(LocaleEnvironmentTest, RefusedValueFromOptionOrVariableNamesTheAcceptedPairs)
 {
     Set("ZQV_CODE_PAGES", "1251/437");
     try {
@@ -403,16 +403,16 @@ struct TLookAlikeCase
     unsigned char To;
 };
 
-using TLookAlikeTest = testing::TestWithParam<TLookAlikeCase>;
+using LookAlikeTest = testing::TestWithParam<TLookAlikeCase>;
 
-TEST_P(TLookAlikeTest, MissingCharacterBecomesALookAlike)
+TEST_P(LookAlikeTest, MissingCharacterBecomesALookAlike)
 {
     const TLookAlikeCase& c = GetParam();
     const TCodePagePair& pair = CodePagePairForLocale(c.Locale);
     EXPECT_EQ((c.AnsiToOem ? pair.AnsiToOem : pair.OemToAnsi)[c.From], c.To);
 }
 
-INSTANTIATE_TEST_SUITE_P(Russian, TLookAlikeTest,
+INSTANTIATE_TEST_SUITE_P(Russian, LookAlikeTest,
                          testing::Values(TLookAlikeCase{"ru_RU", true, 0x93, '"'},  // left double quote
                                          TLookAlikeCase{"ru_RU", true, 0xAB, '"'},  // guillemet
                                          TLookAlikeCase{"ru_RU", true, 0x92, '\''}, // right single quote

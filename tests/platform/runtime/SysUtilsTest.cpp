@@ -21,9 +21,9 @@ struct TNameCase
     const char* Directory;
 };
 
-using TFileNameTest = testing::TestWithParam<TNameCase>;
+using FileNameTest = testing::TestWithParam<TNameCase>;
 
-TEST_P(TFileNameTest, ExtensionAndDirectory)
+TEST_P(FileNameTest, ExtensionAndDirectory)
 {
     const TNameCase& c = GetParam();
     EXPECT_EQ(ExtractFileExt(c.FileName), c.Extension);
@@ -32,7 +32,7 @@ TEST_P(TFileNameTest, ExtensionAndDirectory)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, TFileNameTest,
+    Names, FileNameTest,
     testing::Values(TNameCase{"main.pas", ".pas", "main.new", ""},
                     TNameCase{"archive.tar.gz", ".gz", "archive.tar.new", ""},
                     TNameCase{"README", "", "README.new", ""}, TNameCase{"notes.", ".", "notes.new", ""},

@@ -2,6 +2,7 @@
 // and the targets its links hand to the shell.
 
 #include "tests/app/ProgramFixture.h"
+#include "tests/support/CaseTables.h"
 
 #include "app/About.h"
 #include "controls/ZQVCursors.h"
@@ -289,4 +290,3 @@ TEST_F(AboutTest, ALinkNoProgramOpensSaysSo)
 } // namespace
 
 #include "AboutTest.moc"
-#include "tests/support/CaseTables.h"

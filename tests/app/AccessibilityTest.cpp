@@ -1,3 +1,4 @@
+// Tests app/Main.h and app/About.h through the accessibility interface.
 // Both windows as a screen reader hears them: every control's role, name and actions match what a sighted
 // user reads, and the main window converts when driven through the accessibility interface alone.
 

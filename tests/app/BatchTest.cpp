@@ -1,3 +1,4 @@
+// Tests app/Main.h's Convert action and app/BatchProgress.h.
 // The Convert action over real files: the three confirmation policies, the question, the direction, the
 // re-read at the end, a failure in the middle of a batch, what a batch shows while it runs: the
 // progress window, its Cancel, the repainting window that takes no input; and the trees of links, backups

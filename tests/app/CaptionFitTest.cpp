@@ -1,3 +1,4 @@
+// Tests app/Main.h and app/About.h with their form descriptions.
 // Every caption of both windows fits its control with the fonts the program ships with (Debian's Wine
 // fonts for MS Sans Serif and Tahoma, Liberation for Times New Roman).
 

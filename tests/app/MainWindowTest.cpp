@@ -1,3 +1,4 @@
+// Tests app/Main.h.
 // The main window as the program creates it from its form description: layout, start state, tab order
 // and accelerators, the selection box, the directory double-click and closing.
 

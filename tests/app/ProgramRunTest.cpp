@@ -1,3 +1,4 @@
+// Tests app/Program.h.
 // The program's run as main makes it: the application object, the units in their order, the title, the
 // command line with its code pages and files, the main window created and shown, and the end of the loop
 // once that window closes. A test program of its own, as the run creates the application object.

@@ -1,3 +1,4 @@
+// Tests app/Program.h, app/CommandLine.h, app/Units.h and the start of app/Main.h.
 // How the program starts: its command line, the code pages it is told to use and shows, files named on
 // the command line or dropped on the window, the window icon, the form descriptions it carries and the
 // version its windows name.

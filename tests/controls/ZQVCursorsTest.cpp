@@ -7,6 +7,7 @@
 #include "platform/gui/FormReader.h"
 #include "platform/gui/Screen.h"
 #include "resources/ResourcePaths.h"
+#include "tests/support/CaseTables.h"
 
 #include <QBitmap>
 #include <QImage>
@@ -146,4 +147,3 @@ TEST(ControlCursor, ANumberRegisteredAfterTheControlTakesEffect)
 } // namespace
 
 #include "ZQVCursorsTest.moc"
-#include "tests/support/CaseTables.h"

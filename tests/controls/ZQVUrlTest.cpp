@@ -6,6 +6,7 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/FormReader.h"
 #include "platform/runtime/Exceptions.h"
+#include "tests/support/CaseTables.h"
 
 #include <QDesktopServices>
 #include <QTest>
@@ -446,4 +447,3 @@ TEST(UrlLabelWithoutForm, RaisesAndOpensNothing)
 } // namespace
 
 #include "ZQVUrlTest.moc"
-#include "tests/support/CaseTables.h"

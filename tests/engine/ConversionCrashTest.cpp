@@ -1,3 +1,4 @@
+// Tests engine/FileConversion.h against crashes and races.
 // A conversion killed at every step, and two processes converting one file at the same time: what stays
 // on disk must always hold the original content somewhere, and the file's name the whole old or the whole
 // new content (save between the two renames where the file system can neither link nor rename over a

@@ -1,3 +1,4 @@
+// Tests engine/FileConversion.h and engine/BackupRestore.h on real file systems.
 // Conversions under real conditions: a file of another user, an access control list and extended
 // attributes, a FAT file system mounted through FUSE (restoring a backup there too), and tmpfs. Conditions
 // the machine cannot offer are skipped with the reason.
@@ -111,12 +112,12 @@ struct TOwnerCase
     bool Converts;
 };
 
-using TConversionOwnerTest = testing::TestWithParam<TOwnerCase>;
+using ConversionOwnerTest = testing::TestWithParam<TOwnerCase>;
 
 // Run as an unprivileged user (nobody), who may write the directory and the file: a file of another
 // owner cannot keep its owner, so it is left as it was; the user's own file converts and keeps its owner
 // and mode, set-user-ID and set-group-ID bits included (which a write by such a user clears).
-TEST_P(TConversionOwnerTest, KeepsTheOwnerOrChangesNothing)
+TEST_P(ConversionOwnerTest, KeepsTheOwnerOrChangesNothing)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "running the conversion as another user needs root";
@@ -149,7 +150,7 @@ TEST_P(TConversionOwnerTest, KeepsTheOwnerOrChangesNothing)
     EXPECT_FALSE(ReadFileBytes(dir.Path("owned.TMP")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Owners, TConversionOwnerTest,
+INSTANTIATE_TEST_SUITE_P(Owners, ConversionOwnerTest,
                          testing::Values(TOwnerCase{"AnotherUsersFile", 1234, Nogroup, 0664, false},
                                          TOwnerCase{"AnotherGroupsFile", Nobody, 2345, 0664, false},
                                          TOwnerCase{"TheUsersOwnFile", Nobody, Nogroup, 0664, true},
@@ -284,11 +285,11 @@ struct TFuseCase
     bool OnLoopDevice; // the FUSE driver wants a block device
 };
 
-using TConversionFuseTest = testing::TestWithParam<TFuseCase>;
+using ConversionFuseTest = testing::TestWithParam<TFuseCase>;
 
 // FAT and exFAT, where many DOS files live (USB sticks, memory cards), mounted through FUSE: no owners,
 // no modes or fixed ones, no hard links and no no-replace rename, but a plain rename that replaces a file.
-TEST_P(TConversionFuseTest, ConvertsAndNeverReplacesAFile)
+TEST_P(ConversionFuseTest, ConvertsAndNeverReplacesAFile)
 {
     const TFuseCase& c = GetParam();
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
@@ -333,7 +334,7 @@ TEST_P(TConversionFuseTest, ConvertsAndNeverReplacesAFile)
     EXPECT_FALSE(ReadFileBytes(mountPoint + "/C.TXT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSystems, TConversionFuseTest,
+INSTANTIATE_TEST_SUITE_P(FileSystems, ConversionFuseTest,
                          testing::Values(TFuseCase{"Fat", "mkfs.vfat", "fusefat", false},
                                          TFuseCase{"ExFat", "mkfs.exfat", "mount.exfat-fuse", true}),
                          CaseTables::CaseName());

@@ -1,3 +1,4 @@
+// Tests engine/FileConversion.h and engine/BackupRestore.h against power cuts.
 // Conversions, batches and restores cut by a power failure after each of their changes to the disk, on a
 // file system that loses whatever was not flushed: the file's name holds the whole old or the whole new
 // content with the file's attributes, the backup the earlier backup or the whole original, and after the

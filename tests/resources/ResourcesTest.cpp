@@ -1,3 +1,4 @@
+// Tests resources/ResourcePaths.h and the resource files it names.
 #include "platform/gui/CursorResource.h"
 #include "resources/ResourcePaths.h"
 #include "tests/support/CaseTables.h"

@@ -1,3 +1,4 @@
+// Tests platform/gui/Bevel.h, Edit.h, GroupBox.h, Image.h and RadioButton.h, the standard controls.
 #include "platform/gui/Bevel.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"

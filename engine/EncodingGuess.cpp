@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <endian.h>
 #include <iconv.h>
 #include <iterator>
 #include <map>
@@ -247,21 +248,32 @@ std::optional<TChars> IconvChars(const AnsiString& name)
     const iconv_t converter = iconv_open("UTF-32LE", name.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
+    // All bytes in one call, stepping over each that the encoding leaves undefined.
+    char bytes[256];
+    for (unsigned b = 0; b < 256; ++b)
+        bytes[b] = static_cast<char>(b);
     TChars chars{};
     int upperHalf = 0;
-    for (unsigned b = 0; b < 256; ++b) {
-        char in = static_cast<char>(b);
-        unsigned char out[8];
-        char* inPointer = &in;
-        auto* outPointer = reinterpret_cast<char*>(out);
-        std::size_t inLeft = 1;
+    std::size_t next = 0;
+    while (next < 256) {
+        char* in = bytes + next;
+        std::size_t inLeft = 256 - next;
+        std::array<char32_t, 256> out{};
+        auto* outPointer = reinterpret_cast<char*>(out.data());
         std::size_t outLeft = sizeof out;
         iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1) &&
-            outLeft == sizeof out - 4) {
-            chars[b] = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-            upperHalf += b >= 0x80;
+        const bool stopped =
+            iconv(converter, &in, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1);
+        const auto done = static_cast<std::size_t>(in - (bytes + next));
+        if ((sizeof out - outLeft) != done * 4) // an encoding of more bytes per character
+            break;
+        for (std::size_t k = 0; k < done; ++k) {
+            chars[next + k] = le32toh(out[k]);
+            upperHalf += next + k >= 0x80;
         }
+        next += done + (stopped ? 1 : 0);
+        if (!stopped)
+            break;
     }
     iconv_close(converter);
     return upperHalf >= 96 ? std::optional<TChars>(chars) : std::nullopt;

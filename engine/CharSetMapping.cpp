@@ -191,18 +191,25 @@ std::string_view TCharSetMapper::Finish(bool closeLastLine)
 std::size_t TCharSetMapper::Encode(const unsigned char* in, std::size_t length, unsigned char* out) const
 {
     unsigned char* const start = out;
-    std::size_t i = 0;
-    while (i < length) {
-        if (i + 8 <= length && AsciiWord(in + i)) {
-            std::memcpy(out, in + i, 8);
-            out += 8;
-            i += 8;
-            continue;
-        }
-        const TUtf8Form& form = FUtf8Forms[in[i++]];
+    const auto encode = [this, &out](unsigned char byte) {
+        const TUtf8Form& form = FUtf8Forms[byte];
         std::memcpy(out, &form, 4);
         out += form.Length;
+    };
+    // Eight bytes of ASCII are copied at once; eight with a letter among them are all looked up, as the
+    // letters of most languages seldom leave eight bytes in a row to ASCII.
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        if (AsciiWord(in + i)) {
+            std::memcpy(out, in + i, 8);
+            out += 8;
+            continue;
+        }
+        for (std::size_t k = 0; k < 8; ++k)
+            encode(in[i + k]);
     }
+    for (; i < length; ++i)
+        encode(in[i]);
     return static_cast<std::size_t>(out - start);
 }
 

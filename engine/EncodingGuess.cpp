@@ -457,6 +457,35 @@ constexpr const char* DetectableEncodings[] = {"ISO-8859-1",   "ISO-8859-2",   "
                                                "IBM866",       "CP737",        "MAC-CENTRALEUROPE",
                                                "MAC-CYRILLIC", "TIS-620",      "VISCII"};
 
+// An encoding that the detector might name instead of the source code page, and whether it is the target.
+struct TRival
+{
+    const TCharTable* Table;
+    bool Target;
+};
+
+// The tables of DetectableEncodings for a conversion in direction `ansiToOem` of `pair`, worked out once.
+const std::vector<TRival>& Rivals(const TCodePagePair& pair, bool ansiToOem)
+{
+    static std::mutex lock;
+    static std::map<std::pair<const TCodePagePair*, bool>, std::vector<TRival>> rivals;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto [known, added] = rivals.try_emplace({&pair, ansiToOem});
+    if (!added)
+        return known->second;
+    const unsigned sourcePage = ansiToOem ? pair.Ansi : pair.Oem;
+    const unsigned targetPage = ansiToOem ? pair.Oem : pair.Ansi;
+    for (const char* name : DetectableEncodings) {
+        const unsigned codePage = CodePageOfName(name);
+        if (codePage != 0 && codePage == sourcePage)
+            continue;
+        const bool target = codePage != 0 && codePage == targetPage;
+        if (const TCharTable* table = target ? CodePageTable(pair, !ansiToOem) : IconvTable(name))
+            known->second.push_back({table, target});
+    }
+    return known->second;
+}
+
 // Whether `text` is taken for the source code page without asking the detector, which costs a hundred
 // times more: most of its bytes outside ASCII read as words of the source, and no encoding the detector
 // might name would be believed over it, so its answer could change nothing.
@@ -468,17 +497,9 @@ bool SettledAsSource(const std::vector<char>& text, const TSourceReading& source
     };
     if (sum(source.WordBytes) * 5 < sum(source.Bytes) * 4)
         return false;
-    const unsigned sourcePage = ansiToOem ? pair.Ansi : pair.Oem;
-    const unsigned targetPage = ansiToOem ? pair.Oem : pair.Ansi;
-    for (const char* name : DetectableEncodings) {
-        const unsigned codePage = CodePageOfName(name);
-        if (codePage != 0 && codePage == sourcePage)
-            continue;
-        const bool target = codePage != 0 && codePage == targetPage;
-        const TCharTable* guessed = target ? CodePageTable(pair, !ansiToOem) : IconvTable(name);
-        if (guessed != nullptr && BelievedOverSource(text, source, *guessed, target))
+    for (const TRival& rival : Rivals(pair, ansiToOem))
+        if (BelievedOverSource(text, source, *rival.Table, rival.Target))
             return false;
-    }
     return true;
 }
 

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TDirectionCase
 {
     TRadioButton* TFrmMain::*Option;
-    const char* Name;
+    const char* Words; // as the question names the direction
     bool AnsiToOem;
 };
 
@@ -164,7 +164,7 @@ TEST_P(Direction, FollowsTheCharacterSetOptionInTheQuestionAndTheMapping)
     TMessageBoxes boxes({QMessageBox::Yes});
     Convert();
     ASSERT_EQ(boxes.Questions().size(), 1);
-    EXPECT_EQ(boxes.Questions()[0].Text, Question(PathOf("C.TXT"), GetParam().Name));
+    EXPECT_EQ(boxes.Questions()[0].Text, Question(PathOf("C.TXT"), GetParam().Words));
     EXPECT_TRUE(IsConverted("C.TXT", GetParam().AnsiToOem));
 }
 

@@ -42,6 +42,12 @@ void PrintTo(TDirection direction, std::ostream* os)
     *os << Key(direction);
 }
 } // namespace ZQVCtrls
+namespace ControlTypes {
+void PrintTo(TAlign align, std::ostream* os)
+{
+    *os << Key(align);
+}
+} // namespace ControlTypes
 
 namespace {
 
@@ -263,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, LabelDirection,
                                            TDirectionCase{drDownRight, 1, 1}, TDirectionCase{drDown, 0, 1},
                                            TDirectionCase{drDownLeft, -1, 1}, TDirectionCase{drLeft, -1, 0},
                                            TDirectionCase{drUpLeft, -1, -1}),
-                         [](const auto& info) { return Key(info.param.Direction); });
+                         CaseTables::NamedBy(&TDirectionCase::Direction));
 
 const auto AllStyles =
     ::testing::Values(lsNormal, lsCustom, lsLowered, lsLoweredColor, lsLoweredShadow, lsRaised, lsRaisedColor,
@@ -285,7 +291,7 @@ TEST_P(LabelDisabled, IsEmbossedWithoutEffects)
         SameImage(Render(*label), Compose(Reference(), WindowText, {{1, 1, Highlight}, {0, 0, Shadow}})));
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, LabelDisabled, AllStyles, [](const auto& info) { return Key(info.param); });
+INSTANTIATE_TEST_SUITE_P(Styles, LabelDisabled, AllStyles, CaseTables::CaseName());
 
 // ---- layout
 
@@ -503,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TStyleCase{lsRaisedShadow, {drUpLeft, 1, H, drDownRight, 1, 1, S}, false},
                       TStyleCase{lsRaisedShadowLarge, {drUpLeft, 1, H, drDownRight, 1, 4, S}, false},
                       TStyleCase{lsShadow, {drNone, 0, H, drDownRight, 2, 1, S}, false}),
-    [](const auto& info) { return Key(info.param.Style); });
+    CaseTables::NamedBy(&TStyleCase::Style));
 
 TEST(LabelStyle, NewLabelIsNormalWithSystemColours)
 {
@@ -923,7 +929,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, LabelAlign,
                                            TAlignCase{alLeft, {0, 0, 30, 100}, {0, 0, 30, 150}},
                                            TAlignCase{alRight, {170, 0, 30, 100}, {270, 0, 30, 150}},
                                            TAlignCase{alClient, {0, 0, 200, 100}, {0, 0, 300, 150}}),
-                         [](const auto& info) { return Key(info.param.Align); });
+                         CaseTables::NamedBy(&TAlignCase::Align));
 
 // The sides are taken in turn, top, bottom, left, right, and the client control gets what is left.
 TEST(LabelPlace, AlignedLabelsShareTheClientArea)
@@ -1309,7 +1315,7 @@ TEST_P(LabelDescription, AHandlerOfAnotherSignatureIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, LabelDescription, ::testing::Values("TZQVLabel", "TZQVUrlLabel"),
-                         [](const auto& info) { return std::string(info.param); });
+                         CaseTables::CaseName());
 
 } // namespace
 

@@ -35,7 +35,7 @@ QString LabelWithCursor(const QString& cursor)
 struct TCursorCase
 {
     TCursor Number;
-    const char* Ident;
+    const char* Name; // in a form description
     const char* Resource;
     QPoint HotSpot;
 };
@@ -78,7 +78,7 @@ TEST_P(ZQVCursor, IsTheResourcePictureUnderItsNumber)
 
 TEST_P(ZQVCursor, NameReadsFromAFormDescription)
 {
-    TCursorForm form(LabelWithCursor(QLatin1String(GetParam().Ident)));
+    TCursorForm form(LabelWithCursor(QLatin1String(GetParam().Name)));
     auto* label = form.findChild<TZQVLabel*>(QStringLiteral("L"));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->Cursor(), GetParam().Number);
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TCursorCase{15002, "crZQVGrabHand", "ZQV_GRABHAND", {4, 2}},
                       TCursorCase{15003, "crZQVGrabHandArrow", "ZQV_GRABHANDARROW", {0, 0}},
                       TCursorCase{15004, "crZQVDragHand", "ZQV_DRAGHAND", {0, 0}}),
-    [](const auto& info) { return std::string(info.param.Ident); });
+    CaseTables::CaseName());
 
 TEST(ZQVCursorTable, FivePicturesAllDifferent)
 {

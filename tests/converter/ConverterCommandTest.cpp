@@ -5,7 +5,7 @@
 #include "tests/support/CaseTables.h"
 #include "tests/support/FaultHook.h"
 #include "tests/support/FileFixture.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProcessFixture.h"
 #include "tests/support/TreeCases.h"
 #include "zqv_version.h"
 
@@ -745,7 +745,7 @@ int RunProgram(std::vector<std::string> arguments, const std::string& output, co
 {
     arguments.insert(arguments.begin(), ZQV_CONVERT_PROGRAM);
     const auto target = [](const std::string& name) { return name == "full" ? "/dev/full" : name; };
-    const pid_t child = StartProgram(arguments, target(output), target(errors));
+    const pid_t child = StartProcess(arguments, target(output), target(errors));
     if (whileRunning)
         whileRunning(child);
     int status;

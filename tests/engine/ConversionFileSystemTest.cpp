@@ -13,7 +13,7 @@
 #include "tests/support/CodePagePairs.h"
 #include "tests/support/FaultHook.h"
 #include "tests/support/FileFixture.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/support/ProcessFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ int RunProgram(const std::vector<std::string>& arguments)
 {
     pid_t child = 0;
     try {
-        child = StartProgram(arguments);
+        child = StartProcess(arguments);
     } catch (const std::runtime_error&) {
         return -1;
     }

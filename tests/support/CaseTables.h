@@ -88,8 +88,9 @@ std::ostream& operator<<(std::ostream& out, const TRow& row)
     return out;
 }
 
-// The tests of a table are called after their rows' Names (or the text of a row that is a string), and are
-// numbered in the table's order where the rows have no name.
+// The tests of a table are called after their rows' Names (or the row itself where it is a string or an
+// enumeration value with a printer of its names), and are numbered in the table's order where the rows
+// have no name.
 struct CaseName
 {
     template <class TParam> std::string operator()(const ::testing::TestParamInfo<TParam>& info) const
@@ -98,9 +99,20 @@ struct CaseName
             return std::string(info.param.Name);
         else if constexpr (std::is_convertible_v<TParam, std::string>)
             return std::string(info.param);
+        else if constexpr (std::is_enum_v<TParam>)
+            return ::testing::PrintToString(info.param);
         else
             return std::to_string(info.index);
     }
 };
+
+// The same for a table whose rows are told apart by one field, an enumeration value with a printer of its
+// names: CaseTables::NamedBy(&TDirectionCase::Direction).
+template <class TRow, class TField> auto NamedBy(TField TRow::*field)
+{
+    return [field](const ::testing::TestParamInfo<TRow>& info) {
+        return ::testing::PrintToString(info.param.*field);
+    };
+}
 
 } // namespace CaseTables

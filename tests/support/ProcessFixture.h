@@ -15,7 +15,7 @@ extern char** environ;
 // environment of the tests. Its standard output and error go to the files named (created or emptied), or
 // stay closed where the name is "closed". Answers its process id; raises std::runtime_error when it does
 // not start.
-inline pid_t StartProgram(std::vector<std::string> arguments, const std::string& output = "/dev/null",
+inline pid_t StartProcess(std::vector<std::string> arguments, const std::string& output = "/dev/null",
                           const std::string& errors = "/dev/null")
 {
     std::vector<char*> argv;

@@ -58,7 +58,7 @@ QStringList TFileListBox::Items() const
 void TFileListBox::SetSelected(int index, bool selected)
 {
     const auto change = ProgramChange();
-    ItemAt(index).setSelected(selected);
+    ItemAtIndex(index).setSelected(selected);
 }
 
 void TFileListBox::ReadAgain()

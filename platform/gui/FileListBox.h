@@ -43,10 +43,10 @@ public:
 
     QStringList Items() const;
     int ItemCount() const { return count(); }
-    bool Selected(int index) const { return ItemAt(index).isSelected(); }
+    bool Selected(int index) const { return ItemAtIndex(index).isSelected(); }
     void SetSelected(int index, bool selected);
     int SelCount() const { return static_cast<int>(selectedItems().size()); }
-    AnsiString FileNameBytes(int index) const { return ItemBytes(ItemAt(index)); }
+    AnsiString FileNameBytes(int index) const { return ItemBytes(ItemAtIndex(index)); }
 
     // Re-reads the directory under the current mask; nothing is selected afterwards. (Qt's update()
     // repaints.)

@@ -8,6 +8,8 @@ bash scripts/install-deps.sh
 
 # The C++ sources keep one format (.clang-format); a file that strays fails before anything is built.
 git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+# Every include points down or sideways: no unit or folder includes one that includes it back.
+python3 scripts/check-includes.py
 # Every test file names the header it tests.
 bash scripts/check-test-headers.sh
 

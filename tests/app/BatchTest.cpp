@@ -179,7 +179,7 @@ TEST_F(BatchTest, AQuestionAboutALongNameWrapsItOnTheScreen)
 {
     const std::string name = std::string(236, 'n') + ".TXT";
     WriteFileBytes(Path(name), Original);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Form().OptForEach->SetChecked(true);
     Select({QString::fromStdString(name)});
     TMessageBoxes boxes({QMessageBox::No});
@@ -285,7 +285,7 @@ TEST_F(BatchTest, AFileWhoseBackupTheSamePressMadeIsRefused)
     Form().OptNo->SetChecked(true);
     WriteFileBytes(Path("table.css"), "css");
     WriteFileBytes(Path("table.csv"), "csv");
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Select({"table.css", "table.csv"});
     {
         TMessageBoxes boxes;
@@ -378,7 +378,7 @@ TEST_P(Guard, AsksBeforeConvertingAFileThatIsNotTextOfTheSourceCodePage)
     const TPairInUse pair("1252/437");
     const std::string content = Sample(row.Sample);
     WriteFileBytes(Path("G.TXT"), content);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     (Form().*row.Option)->SetChecked(true);
     Select({"A.TXT", "G.TXT"});
     TMessageBoxes boxes(row.Answers);
@@ -465,7 +465,7 @@ TEST_F(BatchTest, ASecondConversionInTheSameDirectionAsksFirst)
 {
     const TPairInUse pair("1251/866");
     WriteFileBytes(Path("R.TXT"), Sample("ru-1251.txt"));
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Form().OptNo->SetChecked(true);
     Select({"R.TXT"});
     {
@@ -795,7 +795,7 @@ TEST_P(Cancel, StopsTheBatchAndLeavesTheRestSelected)
     while (large.size() < 3 * 1024 * 1024)
         large += Original + "\r\n";
     WriteFileBytes(Path("BIG.TXT"), large);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
                                 const TConversionMonitor& monitor) {
         TConversionMonitor held = monitor;
@@ -872,7 +872,7 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
     const TCodePagePair saved = SystemCodePagePair();
     SetSystemCodePagePair(Russian());
     Form().OptNo->SetChecked(true);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     QStringList names;
     for (const std::string& name : c.Files)
         names << QString::fromStdString(name);

@@ -208,8 +208,8 @@ void TFrmMain::BtnConvertClick(TObject*)
             const bool ansiToOem = OptAnsiOem->Checked();
             if (!ConfirmConversion(fileName) || !ConfirmText(progress, fileName, number, ansiToOem))
                 continue;
-            progress.Run(fileName, number, [&](const TConversionMonitor& monitor) {
-                FFileConverter(batch, fileName, ansiToOem, monitor);
+            progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
+                FFileConverter(batch, name, ansiToOem, monitor);
             });
             // Converted content taken for the original would be converted again by the next press.
             LbxFiles->SetSelected(i, false);
@@ -225,8 +225,8 @@ void TFrmMain::BtnConvertClick(TObject*)
 bool TFrmMain::ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem)
 {
     TTextVerdict verdict;
-    progress.Run(fileName, number, [&](const TConversionMonitor& monitor) {
-        verdict = CheckText(fileName, ansiToOem, SystemCodePagePair(), monitor.Cancel);
+    progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
+        verdict = CheckText(name, ansiToOem, SystemCodePagePair(), monitor.Cancel);
     });
     if (!verdict.Suspect())
         return true;

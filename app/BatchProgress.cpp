@@ -124,7 +124,7 @@ void TProgressWindow::SetProgress(const QString& fileName, int number, int count
 TBatchProgress::TBatchProgress(QWidget& window, int fileCount)
     : FMainWindow(window), FFileCount(fileCount), FWorker([this] {
           // Posted to this object, which outlives the worker's thread, and delivered once the loop runs,
-          // however soon the file is done. A late one, of a file before, finds the file in hand running.
+          // however soon the file is done. The loop stops only for a file that has ended.
           QMetaObject::invokeMethod(
               this,
               [this] {

@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/BatchProgress.h"
 #include "engine/EncodingGuess.h"
+#include "engine/FileConversion.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/SysUtils.h"
@@ -36,12 +37,6 @@ const char* const ForAllSubject = "these files";
 // %1 the file, %2 what the guard found in it.
 const char* const SuspectTextQuestion = "%1 %2. Convert it anyway?";
 
-void ConvertWithBatch(TConversionBatch& batch, const AnsiString& fileName, bool ansiToOem,
-                      const TConversionMonitor& monitor)
-{
-    batch.ConvertFile(fileName, ansiToOem, SystemCodePagePair(), monitor);
-}
-
 // The local files among what is dragged, as bytes. A name that is not UTF-8 comes percent-encoded byte
 // by byte, which decoding the URL to text would turn into replacement characters.
 std::vector<AnsiString> DroppedFiles(const QMimeData& data)
@@ -61,7 +56,7 @@ std::vector<AnsiString> DroppedFiles(const QMimeData& data)
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* owner) : TForm(owner), FFileConverter(ConvertWithBatch)
+TFrmMain::TFrmMain(QWidget* owner) : TForm(owner)
 {
     FrmMain = this;
     ReadForm(QStringLiteral("TFRMMAIN"));
@@ -91,11 +86,6 @@ void TFrmMain::ReadListsAgain()
     for (int i = 0; i < LbxFiles->count(); ++i)
         if (selected.count(LbxFiles->FileNameBytes(i)))
             LbxFiles->SetSelected(i, true);
-}
-
-void TFrmMain::SetFileConverter(TFileConverter converter)
-{
-    FFileConverter = converter ? std::move(converter) : ConvertWithBatch;
 }
 
 void TFrmMain::OpenFiles(const std::vector<AnsiString>& paths)
@@ -209,7 +199,7 @@ void TFrmMain::BtnConvertClick(TObject*)
             if (!ConfirmConversion(fileName) || !ConfirmText(progress, fileName, number, ansiToOem))
                 continue;
             progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
-                FFileConverter(batch, name, ansiToOem, monitor);
+                batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
             });
             // Converted content taken for the original would be converted again by the next press.
             LbxFiles->SetSelected(i, false);

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -16,10 +21,9 @@ bool AsciiWord(const unsigned char* in)
 }
 
 // True when the eight bytes at `in`, the first of which begins a character, hold only whole characters of
-// one or two bytes of UTF-8 (the last one may end on the ninth byte); `starts` then has the top bit set of
-// each byte that begins a character. Bit operations on the eight bytes as one word, byte k in bits 8k to
-// 8k + 7, so that no byte is looked at by itself.
-bool ShortCharactersOnly(const unsigned char* in, std::uint64_t& starts)
+// one or two bytes of UTF-8 (the last one may end on the ninth byte). Bit operations on the eight bytes as
+// one word, byte k in bits 8k to 8k + 7, so that no byte is looked at by itself.
+bool ShortCharactersOnly(const unsigned char* in)
 {
     if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__)
         return false;
@@ -35,11 +39,8 @@ bool ShortCharactersOnly(const unsigned char* in, std::uint64_t& starts)
     const bool hasOverlong = ((overlong - Ones) & ~overlong & HighBits) != 0;
     // Every second byte follows a first one, whose own second byte may be the ninth.
     const std::uint64_t lastFirst = firstOfTwo >> 56;
-    if (firstOfMore != 0 || hasOverlong || second != firstOfTwo << 8 ||
-        (lastFirst != 0 && (in[8] & 0xC0) != 0x80))
-        return false;
-    starts = ~second & HighBits;
-    return true;
+    return firstOfMore == 0 && !hasOverlong && second == firstOfTwo << 8 &&
+           (lastFirst == 0 || (in[8] & 0xC0) == 0x80);
 }
 
 // The character of one byte, `lead`, or with `twoBytes` of two, `lead` and `next`. Masks rather than a
@@ -50,6 +51,106 @@ unsigned ShortCharacter(unsigned lead, unsigned next, bool twoBytes)
     const unsigned mask = 0u - static_cast<unsigned>(twoBytes);
     return (lead & ~mask) | (((lead & 0x1F) << 6 | (next & 0x3F)) & mask);
 }
+
+// What the fast loop of Decode needs of a byte that stands in a run of characters of one or two bytes of
+// UTF-8, looked up by that byte and the next read as one little-endian word: the OEM byte of the character
+// it begins, a ShortFormStart flag when it begins one (it is not a second byte), and a ShortFormUnmapped
+// flag when the OEM code page lacks that character (as OemBytesOfCharacters gives it).
+constexpr std::uint16_t ShortFormStart = 0x100;
+constexpr std::uint16_t ShortFormUnmapped = 0x2000;
+
+const std::uint16_t* ShortForms(const std::uint16_t* oemBytes)
+{
+    static std::mutex lock;
+    static std::map<const std::uint16_t*, std::unique_ptr<std::uint16_t[]>> tables;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<std::uint16_t[]>& table = tables[oemBytes];
+    if (!table) {
+        table.reset(new std::uint16_t[0x10000]);
+        for (unsigned next = 0; next < 256; ++next)
+            for (unsigned lead = 0; lead < 256; ++lead) {
+                const std::uint16_t mapped = oemBytes[ShortCharacter(lead, next, lead >= 0x80)];
+                const bool second = (lead & 0xC0) == 0x80;
+                table[lead | next << 8] =
+                    second ? 0
+                           : static_cast<std::uint16_t>(
+                                 (mapped & 0xFF) | ShortFormStart |
+                                 ((mapped & UnmappedCharacter) != 0 ? ShortFormUnmapped : 0));
+            }
+    }
+    return table.get();
+}
+
+#if defined(__x86_64__)
+// For each set of starts among eight bytes (bit k for byte k), the positions of those bytes in order: a
+// shuffle that packs the bytes that begin characters to the front.
+constexpr std::array<std::uint64_t, 256> MakePackings()
+{
+    std::array<std::uint64_t, 256> packings{};
+    for (unsigned starts = 0; starts < 256; ++starts) {
+        unsigned count = 0;
+        for (unsigned k = 0; k < 8; ++k)
+            if (starts & (1u << k))
+                packings[starts] |= static_cast<std::uint64_t>(k) << (8 * count++);
+    }
+    return packings;
+}
+constexpr std::array<std::uint64_t, 256> Packings = MakePackings();
+
+// Decodes runs of characters of one or two bytes of UTF-8 sixteen bytes at a time, from `in`, while at
+// least 17 bytes are left (a character may end on the seventeenth): the bytes are
+// checked all at once, every byte is looked up in `shortForms` as in the loop of eight, and the looked-up
+// bytes that begin characters are packed together. Returns the bytes taken; `out` and `substituted` move on.
+__attribute__((target("avx2"))) std::size_t DecodeShortRuns(const unsigned char* in, std::size_t length,
+                                                            unsigned char*& out,
+                                                            const std::uint16_t* shortForms,
+                                                            std::int64_t& substituted)
+{
+    const __m128i topTwo = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i second = _mm_set1_epi8(static_cast<char>(0x80));
+    std::size_t i = 0;
+    while (length - i >= 17) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i following = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
+        // 0xC2 to 0xDF begin a character of two bytes: the byte less 0xC2 is at most 0x1D.
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC2)));
+        const unsigned firsts = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(0x1D)), offset)));
+        const unsigned seconds =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, topTwo), second)));
+        const unsigned secondsNext = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(following, topTwo), second)));
+        const unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(bytes)) & 0xFFFF;
+        // Every byte ASCII, a first or a second, and a second byte right after each first and nowhere else,
+        // nor first: a stray one may follow bytes that were no UTF-8.
+        if ((ascii | firsts | seconds) != 0xFFFF || firsts != secondsNext || (seconds & 1) != 0)
+            break;
+        alignas(16) unsigned char mapped[16];
+        unsigned flags = 0;
+        for (unsigned k = 0; k < 16; ++k) {
+            std::uint16_t firstTwo;
+            std::memcpy(&firstTwo, in + i + k, 2);
+            const std::uint16_t entry = shortForms[firstTwo];
+            mapped[k] = static_cast<unsigned char>(entry);
+            flags += entry;
+        }
+        const __m128i looked = _mm_load_si128(reinterpret_cast<const __m128i*>(mapped));
+        const unsigned starts = ~seconds & 0xFFFF;
+        const __m128i low =
+            _mm_shuffle_epi8(looked, _mm_cvtsi64_si128(static_cast<long long>(Packings[starts & 0xFF])));
+        const __m128i high = _mm_shuffle_epi8(
+            looked,
+            _mm_add_epi8(_mm_cvtsi64_si128(static_cast<long long>(Packings[starts >> 8])), _mm_set1_epi8(8)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+        out += __builtin_popcount(starts & 0xFF);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
+        out += __builtin_popcount(starts >> 8);
+        substituted += flags / ShortFormUnmapped;
+        i += 16 + (firsts >> 15);
+    }
+    return i;
+}
+#endif
 
 AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiToOem)
 {
@@ -67,8 +168,10 @@ TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, bool c
                                                               : TKind::ToUtf8),
       FCountSubstituted(countSubstituted)
 {
-    if (FKind == TKind::FromUtf8)
+    if (FKind == TKind::FromUtf8) {
         FOemBytes = OemBytesOfCharacters(pair);
+        FShortForms = ShortForms(FOemBytes);
+    }
     if (FKind != TKind::ToUtf8)
         return;
     for (std::size_t byte = 0; byte < 256; ++byte) {
@@ -162,18 +265,25 @@ std::string_view TCharSetMapper::Finish(bool closeLastLine)
 std::size_t TCharSetMapper::Encode(const unsigned char* in, std::size_t length, unsigned char* out) const
 {
     unsigned char* const start = out;
-    std::size_t i = 0;
-    while (i < length) {
-        if (i + 8 <= length && AsciiWord(in + i)) {
-            std::memcpy(out, in + i, 8);
-            out += 8;
-            i += 8;
-            continue;
-        }
-        const TUtf8Form& form = FUtf8Forms[in[i++]];
+    const auto encode = [this, &out](unsigned char byte) {
+        const TUtf8Form& form = FUtf8Forms[byte];
         std::memcpy(out, &form, 4);
         out += form.Length;
+    };
+    // Eight bytes of ASCII are copied at once; eight with a letter among them are all looked up, as the
+    // letters of most languages seldom leave eight bytes in a row to ASCII.
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        if (AsciiWord(in + i)) {
+            std::memcpy(out, in + i, 8);
+            out += 8;
+            continue;
+        }
+        for (std::size_t k = 0; k < 8; ++k)
+            encode(in[i + k]);
     }
+    for (; i < length; ++i)
+        encode(in[i]);
     return static_cast<std::size_t>(out - start);
 }
 
@@ -204,21 +314,33 @@ std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, 
         FAtStart = false;
     // Locals, as the stores through `out` could otherwise change the members for all the compiler knows.
     const std::uint16_t* const oemBytes = FOemBytes;
+    const std::uint16_t* const shortForms = FShortForms;
     std::int64_t substituted = 0;
     while (i < length) {
+#if defined(__x86_64__)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2 && length - i >= 17) {
+            const std::size_t taken = DecodeShortRuns(in + i, length - i, out, shortForms, substituted);
+            i += taken;
+            if (taken > 0)
+                continue;
+        }
+#endif
         // Eight bytes of ASCII and two-byte characters (Latin, Greek, Cyrillic letters) at once.
-        std::uint64_t starts;
-        if (length - i > 8 && ShortCharactersOnly(in + i, starts)) {
+        if (length - i > 8 && ShortCharactersOnly(in + i)) {
             // Every byte is looked up, a second byte's lookup being overwritten by the next character's:
-            // no branch, and no position waits for the byte before it.
+            // no branch, and no position waits for the byte before it. The flags of the eight add up
+            // without carrying into each other: starts in the low five bits, unmapped ones above.
+            unsigned flags = 0;
             for (unsigned k = 0; k < 8; ++k) {
-                const unsigned byte = in[i + k];
-                const std::uint16_t mapped = oemBytes[ShortCharacter(byte, in[i + k + 1], byte >= 0x80)];
-                const unsigned start = static_cast<unsigned>(starts >> (8 * k + 7)) & 1;
+                std::uint16_t firstTwo;
+                std::memcpy(&firstTwo, in + i + k, 2);
+                const std::uint16_t mapped = shortForms[firstTwo];
                 *out = static_cast<unsigned char>(mapped);
-                out += start;
-                substituted += (mapped >> 8) & start;
+                out += (mapped >> 8) & 1;
+                flags += mapped >> 8;
             }
+            substituted += flags >> 5;
             i += 8 + (in[i + 7] >= 0xC2); // a character that begins on the eighth byte ends on the ninth
             continue;
         }

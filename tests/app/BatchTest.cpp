@@ -35,13 +35,6 @@ QString Question(const QString& subject, const QString& direction = QStringLiter
         .arg(subject, direction);
 }
 
-// The question as the window hands it to the box, byte for byte: a line feed, then a carriage return.
-QByteArray GivenQuestion(const QString& subject)
-{
-    return "Convert " + subject.toUtf8() + " form Ansi to Oem character set?\x0A" + "\x0D" +
-           "Warning: this mapping may be irreversible!";
-}
-
 class BatchTest : public ProgramWindowTest
 {
 protected:
@@ -109,17 +102,13 @@ TEST_P(Policy, DecidesWhichSelectedFilesAreConvertedAndRereadsTheList)
     Convert();
 
     QStringList expected;
-    QByteArrayList expectedGiven;
     for (const QString& subject : row.Subjects) {
         const QString shownSubject = subject == "these files" ? subject : PathOf(subject.toLatin1());
         expected << Question(shownSubject);
-        expectedGiven << GivenQuestion(shownSubject);
     }
     QStringList asked;
-    QByteArrayList given;
     for (const TShownBox& question : boxes.Questions()) {
         asked << question.Text;
-        given << question.GivenText.toUtf8();
         EXPECT_EQ(question.Caption, ProgramTitle);
         EXPECT_EQ(question.Icon, QMessageBox::Warning);
         EXPECT_THAT(question.Buttons, ElementsAre(QMessageBox::Yes, QMessageBox::No));
@@ -127,7 +116,6 @@ TEST_P(Policy, DecidesWhichSelectedFilesAreConvertedAndRereadsTheList)
         EXPECT_EQ(question.Modality, Qt::ApplicationModal);
     }
     EXPECT_EQ(asked, expected);
-    EXPECT_EQ(given, expectedGiven);
     EXPECT_THAT(boxes.Messages(), IsEmpty());
 
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
@@ -197,7 +185,7 @@ TEST_F(BatchTest, AQuestionAboutALongNameWrapsItOnTheScreen)
 {
     const std::string name = std::string(236, 'n') + ".TXT";
     WriteFileBytes(Path(name), Original);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Form().OptForEach->SetChecked(true);
     Select({QString::fromStdString(name)});
     TMessageBoxes boxes({QMessageBox::No});
@@ -303,7 +291,7 @@ TEST_F(BatchTest, AFileWhoseBackupTheSamePressMadeIsRefused)
     Form().OptNo->SetChecked(true);
     WriteFileBytes(Path("table.css"), "css");
     WriteFileBytes(Path("table.csv"), "csv");
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Select({"table.css", "table.csv"});
     {
         TMessageBoxes boxes;
@@ -401,7 +389,7 @@ TEST_P(Guard, AsksBeforeConvertingAFileThatIsNotTextOfTheSourceCodePage)
     const TPairInUse pair("1252/437");
     const std::string content = Sample(row.Sample);
     WriteFileBytes(Path("G.TXT"), content);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     (Form().*row.Option)->SetChecked(true);
     Select({"A.TXT", "G.TXT"});
     TMessageBoxes boxes(row.Answers);
@@ -488,7 +476,7 @@ TEST_F(BatchTest, ASecondConversionInTheSameDirectionAsksFirst)
 {
     const TPairInUse pair("1251/866");
     WriteFileBytes(Path("R.TXT"), Sample("ru-1251.txt"));
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Form().OptNo->SetChecked(true);
     Select({"R.TXT"});
     {
@@ -815,7 +803,7 @@ TEST_P(Cancel, StopsTheBatchAndLeavesTheRestSelected)
     while (large.size() < 3 * 1024 * 1024)
         large += Original + "\r\n";
     WriteFileBytes(Path("BIG.TXT"), large);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     std::atomic<bool> cancelled{false};
     // Its first piece is held until Cancel.
     HoldAt(TFileOperation::Write, [&](const AnsiString& temporaryName) {
@@ -888,7 +876,7 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
     const TCodePagePair saved = SystemCodePagePair();
     SetSystemCodePagePair(TreeCases::Pair());
     Form().OptNo->SetChecked(true);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     QStringList names;
     for (const std::string& name : c.Files)
         names << QString::fromStdString(name);

@@ -109,7 +109,7 @@ private:
 TEST_P(ShownName, ReadsAsTheUserWroteItAndKeepsItsBytes)
 {
     FTemp.File(GetParam().Bytes);
-    FList->Update();
+    FList->ReadAgain();
     const int row = static_cast<int>(FList->Items().indexOf(GetParam().Shown));
     ASSERT_GE(row, 0) << FList->Items().join(", ").toStdString();
     EXPECT_EQ(FList->FileNameBytes(row), GetParam().Bytes);
@@ -173,14 +173,14 @@ TEST_F(FileListBoxTest, ProgramChangesRaiseNoOnClick)
     FList->SetSelected(0, true);
     FList->SetSelected(2, true);
     EXPECT_EQ(FList->SelCount(), 2);
-    FList->Update();
+    FList->ReadAgain();
     FList->SetMask("*.txt");
     FList->SetDirectory("/");
     FList->SetMultiSelect(false);
     EXPECT_EQ(FClicks, 0);
 }
 
-TEST_F(FileListBoxTest, UpdateRereadsAndClearsTheSelection)
+TEST_F(FileListBoxTest, ReadingAgainShowsChangesAndClearsTheSelection)
 {
     FList->SetMultiSelect(true);
     Show();
@@ -190,7 +190,7 @@ TEST_F(FileListBoxTest, UpdateRereadsAndClearsTheSelection)
     FTemp.File("b.~tx");
     fs::remove(FTemp / "c.txt");
 
-    FList->Update();
+    FList->ReadAgain();
 
     EXPECT_THAT(ItemTexts(*FList),
                 ElementsAre("A.TXT", "b.txt", "b.~tx", "main.~pa", "notes.pas", "run.sh", "setup.exe"));
@@ -236,7 +236,7 @@ TEST_F(FileListBoxTest, VanishedDirectoryMovesToItsNearestExistingParentOnce)
     Show();
     const std::string gone = FTemp / "deep/er";
     const std::function<void()> nextActions[] = {
-        [this] { FList->Update(); },
+        [this] { FList->ReadAgain(); },
         [this] { FList->SetMask("*.txt"); },
         [this] { QTest::mouseClick(FList->viewport(), Qt::LeftButton); },
         [this] { QTest::keyClick(FList, Qt::Key_Down); },

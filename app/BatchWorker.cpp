@@ -23,11 +23,10 @@ TBatchWorker::~TBatchWorker()
 void TBatchWorker::Start(const AnsiString& fileName, TFileWork work)
 {
     CheckCancel();
+    Finish();
     std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [this] { return !FInHand; });
     FFileName = fileName;
     FWork = std::move(work);
-    FFailure = nullptr;
     FDone = 0;
     // Shown until the work's first report, which comes only after the first piece of the file.
     std::error_code error;

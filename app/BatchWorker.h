@@ -43,7 +43,8 @@ public:
     TBatchWorker& operator=(const TBatchWorker&) = delete;
 
     // Hands the worker `work` on `fileName` and returns at once. Raises EAbort instead once Cancel has
-    // been chosen. A file started before is waited for; its outcome belongs to Finish.
+    // been chosen. A file started before and not yet finished is finished first, and what it raised is
+    // raised here instead.
     void Start(const AnsiString& fileName, TFileWork work);
     // Whether the work on the file started last has ended.
     bool FileEnded() const;

@@ -93,6 +93,22 @@ TEST(BatchWorkerTest, FinishRethrowsWhatTheWorkRaised)
     EXPECT_TRUE(worked);
 }
 
+// A failure not yet brought back is raised by the next Start, which then starts nothing: none is lost.
+TEST(BatchWorkerTest, AFailureNotYetFinishedComesBackFromTheNextStart)
+{
+    TTempDir dir;
+    TBatchWorker worker({});
+    worker.Start(dir.Path("A.TXT"),
+                 [](const AnsiString& fileName, const TConversionMonitor&) { throw EFOpenError(fileName); });
+    bool started = false;
+    EXPECT_THROW(worker.Start(dir.Path("B.TXT"),
+                              [&](const AnsiString&, const TConversionMonitor&) { started = true; }),
+                 EFOpenError);
+    EXPECT_NO_THROW(worker.Finish());
+    EXPECT_FALSE(started);
+    EXPECT_EQ(worker.FileName(), dir.Path("A.TXT"));
+}
+
 struct TProgressCase
 {
     const char* Name;

@@ -60,7 +60,8 @@ public:
 
 } // namespace
 
-TBatchProgress::TBatchProgress(QWidget& window, int fileCount) : FMainWindow(window), FFileCount(fileCount)
+TBatchProgress::TBatchProgress(QWidget& window, int fileCount, unsigned short nameCodePage)
+    : FMainWindow(window), FFileCount(fileCount), FNameCodePage(nameCodePage)
 {
     FWorker.setMaxThreadCount(1);
     FClock.start();
@@ -110,7 +111,7 @@ void TBatchProgress::Run(const AnsiString& fileName, int number,
                          const std::function<void(const TConversionMonitor&)>& convert)
 {
     CheckCancel();
-    FFileName = DecodeFileName(fileName);
+    FFileName = DecodeFileName(fileName, FNameCodePage);
     FNumber = number;
     FDone = 0;
     // Shown until the worker's first report, which comes only after the first piece of the file.

@@ -26,8 +26,9 @@ class TBatchProgress : public QObject
     Q_OBJECT
 
 public:
-    // For a batch of `fileCount` files of `window`; the window takes no input until this is destroyed.
-    TBatchProgress(QWidget& window, int fileCount);
+    // For a batch of `fileCount` files of `window`, whose names that are not UTF-8 read in `nameCodePage`;
+    // the window takes no input until this is destroyed.
+    TBatchProgress(QWidget& window, int fileCount, unsigned short nameCodePage);
     ~TBatchProgress() override;
 
     // Raises EAbort once Cancel has been chosen; the batch asks before each file, ahead of its question.
@@ -56,6 +57,7 @@ private:
     QEventLoop* FLoop = nullptr; // while a file converts
     QSemaphore FFileEnded;       // released by the worker when it is done with a file
     const int FFileCount;
+    const unsigned short FNameCodePage;
     QString FFileName;
     int FNumber = 0;
     bool FBusy = false;

@@ -37,9 +37,9 @@ const char* const ForAllSubject = "these files";
 const char* const SuspectTextQuestion = "%1 %2. Convert it anyway?";
 
 void ConvertWithBatch(TConversionBatch& batch, const AnsiString& fileName, bool ansiToOem,
-                      const TConversionMonitor& monitor)
+                      const TCodePagePair& pair, const TConversionMonitor& monitor)
 {
-    batch.ConvertFile(fileName, ansiToOem, SystemCodePagePair(), monitor);
+    batch.ConvertFile(fileName, ansiToOem, pair, monitor);
 }
 
 // The local files among what is dragged, as bytes. A name that is not UTF-8 comes percent-encoded byte
@@ -61,11 +61,14 @@ std::vector<AnsiString> DroppedFiles(const QMimeData& data)
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* owner) : TForm(owner), FFileConverter(ConvertWithBatch)
+TFrmMain::TFrmMain(const TCodePagePair& pair, QWidget* owner)
+    : TForm(owner), FPair(pair), FFileConverter(ConvertWithBatch)
 {
     FrmMain = this;
     ReadForm(QStringLiteral("TFRMMAIN"));
-    const TCodePagePair& pair = SystemCodePagePair();
+    CbxDrives->SetNameCodePage(pair.Ansi);
+    LbxDirectories->SetNameCodePage(pair.Ansi);
+    LbxFiles->SetNameCodePage(pair.Ansi);
     const QString ansi = QString::fromStdString(AnsiCodePageName(pair));
     const QString oem = QString::fromStdString(OemCodePageName(pair));
     OptAnsiOem->SetHint(ansi + QStringLiteral(" to ") + oem);
@@ -195,7 +198,7 @@ void TFrmMain::BtnConvertClick(TObject*)
         return;
     const int count = LbxFiles->count();
     TConversionBatch batch;
-    TBatchProgress progress(*this, selected);
+    TBatchProgress progress(*this, selected, FPair.Ansi);
     int number = 0;
     try {
         for (int i = 0; i < count; ++i) {
@@ -209,7 +212,7 @@ void TFrmMain::BtnConvertClick(TObject*)
             if (!ConfirmConversion(fileName) || !ConfirmText(progress, fileName, number, ansiToOem))
                 continue;
             progress.Run(fileName, number, [&](const TConversionMonitor& monitor) {
-                FFileConverter(batch, fileName, ansiToOem, monitor);
+                FFileConverter(batch, fileName, ansiToOem, FPair, monitor);
             });
             // Converted content taken for the original would be converted again by the next press.
             LbxFiles->SetSelected(i, false);
@@ -226,12 +229,13 @@ bool TFrmMain::ConfirmText(TBatchProgress& progress, const AnsiString& fileName,
 {
     TTextVerdict verdict;
     progress.Run(fileName, number, [&](const TConversionMonitor& monitor) {
-        verdict = CheckText(fileName, ansiToOem, SystemCodePagePair(), monitor.Cancel);
+        verdict = CheckText(fileName, ansiToOem, FPair, monitor.Cancel);
     });
     if (!verdict.Suspect())
         return true;
-    const QString question = QString::fromLatin1(SuspectTextQuestion)
-                                 .arg(DecodeFileName(fileName), QString::fromStdString(verdict.Finding));
+    const QString question =
+        QString::fromLatin1(SuspectTextQuestion)
+            .arg(DecodeFileName(fileName, FPair.Ansi), QString::fromStdString(verdict.Finding));
     return Application().MessageBox(question, Application().Title(),
                                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
@@ -241,7 +245,7 @@ bool TFrmMain::ConfirmConversion(const AnsiString& fileName)
     if (OptNo->Checked())
         return true;
     const QString subject =
-        OptForAll->Checked() ? QString::fromLatin1(ForAllSubject) : DecodeFileName(fileName);
+        OptForAll->Checked() ? QString::fromLatin1(ForAllSubject) : DecodeFileName(fileName, FPair.Ansi);
     // One substitution pass: a "%" in the path is text.
     const QString question =
         QString::fromLatin1(ConversionQuestion)

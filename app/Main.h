@@ -29,17 +29,19 @@ class TFrmMain : public TForm
     Q_OBJECT
 
 public:
-    explicit TFrmMain(QWidget* owner = nullptr);
+    // Converts between the code pages of `pair` and shows names that are not UTF-8 in its ANSI one.
+    explicit TFrmMain(const TCodePagePair& pair, QWidget* owner = nullptr);
 
     // Opens the folder of the first path (the path itself when it is a folder) and selects the files
     // named there, as a click would; the command line and files dropped on the window come here. Names
     // that are not files of that folder are listed in one EInOutError after the others are selected.
     void OpenFiles(const std::vector<AnsiString>& paths);
 
-    // How a confirmed file is converted, on a worker thread. The batch's own conversion unless another is
-    // set (a test slows it down through this to watch the progress window).
-    using TFileConverter = std::function<void(TConversionBatch& batch, const AnsiString& fileName,
-                                              bool ansiToOem, const TConversionMonitor& monitor)>;
+    // How a confirmed file is converted, on a worker thread, with the window's pair. The batch's own
+    // conversion unless another is set (a test slows it down through this to watch the progress window).
+    using TFileConverter =
+        std::function<void(TConversionBatch& batch, const AnsiString& fileName, bool ansiToOem,
+                           const TCodePagePair& pair, const TConversionMonitor& monitor)>;
     void SetFileConverter(TFileConverter converter);
 
     // The controls, created and filled in by the form description.
@@ -89,6 +91,7 @@ private:
     // converted only when the user says so, whatever the confirmation policy.
     bool ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem);
 
+    const TCodePagePair& FPair;
     bool FNewBatch = false;
     bool FBatchAnswer = false;
     TFileConverter FFileConverter;

@@ -48,7 +48,7 @@ protected:
     std::string Converted(bool ansiToOem = true) const
     {
         const auto map = ansiToOem ? AnsiToOemStr : OemToAnsiStr;
-        return map(FirstLine, SystemCodePagePair()) + "\r\n" + map(LastLine, SystemCodePagePair()) + "\r\n";
+        return map(FirstLine, Pair()) + "\r\n" + map(LastLine, Pair()) + "\r\n";
     }
     QString PathOf(const char* name) const { return QString::fromStdString(Path(name)); }
 
@@ -374,30 +374,15 @@ std::string Sample(const char* name)
     return *ReadFileBytes(std::string(ZQV_SAMPLES_DIR) + "/" + name);
 }
 
-// Sets the code-page pair of the process for one test.
-class TPairInUse
-{
-public:
-    explicit TPairInUse(const char* pair) : FSaved(SystemCodePagePair())
-    {
-        SetSystemCodePagePair(ParseCodePagePair(pair));
-    }
-    ~TPairInUse() { SetSystemCodePagePair(FSaved); }
-    TPairInUse(const TPairInUse&) = delete;
-    TPairInUse& operator=(const TPairInUse&) = delete;
-
-private:
-    const TCodePagePair& FSaved;
-};
-
 class Guard : public BatchTest, public ::testing::WithParamInterface<TGuardCase>
 {
+protected:
+    const TCodePagePair& Pair() const override { return ParseCodePagePair("1252/437"); }
 };
 
 TEST_P(Guard, AsksBeforeConvertingAFileThatIsNotTextOfTheSourceCodePage)
 {
     const TGuardCase& row = GetParam();
-    const TPairInUse pair("1252/437");
     const std::string content = Sample(row.Sample);
     WriteFileBytes(Path("G.TXT"), content);
     Form().LbxFiles->Update();
@@ -481,11 +466,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+class RussianBatchTest : public BatchTest
+{
+protected:
+    const TCodePagePair& Pair() const override { return ParseCodePagePair("1251/866"); }
+};
+
 // Converting a file twice in the same direction would leave no copy of the original: the second press asks,
 // and No keeps the file and its backup as the first press left them.
-TEST_F(BatchTest, ASecondConversionInTheSameDirectionAsksFirst)
+TEST_F(RussianBatchTest, ASecondConversionInTheSameDirectionAsksFirst)
 {
-    const TPairInUse pair("1251/866");
     WriteFileBytes(Path("R.TXT"), Sample("ru-1251.txt"));
     Form().LbxFiles->Update();
     Form().OptNo->SetChecked(true);
@@ -505,6 +495,23 @@ TEST_F(BatchTest, ASecondConversionInTheSameDirectionAsksFirst)
                   " looks converted already: DOS 866 text, not Windows-1251. Convert it anyway?");
     EXPECT_EQ(ReadFileBytes(Path("R.TXT")), Sample("ru-866.txt"));
     EXPECT_EQ(ReadFileBytes(Path("R.~TX")), Sample("ru-1251.txt"));
+}
+
+// A name in the ANSI code page of the window's pair reads in it, in the list and in the question about it,
+// and the file converts by that pair.
+TEST_F(RussianBatchTest, ANameInTheAnsiCodePageReadsInItInTheListAndTheQuestion)
+{
+    const std::string privet = "\xcf\xf0\xe8\xe2\xe5\xf2.txt"; // in Windows-1251
+    const QString shown = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442.txt");
+    WriteFileBytes(Path(privet), Sample("ru-1251.txt"));
+    Form().LbxFiles->Update();
+    Form().OptForEach->SetChecked(true);
+    Select({shown});
+    TMessageBoxes boxes({QMessageBox::Yes});
+    Convert();
+    ASSERT_EQ(boxes.Questions().size(), 1);
+    EXPECT_EQ(boxes.Questions()[0].Text, Question(QString::fromStdString(FDir.Dir()) + "/" + shown));
+    EXPECT_EQ(ReadFileBytes(Path(privet)), Sample("ru-866.txt"));
 }
 
 // Waits on the converting thread until `done` holds, or a while at most, so that a fault cannot hang the
@@ -599,7 +606,7 @@ TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
     std::atomic<int> released{0};
     std::atomic<int> started{0};
     Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
+                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
         const int number = ++started;
         TConversionMonitor held = monitor;
         held.Progress = [&, number, report = monitor.Progress](std::int64_t done, std::int64_t total) {
@@ -607,7 +614,7 @@ TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
             if (done == total)
                 WaitFor([&] { return released >= number; });
         };
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), held);
+        batch.ConvertFile(name, ansiToOem, pair, held);
     });
     Select({"A.TXT", "B.TXT", "D.TXT"});
     const QString size = QString::number(Original.size());
@@ -645,10 +652,10 @@ TEST_F(ProgressTest, AFileNotYetReadShowsItsSize)
 {
     std::atomic<bool> seen{false};
     Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
+                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
         if (name == Path("B.TXT"))
             WaitFor([&] { return seen.load(); });
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+        batch.ConvertFile(name, ansiToOem, pair, monitor);
     });
     Select({"A.TXT", "B.TXT"});
     QString bytes;
@@ -681,10 +688,10 @@ TEST_F(ProgressTest, TheTimeAQuestionStaysOpenDoesNotCount)
 {
     Form().OptForEach->SetChecked(true);
     Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
+                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
         // Long enough for the progress window's clock to look at the file.
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+        batch.ConvertFile(name, ansiToOem, pair, monitor);
     });
     Select({"A.TXT", "B.TXT"});
     TShownWindows shown;
@@ -721,9 +728,9 @@ TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)
     } spy(painted);
     Form().Bevel->installEventFilter(&spy);
     Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
+                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
         WaitFor([&] { return seen.load(); });
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+        batch.ConvertFile(name, ansiToOem, pair, monitor);
     });
     Select({"B.TXT"});
     painted = false;
@@ -751,9 +758,9 @@ TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQue
 {
     Form().OptForEach->SetChecked(true);
     Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
+                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
         WaitFor([cancel = monitor.Cancel] { return cancel->load(); });
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair());
+        batch.ConvertFile(name, ansiToOem, pair);
     });
     Select({"A.TXT", "B.TXT"});
     TMessageBoxes boxes({QMessageBox::Yes, QMessageBox::Yes});
@@ -775,9 +782,9 @@ TEST_F(ProgressTest, EndingTheApplicationLoopStopsTheBatchAsCancelDoes)
 {
     std::atomic<bool> quitting{false};
     Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
+                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
         WaitFor([&] { return quitting.load(); });
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+        batch.ConvertFile(name, ansiToOem, pair, monitor);
     });
     Select({"A.TXT", "B.TXT", "C.TXT"});
     TMessageBoxes boxes;
@@ -824,14 +831,14 @@ TEST_P(Cancel, StopsTheBatchAndLeavesTheRestSelected)
     WriteFileBytes(Path("BIG.TXT"), large);
     Form().LbxFiles->Update();
     Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
+                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
         TConversionMonitor held = monitor;
         held.Progress = [report = monitor.Progress, cancel = monitor.Cancel](std::int64_t done,
                                                                              std::int64_t total) {
             report(done, total);
             WaitFor([cancel] { return cancel->load(); });
         };
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), name == Path("BIG.TXT") ? held : monitor);
+        batch.ConvertFile(name, ansiToOem, pair, name == Path("BIG.TXT") ? held : monitor);
     });
     Select({"A.TXT", "BIG.TXT", "C.TXT"});
     TMessageBoxes boxes;
@@ -885,6 +892,8 @@ std::vector<TreeCases::TTreeCase> WindowTreeCases()
 
 class TreeCaseInWindow : public BatchTest, public ::testing::WithParamInterface<TreeCases::TTreeCase>
 {
+protected:
+    const TCodePagePair& Pair() const override { return TreeCases::Pair(); }
 };
 
 // The names of the tree selected in the window's list and converted without questions: the message the
@@ -896,8 +905,6 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
     const TreeCases::TArranged arranged = c.Arrange(root);
     if (!arranged.SkipReason.empty())
         GTEST_SKIP() << arranged.SkipReason;
-    const TCodePagePair saved = SystemCodePagePair();
-    SetSystemCodePagePair(TreeCases::Pair());
     Form().OptNo->SetChecked(true);
     Form().LbxFiles->Update();
     QStringList names;
@@ -911,7 +918,6 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
         for (const TShownBox& box : boxes.Messages())
             messages.push_back(box.Text.toStdString());
     }
-    SetSystemCodePagePair(saved);
     EXPECT_EQ(messages, TreeCases::ExpectedMessages(c, root));
     TreeCases::ExpectEveryName(c, root);
 }

@@ -24,21 +24,34 @@ cd "$work"
 
 python3 - crlf.txt lf.txt small small-expected <<'PYTHON'
 import os, random, sys
-# Russian text in code page 1251: letters (Yo included), spaces, digits and punctuation.
-alphabet = bytes(range(0xC0, 0x100)) + b"\xA8\xB8" + b" " * 12 + b"0123456789.,;:-!?()\"'"
-translate = bytes(alphabet[i % len(alphabet)] for i in range(256))
-lengths = random.Random(1251)  # the same line lengths every run
+# Russian words in code page 1251, some capitalised or followed by punctuation, and numbers: text that the
+# encoding guard settles as the source code page, as it does ordinary files.
+words = ("привет мир текст файл строка кодировка документ программа данные система пользователь окно время "
+         "работа письмо отчёт таблица список адрес город улица дом номер день год вопрос ответ человек жизнь "
+         "дело рука слово место лицо друг глаз сторона голова образ деньги вода земля ещё уже очень только "
+         "если когда чтобы потому где здесь сейчас было будет может нужно сказал знать хороший новый "
+         "большой последний русский главный высокий каждый школа книга история").split()
+tokens = [w.encode("cp1251") for w in words]
+tokens += [w.capitalize().encode("cp1251") for w in words[::4]]
+tokens += [w.encode("cp1251") + p for w in words[::7] for p in (b",", b".", b";", b":", b"!", b"?")]
+tokens += [b"1990", b"2024", b"17", b"(" + "см.".encode("cp1251") + b")", b"-"]
+pick = random.Random(1251)  # the same text every run
+stream = b" ".join(pick.choices(tokens, k=16 * 1024 * 1024 // 6))
 def text(size):
-    """size bytes of CR LF lines of 20 to 120 bytes; the last two share what is left."""
-    chars = os.urandom(size).translate(translate)
-    lines, used, remaining = [], 0, size
+    """size bytes of CR LF lines of 20 to 120 bytes, cut from the word stream; the last two share what is
+    left."""
+    start = pick.randrange(len(stream) - 2 * size) if size < len(stream) // 4 else 0
+    lines, used, remaining = [], start, size
     def take(length):
         nonlocal used, remaining
-        lines.append(chars[used:used + length - 2] + b"\r\n")
+        at = used % len(stream)
+        chunk = stream[at:at + length - 2]
+        chunk += stream[:length - 2 - len(chunk)]
+        lines.append(chunk + b"\r\n")
         used += length - 2
         remaining -= length
     while remaining > 240:
-        take(lengths.randint(20, 120))
+        take(pick.randint(20, 120))
     first = remaining // 2
     take(first)
     take(remaining)
@@ -161,9 +174,7 @@ rm -f work.txt work.~tx iconv.txt copy.txt lf.txt
 mv expected.txt dos.txt
 iconv -f CP866 -t UTF-8 -o utf8.txt dos.txt
 sync
-# The generated text is letters in random order, not language: the encoding guard may take it for another
-# code page (uchardet has called it Thai), so it is forced; the guard's cost stays in the time.
-utf8_pair=("$converter" --code-pages UTF-8/866 --force)
+utf8_pair=("$converter" --code-pages UTF-8/866)
 for ((round = 0; round < runs; round++)); do
     rm -f work.txt work.~tx
     cp dos.txt work.txt
@@ -171,8 +182,7 @@ for ((round = 0; round < runs; round++)); do
     cmp -s work.txt utf8.txt || { echo "FAIL: the UTF-8 file differs from iconv's output" >&2; exit 1; }
     cmp -s work.~tx dos.txt || { echo "FAIL: the backup differs from the DOS file" >&2; exit 1; }
 
-    # The text is known to be UTF-8: the guard reads its sample all the same.
-    timed to_dos "${utf8_pair[@]}" --force --ansi-to-oem work.txt
+    timed to_dos "${utf8_pair[@]}" --ansi-to-oem work.txt
     cmp -s work.txt dos.txt || { echo "FAIL: the DOS file did not come back from UTF-8" >&2; exit 1; }
     cmp -s work.~tx utf8.txt || { echo "FAIL: the backup differs from the UTF-8 file" >&2; exit 1; }
 

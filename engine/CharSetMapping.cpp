@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -16,10 +18,9 @@ bool AsciiWord(const unsigned char* in)
 }
 
 // True when the eight bytes at `in`, the first of which begins a character, hold only whole characters of
-// one or two bytes of UTF-8 (the last one may end on the ninth byte); `starts` then has the top bit set of
-// each byte that begins a character. Bit operations on the eight bytes as one word, byte k in bits 8k to
-// 8k + 7, so that no byte is looked at by itself.
-bool ShortCharactersOnly(const unsigned char* in, std::uint64_t& starts)
+// one or two bytes of UTF-8 (the last one may end on the ninth byte). Bit operations on the eight bytes as
+// one word, byte k in bits 8k to 8k + 7, so that no byte is looked at by itself.
+bool ShortCharactersOnly(const unsigned char* in)
 {
     if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__)
         return false;
@@ -35,11 +36,8 @@ bool ShortCharactersOnly(const unsigned char* in, std::uint64_t& starts)
     const bool hasOverlong = ((overlong - Ones) & ~overlong & HighBits) != 0;
     // Every second byte follows a first one, whose own second byte may be the ninth.
     const std::uint64_t lastFirst = firstOfTwo >> 56;
-    if (firstOfMore != 0 || hasOverlong || second != firstOfTwo << 8 ||
-        (lastFirst != 0 && (in[8] & 0xC0) != 0x80))
-        return false;
-    starts = ~second & HighBits;
-    return true;
+    return firstOfMore == 0 && !hasOverlong && second == firstOfTwo << 8 &&
+           (lastFirst == 0 || (in[8] & 0xC0) == 0x80);
 }
 
 // The character of one byte, `lead`, or with `twoBytes` of two, `lead` and `next`. Masks rather than a
@@ -49,6 +47,35 @@ unsigned ShortCharacter(unsigned lead, unsigned next, bool twoBytes)
 {
     const unsigned mask = 0u - static_cast<unsigned>(twoBytes);
     return (lead & ~mask) | (((lead & 0x1F) << 6 | (next & 0x3F)) & mask);
+}
+
+// What the fast loop of Decode needs of a byte that stands in a run of characters of one or two bytes of
+// UTF-8, looked up by that byte and the next read as one little-endian word: the OEM byte of the character
+// it begins, a ShortFormStart flag when it begins one (it is not a second byte), and a ShortFormUnmapped
+// flag when the OEM code page lacks that character (as OemBytesOfCharacters gives it).
+constexpr std::uint16_t ShortFormStart = 0x100;
+constexpr std::uint16_t ShortFormUnmapped = 0x1000;
+
+const std::uint16_t* ShortForms(const std::uint16_t* oemBytes)
+{
+    static std::mutex lock;
+    static std::map<const std::uint16_t*, std::unique_ptr<std::uint16_t[]>> tables;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<std::uint16_t[]>& table = tables[oemBytes];
+    if (!table) {
+        table.reset(new std::uint16_t[0x10000]);
+        for (unsigned next = 0; next < 256; ++next)
+            for (unsigned lead = 0; lead < 256; ++lead) {
+                const std::uint16_t mapped = oemBytes[ShortCharacter(lead, next, lead >= 0x80)];
+                const bool second = (lead & 0xC0) == 0x80;
+                table[lead | next << 8] =
+                    second ? 0
+                           : static_cast<std::uint16_t>(
+                                 (mapped & 0xFF) | ShortFormStart |
+                                 ((mapped & UnmappedCharacter) != 0 ? ShortFormUnmapped : 0));
+            }
+    }
+    return table.get();
 }
 
 AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiToOem)
@@ -67,8 +94,10 @@ TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, bool c
                                                               : TKind::ToUtf8),
       FCountSubstituted(countSubstituted)
 {
-    if (FKind == TKind::FromUtf8)
+    if (FKind == TKind::FromUtf8) {
         FOemBytes = OemBytesOfCharacters(pair);
+        FShortForms = ShortForms(FOemBytes);
+    }
     if (FKind != TKind::ToUtf8)
         return;
     for (std::size_t byte = 0; byte < 256; ++byte) {
@@ -162,18 +191,25 @@ std::string_view TCharSetMapper::Finish(bool closeLastLine)
 std::size_t TCharSetMapper::Encode(const unsigned char* in, std::size_t length, unsigned char* out) const
 {
     unsigned char* const start = out;
-    std::size_t i = 0;
-    while (i < length) {
-        if (i + 8 <= length && AsciiWord(in + i)) {
-            std::memcpy(out, in + i, 8);
-            out += 8;
-            i += 8;
-            continue;
-        }
-        const TUtf8Form& form = FUtf8Forms[in[i++]];
+    const auto encode = [this, &out](unsigned char byte) {
+        const TUtf8Form& form = FUtf8Forms[byte];
         std::memcpy(out, &form, 4);
         out += form.Length;
+    };
+    // Eight bytes of ASCII are copied at once; eight with a letter among them are all looked up, as the
+    // letters of most languages seldom leave eight bytes in a row to ASCII.
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        if (AsciiWord(in + i)) {
+            std::memcpy(out, in + i, 8);
+            out += 8;
+            continue;
+        }
+        for (std::size_t k = 0; k < 8; ++k)
+            encode(in[i + k]);
     }
+    for (; i < length; ++i)
+        encode(in[i]);
     return static_cast<std::size_t>(out - start);
 }
 
@@ -204,21 +240,24 @@ std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, 
         FAtStart = false;
     // Locals, as the stores through `out` could otherwise change the members for all the compiler knows.
     const std::uint16_t* const oemBytes = FOemBytes;
+    const std::uint16_t* const shortForms = FShortForms;
     std::int64_t substituted = 0;
     while (i < length) {
         // Eight bytes of ASCII and two-byte characters (Latin, Greek, Cyrillic letters) at once.
-        std::uint64_t starts;
-        if (length - i > 8 && ShortCharactersOnly(in + i, starts)) {
+        if (length - i > 8 && ShortCharactersOnly(in + i)) {
             // Every byte is looked up, a second byte's lookup being overwritten by the next character's:
-            // no branch, and no position waits for the byte before it.
+            // no branch, and no position waits for the byte before it. The flags of the eight add up
+            // without carrying into each other: starts in the low four bits, unmapped ones above.
+            unsigned flags = 0;
             for (unsigned k = 0; k < 8; ++k) {
-                const unsigned byte = in[i + k];
-                const std::uint16_t mapped = oemBytes[ShortCharacter(byte, in[i + k + 1], byte >= 0x80)];
-                const unsigned start = static_cast<unsigned>(starts >> (8 * k + 7)) & 1;
+                std::uint16_t firstTwo;
+                std::memcpy(&firstTwo, in + i + k, 2);
+                const std::uint16_t mapped = shortForms[firstTwo];
                 *out = static_cast<unsigned char>(mapped);
-                out += start;
-                substituted += (mapped >> 8) & start;
+                out += (mapped >> 8) & 1;
+                flags += mapped >> 8;
             }
+            substituted += flags >> 4;
             i += 8 + (in[i + 7] >= 0xC2); // a character that begins on the eighth byte ends on the ninth
             continue;
         }

@@ -62,6 +62,7 @@ private:
     TKind FKind;
     bool FCountSubstituted;
     const std::uint16_t* FOemBytes = nullptr;
+    const std::uint16_t* FShortForms = nullptr;
     std::array<TUtf8Form, 256> FUtf8Forms{};
     // The start of a UTF-8 character that the last piece cut off.
     unsigned char FPending[4] = {};

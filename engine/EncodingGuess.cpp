@@ -11,12 +11,15 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <endian.h>
 #include <iconv.h>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
+#include <string_view>
 #include <vector>
 #include <wctype.h>
 
@@ -74,7 +77,7 @@ bool WellFormedUtf8(const std::vector<char>& text, bool cutShort)
 // UTF-16 or UTF-32 by a byte-order mark or, without one, by NUL bytes that stand only where the high bytes
 // of such units stand, beside high bytes of a few values (one script's block): "UTF-16LE", "UTF-32BE"...,
 // "" for neither.
-AnsiString WideEncoding(const std::vector<char>& head, std::int64_t fileSize)
+AnsiString WideEncoding(std::string_view head, std::int64_t fileSize)
 {
     const auto byte = [&head](std::size_t i) { return static_cast<unsigned char>(head[i]); };
     const std::size_t size = head.size();
@@ -142,66 +145,6 @@ AnsiString UpperCase(AnsiString text)
     return text;
 }
 
-// What each byte of a single-byte encoding reads as: byte b is the character Chars[b], 0 for none.
-using TCharTable = std::array<char32_t, 256>;
-
-// The table of the encoding that iconv knows as `name`; none for a name it does not know or an encoding of
-// more bytes per character, whose upper half is mostly lead bytes.
-std::optional<TCharTable> IconvTable(const AnsiString& name)
-{
-    static std::mutex lock;
-    static std::map<AnsiString, std::optional<TCharTable>> tables;
-    const std::lock_guard<std::mutex> guard(lock);
-    const auto known = tables.find(name);
-    if (known != tables.end())
-        return known->second;
-    std::optional<TCharTable> result;
-    const iconv_t converter = iconv_open("UTF-32LE", name.c_str());
-    if (converter != reinterpret_cast<iconv_t>(-1)) {
-        TCharTable table{};
-        int upperHalf = 0;
-        for (unsigned b = 0; b < 256; ++b) {
-            char in = static_cast<char>(b);
-            unsigned char out[8];
-            char* inPointer = &in;
-            auto* outPointer = reinterpret_cast<char*>(out);
-            std::size_t inLeft = 1;
-            std::size_t outLeft = sizeof out;
-            iconv(converter, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) !=
-                    static_cast<std::size_t>(-1) &&
-                outLeft == sizeof out - 4) {
-                table[b] = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-                upperHalf += b >= 0x80;
-            }
-        }
-        iconv_close(converter);
-        if (upperHalf >= 96)
-            result = table;
-    }
-    tables.emplace(name, result);
-    return result;
-}
-
-// The table of one side of a pair. iconv lacks a few DOS code pages (737, 720): their bytes then read as
-// the characters the pair's tables give them in the ANSI page, where that is exact.
-std::optional<TCharTable> CodePageTable(const TCodePagePair& pair, bool ansiSide)
-{
-    const unsigned codePage = ansiSide ? pair.Ansi : pair.Oem;
-    if (std::optional<TCharTable> table = IconvTable((ansiSide ? "CP" : "IBM") + std::to_string(codePage)))
-        return table;
-    if (ansiSide)
-        return std::nullopt;
-    const std::optional<TCharTable> ansi = IconvTable("CP" + std::to_string(pair.Ansi));
-    if (!ansi)
-        return std::nullopt;
-    TCharTable table{};
-    for (unsigned b = 0; b < 256; ++b)
-        if (!ByteSetContains(pair.OemToAnsiInexact, static_cast<unsigned char>(b)))
-            table[b] = (*ansi)[pair.OemToAnsi[b]];
-    return table;
-}
-
 // Letters and their case, whatever the process's locale.
 class TLetters
 {
@@ -249,52 +192,117 @@ TScript ScriptOf(char32_t c)
     return TScript::None;
 }
 
-// The script of most letters of an encoding's upper half.
-TScript ScriptOf(const TCharTable& table)
-{
-    std::map<TScript, int> counts;
-    for (unsigned b = 0x80; b < 256; ++b)
-        if (Letters().Letter(table[b]))
-            ++counts[ScriptOf(table[b])];
-    const auto most = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    return most == counts.end() ? TScript::None : most->first;
-}
+using TChars = std::array<char32_t, 256>;
 
-// How much of `text` reads as words in `table`: its bytes outside ASCII that read differently in `other`
-// and are letters of a word whose case is that of words (all small, or one capital first), or of a script
-// without case. Words all in capitals count for nothing: another code page's small letters often read so.
-std::size_t WordLetters(const std::vector<char>& text, const TCharTable& table, const TCharTable& other)
+enum TCharClass : std::uint8_t { IsLetter = 1, IsUpper = 2, IsLower = 4 };
+
+// What each byte of a single-byte encoding reads as, with the classes of those characters worked out once,
+// as the words of every file are read through them.
+struct TCharTable
+{
+    TChars Chars{};                          // byte b is the character Chars[b], 0 for none
+    std::array<std::uint8_t, 256> Classes{}; // TCharClass flags of Chars[b]
+    TScript Script = TScript::None;          // the script of most letters of the upper half
+};
+
+TCharTable ClassifiedTable(const TChars& chars)
 {
     const TLetters& letters = Letters();
-    std::size_t total = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!letters.Letter(table[static_cast<unsigned char>(text[i])])) {
-            ++i;
+    TCharTable table;
+    table.Chars = chars;
+    std::map<TScript, int> counts;
+    for (unsigned b = 0; b < 256; ++b) {
+        const char32_t c = chars[b];
+        if (!letters.Letter(c))
             continue;
-        }
-        const std::size_t start = i;
-        std::size_t uppers = 0, lowers = 0;
-        bool lowerThenUpper = false;
-        for (; i < text.size() && letters.Letter(table[static_cast<unsigned char>(text[i])]); ++i) {
-            const char32_t c = table[static_cast<unsigned char>(text[i])];
-            if (letters.Upper(c)) {
-                lowerThenUpper = lowerThenUpper || lowers > 0;
-                ++uppers;
-            } else if (letters.Lower(c)) {
-                ++lowers;
-            }
-        }
-        if (lowerThenUpper || (uppers > 1 && lowers > 0))
-            continue;
-        for (std::size_t k = start; k < i; ++k) {
-            const auto b = static_cast<unsigned char>(text[k]);
-            const bool capitalInitial = k == start && lowers > 0;
-            total += b >= 0x80 && table[b] != other[b] && (!letters.Upper(table[b]) || capitalInitial);
-        }
+        table.Classes[b] = static_cast<std::uint8_t>(IsLetter | (letters.Upper(c) ? IsUpper : 0) |
+                                                     (letters.Lower(c) ? IsLower : 0));
+        if (b >= 0x80)
+            ++counts[ScriptOf(c)];
     }
-    return total;
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    table.Script = most == counts.end() ? TScript::None : most->first;
+    return table;
+}
+
+// The table kept under `key`, made by `chars` the first time it is asked for; null where `chars` has none.
+template <typename TMakeChars> const TCharTable* CachedTable(const AnsiString& key, TMakeChars chars)
+{
+    static std::mutex lock;
+    static std::map<AnsiString, std::unique_ptr<const TCharTable>> tables;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto known = tables.find(key);
+    if (known != tables.end())
+        return known->second.get();
+    std::unique_ptr<const TCharTable> table;
+    if (const std::optional<TChars> made = chars())
+        table = std::make_unique<const TCharTable>(ClassifiedTable(*made));
+    return tables.emplace(key, std::move(table)).first->second.get();
+}
+
+// The characters of the encoding that iconv knows as `name`; none for a name it does not know or an
+// encoding of more bytes per character, whose upper half is mostly lead bytes.
+std::optional<TChars> IconvChars(const AnsiString& name)
+{
+    const iconv_t converter = iconv_open("UTF-32LE", name.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    // All bytes in one call, stepping over each that the encoding leaves undefined.
+    char bytes[256];
+    for (unsigned b = 0; b < 256; ++b)
+        bytes[b] = static_cast<char>(b);
+    TChars chars{};
+    int upperHalf = 0;
+    std::size_t next = 0;
+    while (next < 256) {
+        char* in = bytes + next;
+        std::size_t inLeft = 256 - next;
+        std::array<char32_t, 256> out{};
+        auto* outPointer = reinterpret_cast<char*>(out.data());
+        std::size_t outLeft = sizeof out;
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        const bool stopped =
+            iconv(converter, &in, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1);
+        const auto done = static_cast<std::size_t>(in - (bytes + next));
+        if ((sizeof out - outLeft) != done * 4) // an encoding of more bytes per character
+            break;
+        for (std::size_t k = 0; k < done; ++k) {
+            chars[next + k] = le32toh(out[k]);
+            upperHalf += next + k >= 0x80;
+        }
+        next += done + (stopped ? 1 : 0);
+        if (!stopped)
+            break;
+    }
+    iconv_close(converter);
+    return upperHalf >= 96 ? std::optional<TChars>(chars) : std::nullopt;
+}
+
+const TCharTable* IconvTable(const AnsiString& name)
+{
+    return CachedTable(name, [&name] { return IconvChars(name); });
+}
+
+// The table of one side of a pair. iconv lacks a few DOS code pages (737, 720): their bytes then read as
+// the characters the pair's tables give them in the ANSI page, where that is exact.
+const TCharTable* CodePageTable(const TCodePagePair& pair, bool ansiSide)
+{
+    const unsigned codePage = ansiSide ? pair.Ansi : pair.Oem;
+    if (const TCharTable* table = IconvTable((ansiSide ? "CP" : "IBM") + std::to_string(codePage)))
+        return table;
+    if (ansiSide)
+        return nullptr;
+    const TCharTable* ansi = IconvTable("CP" + std::to_string(pair.Ansi));
+    if (ansi == nullptr)
+        return nullptr;
+    return CachedTable("OEM of " + std::to_string(pair.Ansi) + "/" + std::to_string(pair.Oem), [&] {
+        TChars chars{};
+        for (unsigned b = 0; b < 256; ++b)
+            if (!ByteSetContains(pair.OemToAnsiInexact, static_cast<unsigned char>(b)))
+                chars[b] = ansi->Chars[pair.OemToAnsi[b]];
+        return std::optional<TChars>(chars);
+    });
 }
 
 // The share of the bytes outside ASCII that stand in a word with ASCII letters, as accents of Latin
@@ -323,33 +331,176 @@ double AccentShare(const std::vector<char>& text)
     return high == 0 ? 0.0 : static_cast<double>(inLatinWords) / static_cast<double>(high);
 }
 
+// Reads `text` as words in `table`, calling `visit(byte, inWord)` for each byte outside ASCII in turn until
+// it returns false. `inWord` is true for a letter of a word whose case is that of words (all small, or one
+// capital first), or of a script without case. Words all in capitals count for nothing: another code page's
+// small letters often read so.
+template <typename TVisit>
+void ReadWords(const std::vector<char>& text, const TCharTable& table, TVisit visit)
+{
+    const auto byteAt = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const auto classOf = [&](std::size_t k) { return table.Classes[byteAt(k)]; };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!(classOf(i) & IsLetter)) {
+            if (byteAt(i) >= 0x80 && !visit(byteAt(i), false))
+                return;
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        std::size_t uppers = 0, lowers = 0;
+        bool lowerThenUpper = false;
+        for (; i < text.size() && (classOf(i) & IsLetter); ++i) {
+            if (classOf(i) & IsUpper) {
+                lowerThenUpper = lowerThenUpper || lowers > 0;
+                ++uppers;
+            } else if (classOf(i) & IsLower) {
+                ++lowers;
+            }
+        }
+        const bool wordCase = !lowerThenUpper && !(uppers > 1 && lowers > 0);
+        for (std::size_t k = start; k < i; ++k) {
+            const bool capitalInitial = k == start && lowers > 0;
+            if (byteAt(k) >= 0x80 &&
+                !visit(byteAt(k), wordCase && (!(classOf(k) & IsUpper) || capitalInitial)))
+                return;
+        }
+    }
+}
+
+// How a text reads in the conversion's source code page, counted per byte value: the text's words are read
+// once, however many encodings it is held against.
+struct TSourceReading
+{
+    const TCharTable& Table;
+    bool Accents;                             // AccentShare of the text is at least one half
+    std::array<std::size_t, 256> Bytes{};     // how often each byte value stands in the text
+    std::array<std::size_t, 256> WordBytes{}; // how often it stands as a letter of a word
+
+    TSourceReading(const std::vector<char>& text, const TCharTable& table)
+        : Table(table), Accents(AccentShare(text) >= 0.5)
+    {
+        ReadWords(text, table, [this](unsigned char b, bool inWord) {
+            ++Bytes[b];
+            WordBytes[b] += inWord;
+            return true;
+        });
+    }
+
+    // Of the bytes outside ASCII that read differently in `other`, how many the text has (`counts` Bytes)
+    // or how many of them read as letters of words in the source (`counts` WordBytes).
+    std::size_t Differing(const std::array<std::size_t, 256>& counts, const TCharTable& other) const
+    {
+        std::size_t total = 0;
+        for (unsigned b = 0x80; b < 256; ++b)
+            total += Table.Chars[b] != other.Chars[b] ? counts[b] : 0;
+        return total;
+    }
+};
+
+// Whether at least `needed` of the bytes outside ASCII that read differently in `source` read as letters of
+// words in `table`. Stops as soon as the answer is sure, which for the wrong table is within a few words.
+bool ReadsAsWords(const std::vector<char>& text, const TCharTable& table, const TSourceReading& source,
+                  std::size_t needed)
+{
+    std::size_t left = source.Differing(source.Bytes, table);
+    std::size_t found = 0;
+    ReadWords(text, table, [&](unsigned char b, bool inWord) {
+        if (table.Chars[b] == source.Table.Chars[b])
+            return true;
+        found += inWord;
+        --left;
+        return found < needed && found + left >= needed;
+    });
+    return found >= needed;
+}
+
 // Whether the detector's answer `guessed` is to be believed over the conversion's source code page: the
 // text reads as words of the guessed encoding's script at least as well as in the source's. Within one
 // script it must read better; across Latin script and another, the text's high bytes must also stand where
 // that script's letters would (inside Latin words, or in words of their own). The detector often takes text
 // of one Latin code page for another (DOS 850 for DOS 852, ISO-8859-2 for 1250 and back): between two Latin
 // code pages its answer counts only for the two code pages of a pair (`pairOfLatin`), which it tells apart.
-bool BelievedOverSource(const std::vector<char>& text, const TCharTable& source, const TCharTable& guessed,
-                        bool pairOfLatin)
+bool BelievedOverSource(const std::vector<char>& text, const TSourceReading& source,
+                        const TCharTable& guessed, bool pairOfLatin)
 {
-    if (!Letters().Known())
-        return false;
-    const TScript sourceScript = ScriptOf(source);
-    const TScript guessedScript = ScriptOf(guessed);
+    const TScript sourceScript = source.Table.Script;
+    const TScript guessedScript = guessed.Script;
     if (sourceScript == TScript::None || guessedScript == TScript::None)
         return false;
-    const std::size_t asGuessed = WordLetters(text, guessed, source);
-    const std::size_t asSource = WordLetters(text, source, guessed);
-    if (sourceScript == guessedScript)
-        return (sourceScript != TScript::Latin || pairOfLatin) && asGuessed > asSource;
-    if (sourceScript == TScript::Latin || guessedScript == TScript::Latin) {
-        const bool accents = AccentShare(text) >= 0.5;
-        if (accents != (guessedScript == TScript::Latin))
-            return false;
-        return asGuessed > 0 && asGuessed >= asSource;
+    if (sourceScript == guessedScript && sourceScript == TScript::Latin && !pairOfLatin)
+        return false;
+    const bool acrossLatin =
+        sourceScript != guessedScript && (sourceScript == TScript::Latin || guessedScript == TScript::Latin);
+    if (acrossLatin && source.Accents != (guessedScript == TScript::Latin))
+        return false;
+    const std::size_t asSource = source.Differing(source.WordBytes, guessed);
+    // Across Latin script a tie is enough; within a script, or between two scripts other than Latin, where a
+    // short text ("день день") reads as words in both, a tie keeps the source.
+    return ReadsAsWords(text, guessed, source,
+                        acrossLatin ? std::max<std::size_t>(asSource, 1) : asSource + 1);
+}
+
+// The single-byte encodings that the detector names, and a few it may learn to; the others it names, of
+// more bytes per character, have no table and are never believed over the source.
+constexpr const char* DetectableEncodings[] = {"ISO-8859-1",   "ISO-8859-2",   "ISO-8859-3",
+                                               "ISO-8859-4",   "ISO-8859-5",   "ISO-8859-6",
+                                               "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-9",
+                                               "ISO-8859-10",  "ISO-8859-11",  "ISO-8859-13",
+                                               "ISO-8859-14",  "ISO-8859-15",  "ISO-8859-16",
+                                               "WINDOWS-1250", "WINDOWS-1251", "WINDOWS-1252",
+                                               "WINDOWS-1253", "WINDOWS-1254", "WINDOWS-1255",
+                                               "WINDOWS-1256", "WINDOWS-1257", "WINDOWS-1258",
+                                               "KOI8-R",       "KOI8-U",       "IBM852",
+                                               "IBM855",       "IBM862",       "IBM865",
+                                               "IBM866",       "CP737",        "MAC-CENTRALEUROPE",
+                                               "MAC-CYRILLIC", "TIS-620",      "VISCII"};
+
+// An encoding that the detector might name instead of the source code page, and whether it is the target.
+struct TRival
+{
+    const TCharTable* Table;
+    bool Target;
+};
+
+// The tables of DetectableEncodings for a conversion in direction `ansiToOem` of `pair`, worked out once.
+const std::vector<TRival>& Rivals(const TCodePagePair& pair, bool ansiToOem)
+{
+    static std::mutex lock;
+    static std::map<std::pair<const TCodePagePair*, bool>, std::vector<TRival>> rivals;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto [known, added] = rivals.try_emplace({&pair, ansiToOem});
+    if (!added)
+        return known->second;
+    const unsigned sourcePage = ansiToOem ? pair.Ansi : pair.Oem;
+    const unsigned targetPage = ansiToOem ? pair.Oem : pair.Ansi;
+    for (const char* name : DetectableEncodings) {
+        const unsigned codePage = CodePageOfName(name);
+        if (codePage != 0 && codePage == sourcePage)
+            continue;
+        const bool target = codePage != 0 && codePage == targetPage;
+        if (const TCharTable* table = target ? CodePageTable(pair, !ansiToOem) : IconvTable(name))
+            known->second.push_back({table, target});
     }
-    // Two other scripts: a short text ("день день") reads as words in both, and a tie keeps the source.
-    return asGuessed > asSource;
+    return known->second;
+}
+
+// Whether `text` is taken for the source code page without asking the detector, which costs a hundred
+// times more: most of its bytes outside ASCII read as words of the source, and no encoding the detector
+// might name would be believed over it, so its answer could change nothing.
+bool SettledAsSource(const std::vector<char>& text, const TSourceReading& source, const TCodePagePair& pair,
+                     bool ansiToOem)
+{
+    const auto sum = [](const std::array<std::size_t, 256>& counts) {
+        return std::accumulate(counts.begin() + 0x80, counts.end(), std::size_t{0});
+    };
+    if (sum(source.WordBytes) * 5 < sum(source.Bytes) * 4)
+        return false;
+    for (const TRival& rival : Rivals(pair, ansiToOem))
+        if (BelievedOverSource(text, source, *rival.Table, rival.Target))
+            return false;
+    return true;
 }
 
 // The pair that has `codePage`, preferring one whose two code pages the detector tells apart.
@@ -393,14 +544,16 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
 {
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
     file.RequireRegularFile();
-    std::vector<char> sample(SampleSize);
+    const std::int64_t fileSize = file.Size();
+    // A byte more than a small file holds tells its end, without clearing a whole sample's room.
+    std::vector<char> sample(static_cast<std::size_t>(std::min<std::int64_t>(SampleSize, fileSize + 1)));
     std::size_t count = file.Read(sample.data(), sample.size());
     TEncodingGuess guess;
 
     // The start of the file tells wide characters and binary data, whatever comes after it.
     const auto end = [&sample, &count] { return sample.begin() + static_cast<std::ptrdiff_t>(count); };
     const auto holdsNul = [&] { return std::find(sample.begin(), end(), '\0') != end(); };
-    const AnsiString wide = WideEncoding(std::vector<char>(sample.begin(), end()), file.Size());
+    const AnsiString wide = WideEncoding(std::string_view(sample.data(), count), fileSize);
     if (!wide.empty()) {
         guess.Kind = TEncodingKind::Utf16;
         guess.Name = wide;
@@ -449,6 +602,18 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
         return guess;
     }
 
+    const unsigned source = ansiToOem ? pair.Ansi : pair.Oem;
+    const unsigned target = ansiToOem ? pair.Oem : pair.Ansi;
+    const TCharTable* sourceTable = CodePageTable(pair, ansiToOem);
+    std::optional<TSourceReading> reading;
+    if (sourceTable != nullptr)
+        reading.emplace(sample, *sourceTable);
+    if (!utf8Source && reading && SettledAsSource(sample, *reading, pair, ansiToOem)) {
+        guess.Kind = TEncodingKind::Source;
+        guess.Name = CodePageName(pair, ansiToOem);
+        return guess;
+    }
+
     const std::unique_ptr<struct uchardet, decltype(&uchardet_delete)> detector(uchardet_new(),
                                                                                 uchardet_delete);
     uchardet_handle_data(detector.get(), sample.data(), sample.size());
@@ -456,8 +621,6 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
     const AnsiString name = UpperCase(uchardet_get_charset(detector.get()));
     guess.Name = name.empty() ? AnsiString("unknown") : name;
 
-    const unsigned source = ansiToOem ? pair.Ansi : pair.Oem;
-    const unsigned target = ansiToOem ? pair.Oem : pair.Ansi;
     const unsigned codePage = CodePageOfName(name);
     if (codePage != 0 && codePage == source) {
         guess.Kind = TEncodingKind::Source;
@@ -466,13 +629,12 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
     }
     if (codePage != 0 && codePage == target)
         guess.Name = CodePageName(pair, !ansiToOem);
-    const std::optional<TCharTable> sourceTable = CodePageTable(pair, ansiToOem);
-    const std::optional<TCharTable> guessedTable = codePage == target ? CodePageTable(pair, !ansiToOem)
-                                                   : name.empty()     ? std::nullopt
-                                                                      : IconvTable(name);
+    const TCharTable* guessedTable = codePage == target ? CodePageTable(pair, !ansiToOem)
+                                     : name.empty()     ? nullptr
+                                                        : IconvTable(name);
     const bool believed =
-        utf8Source || (sourceTable && guessedTable &&
-                       BelievedOverSource(sample, *sourceTable, *guessedTable, codePage == target));
+        utf8Source || (reading && guessedTable != nullptr &&
+                       BelievedOverSource(sample, *reading, *guessedTable, codePage == target));
     if (codePage != 0 && codePage == target) {
         if (believed && (utf8Source || Recognised(source)))
             guess.Kind = TEncodingKind::Target;

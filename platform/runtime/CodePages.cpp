@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -176,9 +179,9 @@ bool ParseCodePage(const AnsiString& text, unsigned short& codePage, bool ansiSi
 
 // Eight bytes are looked up before any is stored: a store into the string being mapped would otherwise
 // hold up the next load.
-void MapBytes(const TCodePageTable& table, const char* source, char* destination, std::size_t length)
+void MapBytesOneByOne(const TCodePageTable& table, const unsigned char* in, char* destination,
+                      std::size_t length)
 {
-    const auto* in = reinterpret_cast<const unsigned char*>(source);
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         unsigned char mapped[8];
@@ -188,6 +191,53 @@ void MapBytes(const TCodePageTable& table, const char* source, char* destination
     }
     for (; i < length; ++i)
         destination[i] = static_cast<char>(table[in[i]]);
+}
+
+bool KeepsAscii(const TCodePageTable& table)
+{
+    for (unsigned b = 0; b < 0x80; ++b)
+        if (table[b] != b)
+            return false;
+    return true;
+}
+
+#if defined(__x86_64__)
+// 32 bytes at a time where the table keeps ASCII as it is: each row of 16 entries of the upper half is
+// looked up by the low four bits of every byte at once, and kept for the bytes whose high four bits name
+// that row. Some three times faster than one byte at a time, which is most of a large file's conversion.
+__attribute__((target("avx2"))) void MapBytesAvx2(const TCodePageTable& table, const unsigned char* in,
+                                                  char* destination, std::size_t length)
+{
+    __m256i rows[8];
+    for (int row = 0; row < 8; ++row)
+        rows[row] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data() + 0x80 + 16 * row)));
+    const __m256i lowBits = _mm256_set1_epi8(0x0F);
+    std::size_t i = 0;
+    for (; i + 32 <= length; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i low = _mm256_and_si256(bytes, lowBits);
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowBits);
+        __m256i mapped = bytes;
+        for (int row = 0; row < 8; ++row) {
+            const __m256i inRow = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(8 + row)));
+            mapped = _mm256_blendv_epi8(mapped, _mm256_shuffle_epi8(rows[row], low), inRow);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), mapped);
+    }
+    MapBytesOneByOne(table, in + i, destination + i, length - i);
+}
+#endif
+
+void MapBytes(const TCodePageTable& table, const char* source, char* destination, std::size_t length)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(source);
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && length >= 32 && KeepsAscii(table))
+        return MapBytesAvx2(table, in, destination, length);
+#endif
+    MapBytesOneByOne(table, in, destination, length);
 }
 
 void RequireBytePair(const TCodePagePair& pair)

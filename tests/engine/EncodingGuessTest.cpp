@@ -51,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Windows-1252"},
         // DOS 437 and 850 text reads as Latin-1 to the detector, so a Latin-1 guess cannot tell that the file
         // is in the target already: neither the one file nor the other is refused.
-        TGuessCase{"GermanOemReadsAsAnsi", "de-437.txt", "1252/437", false, TEncodingKind::Other,
-                   "Windows-1252"},
+        TGuessCase{"GermanOemAsSource", "de-437.txt", "1252/437", false, TEncodingKind::Source, "DOS 437"},
         TGuessCase{"GermanAnsiAsUndecidedTarget", "de-1252.txt", "1252/850", false, TEncodingKind::Other,
                    "Windows-1252"},
         TGuessCase{"OtherPair", "ru-1251.txt", "1252/437", true, TEncodingKind::OtherPair, "Windows-1251"}),
@@ -181,6 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "", ""},
         // Two words ("день день") read as Greek as well as Russian: a tie keeps the source code page.
         TVerdictCase{"TwoShortWords", "\xE4\xE5\xED\xFC \xE4\xE5\xED\xFC\r\n", &Pair("1251/866"), true,
+                     TEncodingKind::Source, "", ""},
+        // Quotation marks are no letters, so the detector is asked; it says Greek, which reads no better.
+        TVerdictCase{"TwoQuotedWords", "\xAB\xE4\xE5\xED\xFC\xBB \xE4\xE5\xED\xFC\r\n", &Pair("1251/866"), true,
                      TEncodingKind::Other, "", ""},
         TVerdictCase{"Ascii", Sample("ascii.txt"), &Pair("1251/866"), true, TEncodingKind::Ascii, "", ""},
         TVerdictCase{"ConvertedAlready", Sample("ru-866.txt"), &Pair("1251/866"), true, TEncodingKind::Target,

@@ -448,4 +448,40 @@ TEST(CodePageMappingTest, EveryByteIsMappedNulIncludedAndInPlace)
     }
 }
 
+// Long runs are mapped many bytes at a time: every byte value, at every offset from the start of a run and
+// in every length of tail, must come out as the table gives it, into another buffer or in place.
+TEST(CodePageMappingTest, RunsOfEveryLengthMapAsTheTableSays)
+{
+    std::string text;
+    for (int round = 0; round < 3; ++round)
+        for (unsigned b = 0; b < 256; ++b)
+            text += static_cast<char>((b * 167 + round * 61) % 256);
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (IsUtf8(pair))
+            continue;
+        for (const bool ansiToOem : {true, false}) {
+            const TCodePageTable& table = ansiToOem ? pair.AnsiToOem : pair.OemToAnsi;
+            for (std::size_t start = 0; start < 40; start += 13)
+                for (std::size_t length = 0; length + start <= text.size(); length += length < 80 ? 1 : 97) {
+                    const std::string run = text.substr(start, length);
+                    std::string expected = run;
+                    for (char& c : expected)
+                        c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+                    std::string mapped(length, 'x');
+                    std::string inPlace = run;
+                    if (ansiToOem) {
+                        CharToOemBuff(run.data(), mapped.data(), length, pair);
+                        CharToOemBuff(inPlace.data(), inPlace.data(), length, pair);
+                    } else {
+                        OemToCharBuff(run.data(), mapped.data(), length, pair);
+                        OemToCharBuff(inPlace.data(), inPlace.data(), length, pair);
+                    }
+                    ASSERT_EQ(mapped, expected)
+                        << pair.Ansi << "/" << pair.Oem << " from " << start << ", " << length << " bytes";
+                    ASSERT_EQ(inPlace, expected) << pair.Ansi << "/" << pair.Oem << " in place";
+                }
+        }
+    }
+}
+
 } // namespace

@@ -22,12 +22,6 @@
 
 namespace {
 
-struct TUnit
-{
-    const char* Name;
-    void (*Initialize)();
-};
-
 void InitializeForms()
 {
     // Every window of the program shows the main icon, in every size shipped; the About window's picture
@@ -39,36 +33,18 @@ void InitializeForms()
     RegisterStringConstant(QStringLiteral("MainIcon"), MainIconResourcePath());
 }
 
-// The units that do work at start, in the order they initialise. The line stream and mapping, About and
-// Main come between them too, with nothing to do.
-const TUnit Units[] = {
-    {"Forms", InitializeForms},
-    {"StdCtrls", RegisterClasses<TLabel, TEdit, TGroupBox, TRadioButton>},
-    {"ExtCtrls", RegisterClasses<TBevel, TImage>},
-    {"FileCtrl", RegisterClasses<TDriveComboBox, TDirectoryListBox, TFileListBox, TFilterComboBox>},
-    {"CorelButton", RegisterClass<TCorelButton>},
-    {"ZQVCtrls", RegisterClass<TZQVLabel>},
-    {"ZQVCursors", RegisterZQVCursors},
-    {"ZQVUrl", RegisterClass<TZQVUrlLabel>},
-};
-
-QStringList& Initialized()
-{
-    static QStringList names;
-    return names;
-}
-
 } // namespace
 
 void InitializeUnits()
 {
-    for (const TUnit& unit : Units) {
-        unit.Initialize();
-        Initialized() << QLatin1String(unit.Name);
-    }
-}
-
-QStringList InitializedUnits()
-{
-    return Initialized();
+    // The units that do work at start, in the order they initialise; the line stream and mapping, About
+    // and Main come between them too, with nothing to do.
+    InitializeForms();                                                                   // Forms
+    RegisterClasses<TLabel, TEdit, TGroupBox, TRadioButton>();                           // StdCtrls
+    RegisterClasses<TBevel, TImage>();                                                   // ExtCtrls
+    RegisterClasses<TDriveComboBox, TDirectoryListBox, TFileListBox, TFilterComboBox>(); // FileCtrl
+    RegisterClass<TCorelButton>();                                                       // CorelButton
+    RegisterClass<TZQVLabel>();                                                          // ZQVCtrls
+    RegisterZQVCursors();                                                                // ZQVCursors
+    RegisterClass<TZQVUrlLabel>();                                                       // ZQVUrl
 }

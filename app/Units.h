@@ -1,8 +1,6 @@
 #pragma once
 // What the program's units set up before any window exists.
 
-#include <QStringList>
-
 // Initialises the units in their fixed order: the platform's (the application's main icon, the classes of
 // the standard and file-system controls), then the program's own that have work to do: the flat button,
 // the 3-D label, the hand cursors, the hyperlink label. They make the classes of the form descriptions
@@ -10,6 +8,3 @@
 // constants the descriptions use. Called once, after the application object exists and before the first
 // form is created.
 void InitializeUnits();
-
-// The names of the units initialised, in the order they were ("Forms", ..., "ZQVUrl").
-QStringList InitializedUnits();

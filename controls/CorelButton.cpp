@@ -4,7 +4,6 @@
 #include "platform/gui/Mouse.h"
 
 #include <QPainter>
-#include <QScopeGuard>
 
 namespace {
 
@@ -100,8 +99,7 @@ void TCorelButton::DrawCaption(TRect r, TColor color, TPoint shift)
 
 void TCorelButton::DrawItem(QPainter& painter, const TButtonDrawState& state)
 {
-    FCanvas.SetHandle(&painter);
-    const auto detach = qScopeGuard([this] { FCanvas.SetHandle(nullptr); });
+    const TBorrowedPainter borrowed(FCanvas, painter);
 
     TRect r = ClientRect();
     FHot = PointerInside();

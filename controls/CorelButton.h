@@ -50,16 +50,13 @@ protected:
     // the control is disabled too.
     void DrawItem(QPainter& painter, const TButtonDrawState& state);
 
-    // Has a painter only while DrawItem runs.
-    const TCanvas& Canvas() const { return FCanvas; }
-
 private:
     bool PointerInside() const;
     void DrawTopLeft(const TRect& r, TColor color);
     void DrawBottomRight(const TRect& r, TColor color);
     void DrawCaption(TRect r, TColor color, TPoint shift);
 
-    TCanvas FCanvas;
+    TCanvas FCanvas; // has a painter only while DrawItem runs
     bool FDefaultStyle = false;
     bool FHot = false;
 };

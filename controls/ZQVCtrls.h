@@ -106,7 +106,7 @@ public:
     void SetOnMouseLeave(const TNotifyEvent& handler) { FOnMouseLeave = handler; }
 
     // Whether a form description holds the effect properties: only a custom label's need storing, the
-    // others follow from LabelStyle.
+    // others follow from LabelStyle. Published for writers of descriptions; this program only reads them.
     Q_INVOKABLE bool IsEffectStored() const { return FLabelStyle == lsCustom; }
 
     // Draws the shadow copies, the highlight copy and the text into rect, or with DT_CALCRECT leaves

@@ -92,3 +92,17 @@ private:
     std::unique_ptr<TFont> FFont;
     TPoint FPenPos;
 };
+
+// Lends a canvas the painter of one paint for as long as it lives and takes it back on every path, also
+// when an exception passes, so that the canvas never keeps the painter of a finished paint.
+class TBorrowedPainter
+{
+public:
+    TBorrowedPainter(TCanvas& canvas, QPainter& painter) : FCanvas(canvas) { FCanvas.SetHandle(&painter); }
+    ~TBorrowedPainter() { FCanvas.SetHandle(nullptr); }
+    TBorrowedPainter(const TBorrowedPainter&) = delete;
+    TBorrowedPainter& operator=(const TBorrowedPainter&) = delete;
+
+private:
+    TCanvas& FCanvas;
+};

@@ -38,6 +38,44 @@ void FollowAnchors(int& position, int& extent, bool nearEdge, bool farEdge, int 
                    extent / 2;
 }
 
+// How the client area gives room to the controls aligned to one of its sides, in the order the sides
+// take their turns; the client control gets what is left.
+struct TAlignSide
+{
+    TAlign Align;
+    // The distance of a control's bounds from the side, by which controls aligned to it keep their order.
+    int (*Order)(const QRect& bounds);
+    // The bounds a control of that size takes from the client area, which shrinks by them.
+    QRect (*Take)(TRect& client, const QSize& size);
+};
+
+const TAlignSide AlignSides[] = {
+    {alTop, [](const QRect& bounds) { return bounds.y(); },
+     [](TRect& client, const QSize& size) {
+         const QRect taken(client.Left, client.Top, client.Width(), size.height());
+         client.Top += size.height();
+         return taken;
+     }},
+    {alBottom, [](const QRect& bounds) { return -(bounds.y() + bounds.height()); },
+     [](TRect& client, const QSize& size) {
+         client.Bottom -= size.height();
+         return QRect(client.Left, client.Bottom, client.Width(), size.height());
+     }},
+    {alLeft, [](const QRect& bounds) { return bounds.x(); },
+     [](TRect& client, const QSize& size) {
+         const QRect taken(client.Left, client.Top, size.width(), client.Height());
+         client.Left += size.width();
+         return taken;
+     }},
+    {alRight, [](const QRect& bounds) { return -(bounds.x() + bounds.width()); },
+     [](TRect& client, const QSize& size) {
+         client.Right -= size.width();
+         return QRect(client.Right, client.Top, size.width(), client.Height());
+     }},
+    {alClient, [](const QRect& bounds) { return bounds.y(); },
+     [](TRect& client, const QSize&) { return client.ToQRect(); }},
+};
+
 } // namespace
 
 TControl::TControl(QWidget& widget)
@@ -212,50 +250,17 @@ void TControl::RequestAlign()
 void TControl::AlignControls()
 {
     TRect client = ClientRect();
-    for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+    for (const TAlignSide& side : AlignSides) {
         std::vector<TControl*> aligned;
         ForEachChild([&](TControl& child) {
-            if (child.FAlign == align && child.FWidget.isVisibleTo(&FWidget))
+            if (child.FAlign == side.Align && child.FWidget.isVisibleTo(&FWidget))
                 aligned.push_back(&child);
         });
-        // Controls aligned to the same side keep their order along it.
-        const auto key = [align](const TControl* c) {
-            switch (align) {
-            case alBottom:
-                return -(c->Top() + c->Height());
-            case alLeft:
-                return c->Left();
-            case alRight:
-                return -(c->Left() + c->Width());
-            default:
-                return c->Top();
-            }
-        };
-        std::stable_sort(aligned.begin(), aligned.end(),
-                         [&](const TControl* a, const TControl* b) { return key(a) < key(b); });
+        std::stable_sort(aligned.begin(), aligned.end(), [&side](const TControl* a, const TControl* b) {
+            return side.Order(a->FWidget.geometry()) < side.Order(b->FWidget.geometry());
+        });
         for (TControl* child : aligned) {
-            QWidget& w = child->FWidget;
-            switch (align) {
-            case alTop:
-                w.setGeometry(client.Left, client.Top, client.Width(), w.height());
-                client.Top += w.height();
-                break;
-            case alBottom:
-                w.setGeometry(client.Left, client.Bottom - w.height(), client.Width(), w.height());
-                client.Bottom -= w.height();
-                break;
-            case alLeft:
-                w.setGeometry(client.Left, client.Top, w.width(), client.Height());
-                client.Left += w.width();
-                break;
-            case alRight:
-                w.setGeometry(client.Right - w.width(), client.Top, w.width(), client.Height());
-                client.Right -= w.width();
-                break;
-            default:
-                w.setGeometry(client.ToQRect());
-                break;
-            }
+            child->FWidget.setGeometry(side.Take(client, child->FWidget.size()));
             child->KeepParentSize();
         }
     }

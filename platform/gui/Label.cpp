@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScopeGuard>
 
 namespace {
 
@@ -135,8 +134,7 @@ void TCustomLabel::AdjustBounds()
 void TCustomLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    FCanvas.SetHandle(&painter);
-    const auto giveBack = qScopeGuard([this] { FCanvas.SetHandle(nullptr); });
+    const TBorrowedPainter borrowed(FCanvas, painter);
     Paint();
 }
 

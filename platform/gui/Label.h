@@ -54,9 +54,6 @@ public:
     bool ShowAccelChar() const { return FShowAccelChar; }
     void SetShowAccelChar(bool show);
 
-    // The canvas holds a painter only while a paint is under way; measuring works at any time.
-    TCanvas& Canvas() { return FCanvas; }
-
     // The text that is drawn.
     virtual QString GetLabelText() const { return Caption(); }
     // The caption as a sighted user reads it: without the "&" that marks the accelerator.
@@ -78,7 +75,7 @@ protected:
         unsigned Flags;
     };
 
-    // Paints the whole control through Canvas(); called for every paint event.
+    // Paints the whole control; called for every paint event, while the canvas has its painter.
     virtual void Paint();
     // Draws the label text into rect, or with DT_CALCRECT leaves in rect the rectangle the text needs.
     virtual void DoDrawText(TRect& rect, unsigned flags);

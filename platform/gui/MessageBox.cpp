@@ -83,8 +83,7 @@ QMessageBox::Icon IconOf(unsigned flags)
 
 TMessageBox::TMessageBox(const QString& text, const QString& caption, Icon icon, QWidget* parent)
     : QMessageBox(icon, caption, WithLineBreakPlaces(NormalizeLineBreaks(text)), QMessageBox::NoButton,
-                  parent),
-      FGivenText(text)
+                  parent)
 {
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);

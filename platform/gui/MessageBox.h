@@ -16,9 +16,9 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // The box of TApplication::MessageBox. Qt breaks lines at LF only, so the box shows each CR, LF, CR LF or
-// LF CR of the text as one line break; the text as the caller gave it is kept beside. A long line wraps
-// after a path separator, else anywhere (the box's text marks those places with zero width spaces), so
-// the box stays on the screen and a long path is read whole.
+// LF CR of the text as one line break. A long line wraps after a path separator, else anywhere (the box's
+// text marks those places with zero width spaces), so the box stays on the screen and a long path is read
+// whole.
 class TMessageBox : public QMessageBox
 {
     Q_OBJECT
@@ -26,14 +26,8 @@ class TMessageBox : public QMessageBox
 public:
     TMessageBox(const QString& text, const QString& caption, Icon icon, QWidget* parent);
 
-    // The text as given, before its line breaks were made the box's.
-    const QString& GivenText() const { return FGivenText; }
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    const QString FGivenText;
 };
 
 // Shows an application-modal box over `parent` and waits for the answer: flags and answer as MB_... and

@@ -34,13 +34,6 @@ QString Question(const QString& subject, const QString& direction = QStringLiter
         .arg(subject, direction);
 }
 
-// The question as the window hands it to the box, byte for byte: a line feed, then a carriage return.
-QByteArray GivenQuestion(const QString& subject)
-{
-    return "Convert " + subject.toUtf8() + " form Ansi to Oem character set?\x0A" + "\x0D" +
-           "Warning: this mapping may be irreversible!";
-}
-
 class BatchTest : public ProgramWindowTest
 {
 protected:
@@ -108,17 +101,13 @@ TEST_P(Policy, DecidesWhichSelectedFilesAreConvertedAndRereadsTheList)
     Convert();
 
     QStringList expected;
-    QByteArrayList expectedGiven;
     for (const QString& subject : row.Subjects) {
         const QString shownSubject = subject == "these files" ? subject : PathOf(subject.toLatin1());
         expected << Question(shownSubject);
-        expectedGiven << GivenQuestion(shownSubject);
     }
     QStringList asked;
-    QByteArrayList given;
     for (const TShownBox& question : boxes.Questions()) {
         asked << question.Text;
-        given << question.GivenText.toUtf8();
         EXPECT_EQ(question.Caption, ProgramTitle);
         EXPECT_EQ(question.Icon, QMessageBox::Warning);
         EXPECT_THAT(question.Buttons, ElementsAre(QMessageBox::Yes, QMessageBox::No));
@@ -126,7 +115,6 @@ TEST_P(Policy, DecidesWhichSelectedFilesAreConvertedAndRereadsTheList)
         EXPECT_EQ(question.Modality, Qt::ApplicationModal);
     }
     EXPECT_EQ(asked, expected);
-    EXPECT_EQ(given, expectedGiven);
     EXPECT_THAT(boxes.Messages(), IsEmpty());
 
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {

@@ -6,8 +6,13 @@
 #include "app/Program.h"
 #include "app/Units.h"
 #include "tests/support/FileFixture.h"
+#include "tests/support/GuiTestSupport.h"
 
+#include "controls/ZQVCursors.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Form.h"
+#include "platform/gui/FormReader.h"
+#include "platform/gui/Screen.h"
 
 #include "zqv_version.h"
 
@@ -19,16 +24,51 @@
 #include <vector>
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
 namespace {
+
+// The classes that the two form descriptions name.
+const char* const DescribedClasses[] = {
+    "TLabel",       "TEdit",          "TGroupBox",         "TRadioButton", "TBevel",
+    "TImage",       "TDriveComboBox", "TDirectoryListBox", "TFileListBox", "TFilterComboBox",
+    "TCorelButton", "TZQVLabel",      "TZQVUrlLabel",
+};
+
+// The described classes that a form description may name now.
+QStringList RegisteredClasses()
+{
+    QStringList registered;
+    for (const char* name : DescribedClasses) {
+        TForm form;
+        try {
+            ReadFormDescription(
+                form, QStringLiteral("TUNITSFORM"),
+                QStringLiteral("object F: TForm\n  object C: %1\n  end\nend\n").arg(QLatin1String(name)));
+            registered << QLatin1String(name);
+        } catch (const EReadError&) {
+        }
+    }
+    return registered;
+}
+
+// What the units had done when the first hand cursor was registered.
+struct TAtCursors
+{
+    bool Seen = false;
+    bool WindowIcon = false;
+    QStringList Registered;
+};
 
 // What the running program showed, seen from inside its loop.
 struct TSeen
 {
     bool LoopRan = false;
     QString Title;
-    QStringList Units;
+    TAtCursors AtCursors;
+    QStringList Registered;
+    int HandCursors = 0;
     bool MainFormIsTheMainWindow = false;
     bool MainWindowShown = false;
     QString Caption;
@@ -44,6 +84,13 @@ constexpr int WantedSelection = 2;
 // that shows no main window by then has its message box closed, so that it ends all the same.
 void WatchTheLoop()
 {
+    QObject::connect(&Screen(), &TScreen::CursorRegistered, qApp, [](TCursor number) {
+        if (number != crZQVHandPoint || Seen.AtCursors.Seen)
+            return;
+        Seen.AtCursors.Seen = true;
+        Seen.AtCursors.WindowIcon = !QApplication::windowIcon().isNull();
+        Seen.AtCursors.Registered = RegisteredClasses();
+    });
     static QElapsedTimer waited;
     waited.start();
     auto* watch = new QTimer(qApp);
@@ -60,7 +107,9 @@ void WatchTheLoop()
         }
         Seen.LoopRan = true;
         Seen.Title = Application().Title();
-        Seen.Units = InitializedUnits();
+        Seen.Registered = RegisteredClasses();
+        for (TCursor number = crZQVHandPoint; number <= crZQVDragHand; ++number)
+            Seen.HandCursors += Screen().Cursor(number).shape() == Qt::BitmapCursor;
         Seen.MainFormIsTheMainWindow = Application().MainForm() == FrmMain.data();
         Seen.MainWindowShown = FrmMain->isVisible();
         Seen.Caption = FrmMain->Caption();
@@ -94,9 +143,16 @@ TEST(ProgramRun, StartsAsMainDoesAndEndsWithTheMainWindow)
     ASSERT_TRUE(Seen.LoopRan);
     EXPECT_EQ(Seen.Title, ApplicationTitle());
     // The platform's units first, then the program's own; the cursors after the 3-D label and before the
-    // hyperlink label, whose descriptions name them.
-    EXPECT_THAT(Seen.Units, ElementsAre("Forms", "StdCtrls", "ExtCtrls", "FileCtrl", "CorelButton",
-                                        "ZQVCtrls", "ZQVCursors", "ZQVUrl"));
+    // hyperlink label: when the first hand cursor comes, the main icon is set and every class of the
+    // descriptions but the hyperlink label's is known. By the loop, all of them and the five cursors are.
+    ASSERT_TRUE(Seen.AtCursors.Seen);
+    EXPECT_TRUE(Seen.AtCursors.WindowIcon);
+    EXPECT_THAT(Seen.AtCursors.Registered,
+                ElementsAre("TLabel", "TEdit", "TGroupBox", "TRadioButton", "TBevel", "TImage",
+                            "TDriveComboBox", "TDirectoryListBox", "TFileListBox", "TFilterComboBox",
+                            "TCorelButton", "TZQVLabel"));
+    EXPECT_THAT(Seen.Registered, ElementsAreArray(DescribedClasses));
+    EXPECT_EQ(Seen.HandCursors, 5);
     EXPECT_TRUE(Seen.MainFormIsTheMainWindow);
     EXPECT_TRUE(Seen.MainWindowShown);
     EXPECT_EQ(Seen.Caption, Seen.Title);

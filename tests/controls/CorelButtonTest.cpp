@@ -41,7 +41,6 @@ const QRgb Unpainted = qRgb(0xFF, 0x00, 0xFF);
 class TTestButton : public TCorelButton
 {
 public:
-    using TCorelButton::Canvas;
     using TCorelButton::CMMouseEnter;
     using TCorelButton::CMMouseLeave;
     using TCorelButton::DrawItem;
@@ -251,7 +250,6 @@ TEST_F(CorelButtonTest, FaceFrameEdgesAndFocusRectangleMatchTheTables)
         const bool framed = c.DefaultStyle || c.State.Focused;
         const bool focusRect = c.DefaultStyle && c.State.Focused;
         EXPECT_EQ(Difference(image, ExpectedFace(c.Size, framed, focusRect, c.Edge)), "");
-        EXPECT_EQ(button.Canvas().Handle(), nullptr);
     }
 }
 

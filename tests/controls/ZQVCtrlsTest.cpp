@@ -10,7 +10,6 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMetaEnum>
-#include <QPainter>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -46,9 +45,9 @@ namespace {
 // Where the reference text stands, so that copies shifted up or left stay inside the label.
 constexpr int Margin = 8;
 
-std::unique_ptr<TZQVLabel> MakeLabel(int width = 70, int height = 44)
+template <class T = TZQVLabel> std::unique_ptr<T> MakeLabel(int width = 70, int height = 44)
 {
-    auto label = std::make_unique<TZQVLabel>();
+    auto label = std::make_unique<T>();
     label->SetAutoSize(false);
     label->SetBounds(0, 0, width, height);
     label->Font()->SetName(QStringLiteral("DejaVu Sans"));
@@ -69,6 +68,22 @@ TZQVLabel* AddLabel(QWidget& parent, const QRect& bounds)
     label->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
     return label;
 }
+
+// Paints its background and then its text through DrawLabelText into Rect, and keeps in Rect what the
+// call left there.
+class TDrawingLabel : public TZQVLabel
+{
+public:
+    TRect Rect;
+    unsigned Flags = 0;
+
+protected:
+    void Paint() override
+    {
+        PaintBackground();
+        DrawLabelText(Rect, Flags);
+    }
+};
 
 // The plain text of a label made by MakeLabel, in WindowText.
 QImage Reference()
@@ -393,15 +408,12 @@ INSTANTIATE_TEST_SUITE_P(Captions, LabelMeasure,
 TEST(LabelMeasureCall, LeavesTheRectangleAloneWhenDrawing)
 {
     TDistinctColors colors;
-    auto label = MakeLabel();
+    auto label = MakeLabel<TDrawingLabel>();
     label->SetLabelStyle(lsRaisedShadowLarge);
-    QImage image(70, 44, QImage::Format_RGB32);
-    QPainter painter(&image);
-    label->Canvas().SetHandle(&painter);
-    TRect rect{3, 4, 60, 40};
-    label->DrawLabelText(rect, 0);
-    label->Canvas().SetHandle(nullptr);
-    EXPECT_EQ(rect, (TRect{3, 4, 60, 40}));
+    label->Rect = {3, 4, 60, 40};
+    const QImage image = Render(*label);
+    EXPECT_EQ(label->Rect, (TRect{3, 4, 60, 40}));
+    EXPECT_GT(CountPixels(image, WindowText), 0) << "the text was drawn";
 }
 
 // ---- accelerator character
@@ -1053,16 +1065,12 @@ TEST(LabelText, CentredTextHasItsInkCentred)
 TEST(LabelText, TextWiderThanItsRectangleLeavesNoInkOutside)
 {
     TDistinctColors colors;
-    auto label = MakeLabel(200, 60);
+    auto label = MakeLabel<TDrawingLabel>(200, 60);
     label->SetCaption(QStringLiteral("WWWWWWWWWWWW"));
-    QImage image(200, 60, QImage::Format_RGB32);
-    image.fill(Background);
-    QPainter painter(&image);
-    label->Canvas().SetHandle(&painter);
-    TRect rect{20, 10, 90, 50};
-    label->DrawLabelText(rect, DT_EXPANDTABS);
-    label->Canvas().SetHandle(nullptr);
-    painter.end();
+    const TRect rect{20, 10, 90, 50};
+    label->Rect = rect;
+    label->Flags = DT_EXPANDTABS;
+    const QImage image = Render(*label);
     const QRect ink = BoundingBox(image, WindowText);
     EXPECT_TRUE(rect.ToQRect().contains(ink)) << ink.left() << ".." << ink.right();
     EXPECT_EQ(ink.right(), rect.Right - 1) << "the text runs on to the clipping edge";

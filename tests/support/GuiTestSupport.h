@@ -28,8 +28,7 @@ inline void WhenModal(std::function<void(QWidget*)> action)
 struct TShownBox
 {
     QString Caption;
-    QString Text;      // as it reads, without the places the box marks where a long line may break
-    QString GivenText; // as the program handed it over, before the box made its line breaks Qt's
+    QString Text; // as it reads, without the places the box marks where a long line may break
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> Buttons; // in ascending order of their values
     QMessageBox::StandardButton Default = QMessageBox::NoButton;
@@ -42,8 +41,6 @@ inline TShownBox ShownBox(const QMessageBox& box)
     TShownBox shown;
     shown.Caption = box.windowTitle();
     shown.Text = box.text().remove(QChar(0x200B));
-    if (const auto* own = qobject_cast<const TMessageBox*>(&box))
-        shown.GivenText = own->GivenText();
     shown.Icon = box.icon();
     for (QAbstractButton* button : box.buttons())
         shown.Buttons.append(box.standardButton(button));

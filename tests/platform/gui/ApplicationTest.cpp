@@ -89,7 +89,6 @@ TEST_P(MessageBoxText, ShowsEachLineBreakOnceAndTheRestAsItStands)
     Application().MessageBox(GetParam().Given, "Title", MB_OK);
     ASSERT_EQ(boxes.Shown.size(), 1);
     EXPECT_EQ(boxes.Shown[0].Text, GetParam().Shown);
-    EXPECT_EQ(boxes.Shown[0].GivenText, GetParam().Given);
     EXPECT_EQ(boxes.Shown[0].Format, Qt::PlainText);
 }
 

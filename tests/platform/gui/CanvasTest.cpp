@@ -1,6 +1,8 @@
 // Lines through the canvas: every line is horizontal or vertical and covers its start point but not its
-// end point, whichever way it runs; the next line starts where the last one ended.
+// end point, whichever way it runs; the next line starts where the last one ended. A paint lends the
+// canvas its painter for that paint alone.
 #include "platform/gui/Canvas.h"
+#include "platform/runtime/Exceptions.h"
 
 #include <QImage>
 #include <QPainter>
@@ -21,10 +23,11 @@ TPixels InkedPixels(const std::function<void(TCanvas&)>& draw)
     image.fill(Qt::white);
     QPainter painter(&image);
     TCanvas canvas;
-    canvas.SetHandle(&painter);
-    canvas.Pen().SetColor(clRed);
-    draw(canvas);
-    canvas.SetHandle(nullptr);
+    {
+        const TBorrowedPainter borrowed(canvas, painter);
+        canvas.Pen().SetColor(clRed);
+        draw(canvas);
+    }
     painter.end();
 
     TPixels inked;
@@ -92,6 +95,33 @@ namespace {
 
 // Where a logical rectangle lands on a device of each scale, for a 100 x 160 control: lines one step wide
 // on their edge, the frame's neighbours beside it, and a list row in the middle where the scale puts it.
+// The owner-drawn controls paint through a borrowed painter: the canvas has it while the paint runs and
+// never keeps the painter of a finished paint, also when an exception passes out of the paint.
+TEST(Canvas, HasThePainterOfOnePaintOnlyWhileItRuns)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TCanvas canvas;
+    EXPECT_EQ(canvas.Handle(), nullptr);
+    {
+        const TBorrowedPainter borrowed(canvas, painter);
+        EXPECT_EQ(canvas.Handle(), &painter);
+    }
+    EXPECT_EQ(canvas.Handle(), nullptr);
+
+    const auto failingPaint = [&] {
+        const TBorrowedPainter borrowed(canvas, painter);
+        canvas.Brush().SetColor(clRed);
+        canvas.FillRect({0, 0, 2, 2});
+        throw EInvalidOperation("the paint failed");
+    };
+    EXPECT_THROW(failingPaint(), EInvalidOperation);
+    EXPECT_EQ(canvas.Handle(), nullptr);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::red)) << "the paint drew before it failed";
+}
+
 TEST(DeviceRect, LinesInWholeStepsOnTheirEdgeAndTheMiddleScaled)
 {
     struct TDeviceRectCase

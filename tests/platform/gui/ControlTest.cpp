@@ -1,5 +1,6 @@
 // The two interfaces of a control: Qt's setters of what the control part holds cannot be called on a
-// control from outside, and the form-facing names that replace them reach the Qt widget.
+// control from outside, and the form-facing names that replace them reach the Qt widget. Controls aligned
+// to one side of their parent keep their order along it.
 #include "platform/gui/Control.h"
 
 #include "platform/gui/Bevel.h"
@@ -125,6 +126,42 @@ TEST(Control, FormFacingSettersReachTheQtWidget)
 
     label->SetColor(clWhite);
     EXPECT_EQ(label->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+struct TAlignOrderCase
+{
+    TAlign Align;
+    QRect FirstPlaced, SecondPlaced; // A, 10 x 10, aligned before B, 30 x 20, in a parent of 200 x 100
+    QPoint SecondMovedTo;            // past A, nearer the side
+    QRect FirstFollowed, SecondFollowed;
+};
+
+// The sides take controls in the order of their distance from the side, however they came to be there.
+TEST(ControlAlign, ControlsAlignedToOneSideKeepTheirOrderAlongIt)
+{
+    const TAlignOrderCase Cases[] = {
+        {alTop, {0, 0, 200, 10}, {0, 10, 200, 20}, {0, -1}, {0, 20, 200, 10}, {0, 0, 200, 20}},
+        {alBottom, {0, 90, 200, 10}, {0, 70, 200, 20}, {0, 85}, {0, 70, 200, 10}, {0, 80, 200, 20}},
+        {alLeft, {0, 0, 10, 100}, {10, 0, 30, 100}, {-1, 0}, {30, 0, 10, 100}, {0, 0, 30, 100}},
+        {alRight, {190, 0, 10, 100}, {160, 0, 30, 100}, {175, 0}, {160, 0, 10, 100}, {170, 0, 30, 100}},
+    };
+    for (const TAlignOrderCase& c : Cases) {
+        SCOPED_TRACE(int(c.Align));
+        TGroupBox parent;
+        parent.SetBounds(0, 0, 200, 100);
+        auto* first = new TBevel(&parent);
+        first->SetBounds(0, 0, 10, 10);
+        auto* second = new TBevel(&parent);
+        second->SetBounds(0, 0, 30, 20);
+        first->SetAlign(c.Align);
+        second->SetAlign(c.Align);
+        EXPECT_EQ(first->geometry(), c.FirstPlaced);
+        EXPECT_EQ(second->geometry(), c.SecondPlaced);
+
+        second->SetBounds(c.SecondMovedTo.x(), c.SecondMovedTo.y(), second->Width(), second->Height());
+        EXPECT_EQ(first->geometry(), c.FirstFollowed);
+        EXPECT_EQ(second->geometry(), c.SecondFollowed);
+    }
 }
 
 #undef ZQV_CALLABLE

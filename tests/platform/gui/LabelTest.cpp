@@ -1,5 +1,5 @@
 // The classic label: accelerator and focus control, sizing to the caption, alignment, layout,
-// background and transparency, the disabled look, clicks and the canvas it lends each paint.
+// background and transparency, the disabled look and clicks.
 #include "platform/gui/Label.h"
 #include "platform/gui/Edit.h"
 #include "platform/gui/Form.h"
@@ -336,32 +336,6 @@ TEST_F(LabelPaint, TAndMStayTwoLetters)
         }
         EXPECT_TRUE(beside) << both.size() << " pixels of ink for " << t.size() << " + " << m.size();
     }
-}
-
-// Records whether the canvas had a painter while Paint ran.
-class TRecordingLabel : public TLabel
-{
-public:
-    bool painted = false;
-    bool hadPainter = false;
-
-protected:
-    void Paint() override
-    {
-        painted = true;
-        hadPainter = Canvas().Handle() != nullptr;
-        TLabel::Paint();
-    }
-};
-
-TEST_F(LabelPaint, LendsTheCanvasAPainterForOnePaint)
-{
-    TRecordingLabel label;
-    label.SetCaption(QStringLiteral("Ab"));
-    Render(label);
-    EXPECT_TRUE(label.painted);
-    EXPECT_TRUE(label.hadPainter);
-    EXPECT_EQ(label.Canvas().Handle(), nullptr);
 }
 
 // ---- mouse

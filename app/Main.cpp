@@ -83,15 +83,15 @@ TFrmMain::TFrmMain(const TCodePagePair& pair, QWidget* owner)
 void TFrmMain::ReadListsAgain()
 {
     std::set<AnsiString> selected;
-    for (int i = 0; i < LbxFiles->count(); ++i)
+    for (int i = 0; i < LbxFiles->ItemCount(); ++i)
         if (LbxFiles->Selected(i))
             selected.insert(LbxFiles->FileNameBytes(i));
     // The box names what Convert would convert, also when the folder has gone meanwhile: both lists then
     // move to its nearest parent and say so, and nothing stays selected.
     const auto showSelection = qScopeGuard([this] { LbxFilesClick(LbxFiles); });
-    LbxDirectories->Update();
-    LbxFiles->Update();
-    for (int i = 0; i < LbxFiles->count(); ++i)
+    LbxDirectories->ReadAgain();
+    LbxFiles->ReadAgain();
+    for (int i = 0; i < LbxFiles->ItemCount(); ++i)
         if (selected.count(LbxFiles->FileNameBytes(i)))
             LbxFiles->SetSelected(i, true);
 }
@@ -112,7 +112,7 @@ void TFrmMain::OpenFiles(const std::vector<AnsiString>& paths)
     const bool sameFolder = LbxFiles->DirectoryBytes() == folder;
     LbxDirectories->SetDirectoryBytes(folder);
     if (sameFolder)
-        LbxFiles->Update();
+        LbxFiles->ReadAgain();
     AnsiString refused;
     int firstRow = -1;
     for (const AnsiString& path : paths) {
@@ -121,7 +121,7 @@ void TFrmMain::OpenFiles(const std::vector<AnsiString>& paths)
             continue;
         int row = -1;
         if (file.parent_path() == folder)
-            for (int i = 0; i < LbxFiles->count() && row < 0; ++i)
+            for (int i = 0; i < LbxFiles->ItemCount() && row < 0; ++i)
                 if (LbxFiles->FileNameBytes(i) == file.filename().native())
                     row = i;
         if (row >= 0) {
@@ -173,7 +173,7 @@ void TFrmMain::LbxFilesDblClick(TObject*)
 
 void TFrmMain::LbxDirectoriesDblClick(TObject*)
 {
-    LbxFiles->Update();
+    LbxFiles->ReadAgain();
 }
 
 void TFrmMain::BtnCloseClick(TObject*)
@@ -196,7 +196,7 @@ void TFrmMain::BtnConvertClick(TObject*)
     const int selected = LbxFiles->SelCount();
     if (selected <= 0)
         return;
-    const int count = LbxFiles->count();
+    const int count = LbxFiles->ItemCount();
     TConversionBatch batch;
     TBatchProgress progress(*this, selected, FPair.Ansi);
     int number = 0;
@@ -222,7 +222,7 @@ void TFrmMain::BtnConvertClick(TObject*)
         LbxFilesClick(LbxFiles);
         throw;
     }
-    LbxFiles->Update();
+    LbxFiles->ReadAgain();
 }
 
 bool TFrmMain::ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem)

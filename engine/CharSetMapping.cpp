@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <map>
 #include <mutex>
 
@@ -54,7 +57,7 @@ unsigned ShortCharacter(unsigned lead, unsigned next, bool twoBytes)
 // it begins, a ShortFormStart flag when it begins one (it is not a second byte), and a ShortFormUnmapped
 // flag when the OEM code page lacks that character (as OemBytesOfCharacters gives it).
 constexpr std::uint16_t ShortFormStart = 0x100;
-constexpr std::uint16_t ShortFormUnmapped = 0x1000;
+constexpr std::uint16_t ShortFormUnmapped = 0x2000;
 
 const std::uint16_t* ShortForms(const std::uint16_t* oemBytes)
 {
@@ -77,6 +80,77 @@ const std::uint16_t* ShortForms(const std::uint16_t* oemBytes)
     }
     return table.get();
 }
+
+#if defined(__x86_64__)
+// For each set of starts among eight bytes (bit k for byte k), the positions of those bytes in order: a
+// shuffle that packs the bytes that begin characters to the front.
+constexpr std::array<std::uint64_t, 256> MakePackings()
+{
+    std::array<std::uint64_t, 256> packings{};
+    for (unsigned starts = 0; starts < 256; ++starts) {
+        unsigned count = 0;
+        for (unsigned k = 0; k < 8; ++k)
+            if (starts & (1u << k))
+                packings[starts] |= static_cast<std::uint64_t>(k) << (8 * count++);
+    }
+    return packings;
+}
+constexpr std::array<std::uint64_t, 256> Packings = MakePackings();
+
+// Decodes runs of characters of one or two bytes of UTF-8 sixteen bytes at a time, from `in`, while at
+// least 17 bytes are left (a character may end on the seventeenth): the bytes are
+// checked all at once, every byte is looked up in `shortForms` as in the loop of eight, and the looked-up
+// bytes that begin characters are packed together. Returns the bytes taken; `out` and `substituted` move on.
+__attribute__((target("avx2"))) std::size_t DecodeShortRuns(const unsigned char* in, std::size_t length,
+                                                            unsigned char*& out,
+                                                            const std::uint16_t* shortForms,
+                                                            std::int64_t& substituted)
+{
+    const __m128i topTwo = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i second = _mm_set1_epi8(static_cast<char>(0x80));
+    std::size_t i = 0;
+    while (length - i >= 17) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i following = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1));
+        // 0xC2 to 0xDF begin a character of two bytes: the byte less 0xC2 is at most 0x1D.
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xC2)));
+        const unsigned firsts = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(0x1D)), offset)));
+        const unsigned seconds =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, topTwo), second)));
+        const unsigned secondsNext = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(following, topTwo), second)));
+        const unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(bytes)) & 0xFFFF;
+        // Every byte ASCII, a first or a second, and a second byte right after each first and nowhere else,
+        // nor first: a stray one may follow bytes that were no UTF-8.
+        if ((ascii | firsts | seconds) != 0xFFFF || firsts != secondsNext || (seconds & 1) != 0)
+            break;
+        alignas(16) unsigned char mapped[16];
+        unsigned flags = 0;
+        for (unsigned k = 0; k < 16; ++k) {
+            std::uint16_t firstTwo;
+            std::memcpy(&firstTwo, in + i + k, 2);
+            const std::uint16_t entry = shortForms[firstTwo];
+            mapped[k] = static_cast<unsigned char>(entry);
+            flags += entry;
+        }
+        const __m128i looked = _mm_load_si128(reinterpret_cast<const __m128i*>(mapped));
+        const unsigned starts = ~seconds & 0xFFFF;
+        const __m128i low =
+            _mm_shuffle_epi8(looked, _mm_cvtsi64_si128(static_cast<long long>(Packings[starts & 0xFF])));
+        const __m128i high = _mm_shuffle_epi8(
+            looked,
+            _mm_add_epi8(_mm_cvtsi64_si128(static_cast<long long>(Packings[starts >> 8])), _mm_set1_epi8(8)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+        out += __builtin_popcount(starts & 0xFF);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), high);
+        out += __builtin_popcount(starts >> 8);
+        substituted += flags / ShortFormUnmapped;
+        i += 16 + (firsts >> 15);
+    }
+    return i;
+}
+#endif
 
 AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiToOem)
 {
@@ -243,11 +317,20 @@ std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, 
     const std::uint16_t* const shortForms = FShortForms;
     std::int64_t substituted = 0;
     while (i < length) {
+#if defined(__x86_64__)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2 && length - i >= 17) {
+            const std::size_t taken = DecodeShortRuns(in + i, length - i, out, shortForms, substituted);
+            i += taken;
+            if (taken > 0)
+                continue;
+        }
+#endif
         // Eight bytes of ASCII and two-byte characters (Latin, Greek, Cyrillic letters) at once.
         if (length - i > 8 && ShortCharactersOnly(in + i)) {
             // Every byte is looked up, a second byte's lookup being overwritten by the next character's:
             // no branch, and no position waits for the byte before it. The flags of the eight add up
-            // without carrying into each other: starts in the low four bits, unmapped ones above.
+            // without carrying into each other: starts in the low five bits, unmapped ones above.
             unsigned flags = 0;
             for (unsigned k = 0; k < 8; ++k) {
                 std::uint16_t firstTwo;
@@ -257,7 +340,7 @@ std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, 
                 out += (mapped >> 8) & 1;
                 flags += mapped >> 8;
             }
-            substituted += flags >> 4;
+            substituted += flags >> 5;
             i += 8 + (in[i + 7] >= 0xC2); // a character that begins on the eighth byte ends on the ninth
             continue;
         }

@@ -118,7 +118,7 @@ AnsiString TCustomListBox::ItemBytes(const QListWidgetItem& item)
     return item.data(BytesRole).toByteArray().toStdString();
 }
 
-QListWidgetItem& TCustomListBox::ItemAt(int index) const
+QListWidgetItem& TCustomListBox::ItemAtIndex(int index) const
 {
     QListWidgetItem* found = item(index);
     if (!found)

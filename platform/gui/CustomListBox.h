@@ -50,8 +50,8 @@ protected:
     QListWidgetItem* AddItem(const AnsiString& name, const AnsiString& bytes, const QImage& glyph,
                              int level = 0);
     static AnsiString ItemBytes(const QListWidgetItem& item);
-    // The item at an index, or EListError.
-    QListWidgetItem& ItemAt(int index) const;
+    // The item at an index, or EListError. (Qt's itemAt() takes a point.)
+    QListWidgetItem& ItemAtIndex(int index) const;
 
     // Holds back OnClick while the program changes the items or the selection.
     [[nodiscard]] QScopedValueRollback<bool> ProgramChange()

@@ -7,16 +7,26 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// For a directory the list shows whether or not it can be read: then the path shows without
+// subdirectories.
+std::vector<TFileEntry> SubdirectoriesIfReadable(const AnsiString& directory)
+{
+    try {
+        return ReadDirectory(directory, TEntryKind::Directories);
+    } catch (const EDirectoryError&) {
+        return {};
+    }
+}
+
+} // namespace
+
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TCustomListBox(parent)
 {
+    // No one to tell yet of a directory that cannot be read.
     const AnsiString start = CurrentDirectory();
-    std::vector<TFileEntry> subdirectories;
-    try {
-        subdirectories = ReadDirectory(start, TEntryKind::Directories);
-    } catch (const EDirectoryError&) {
-        // No one to tell yet: the path shows without subdirectories.
-    }
-    Fill(start, subdirectories);
+    Fill(start, SubdirectoriesIfReadable(start));
 }
 
 void TDirectoryListBox::SetDirectoryBytes(const AnsiString& directory)
@@ -32,16 +42,27 @@ void TDirectoryListBox::SetDirectoryBytes(const AnsiString& directory)
 
 void TDirectoryListBox::SetFileList(TFileListBox* fileList)
 {
-    if (FFileList)
-        FFileList->FDirList = nullptr;
+    disconnect(FFileListConnection);
     FFileList = fileList;
     if (!FFileList)
         return;
-    FFileList->FDirList = this;
+    FFileListConnection =
+        connect(FFileList, &TFileListBox::VanishedDirectoryLeft, this, &TDirectoryListBox::FollowFileList);
     FFileList->SetDirectoryBytes(FDirectory);
 }
 
-void TDirectoryListBox::Update()
+void TDirectoryListBox::FollowFileList(const AnsiString& gone)
+{
+    if (gone != FDirectory)
+        return;
+    // The file list has read that directory and tells of the move; should it not be read here all the
+    // same, the path shows without subdirectories rather than the two lists apart.
+    const AnsiString shown = FFileList->DirectoryBytes();
+    Fill(shown, SubdirectoriesIfReadable(shown));
+    emit DirectoryChanged();
+}
+
+void TDirectoryListBox::ReadAgain()
 {
     LeaveVanishedDirectory();
     Fill(FDirectory, ReadDirectory(FDirectory, TEntryKind::Directories));

@@ -29,13 +29,14 @@ public:
     const AnsiString& DirectoryBytes() const { return FDirectory; }
     void SetDirectoryBytes(const AnsiString& directory);
 
-    // Follows every change of directory; linking it moves it to this list's directory.
+    // Follows every change of directory; linking it moves it to this list's directory. When it leaves
+    // the directory both show because that has gone, this list moves with it.
     TFileListBox* FileList() const { return FFileList; }
     void SetFileList(TFileListBox* fileList);
 
     // Reads the subdirectories of the directory shown again (leaving it first if it has gone); the file
-    // list is not read.
-    void Update();
+    // list is not read. (Qt's update() repaints.)
+    void ReadAgain();
 
     // When the directory shown has gone, opens its nearest existing parent (the file list follows) and
     // raises EDirectoryError saying so. The user's next press or key in either list does this first.
@@ -52,8 +53,11 @@ protected:
 private:
     // Opens the directory of the selected entry; the open directory's own entry changes nothing.
     void OpenCurrent();
+    // Shows the linked file list's directory, which it moved to from `gone`, when this list showed `gone`.
+    void FollowFileList(const AnsiString& gone);
     void Fill(const AnsiString& directory, const std::vector<TFileEntry>& subdirectories);
 
     AnsiString FDirectory;
     QPointer<TFileListBox> FFileList;
+    QMetaObject::Connection FFileListConnection;
 };

@@ -1,6 +1,5 @@
 #include "platform/gui/FileListBox.h"
 
-#include "platform/gui/DirectoryListBox.h"
 #include "platform/gui/FileGlyphs.h"
 
 #include "platform/runtime/FileSystem.h"
@@ -11,7 +10,7 @@ TFileListBox::TFileListBox(QWidget* parent) : TCustomListBox(parent)
     try {
         ReadFiles(FDirectory, FMask);
     } catch (const EDirectoryError&) {
-        // No one to tell yet: the list starts empty, and the next directory or Update reads again.
+        // No one to tell yet: the list starts empty, and the next directory or ReadAgain reads again.
     }
 }
 
@@ -59,10 +58,10 @@ QStringList TFileListBox::Items() const
 void TFileListBox::SetSelected(int index, bool selected)
 {
     const auto change = ProgramChange();
-    ItemAt(index).setSelected(selected);
+    ItemAtIndex(index).setSelected(selected);
 }
 
-void TFileListBox::Update()
+void TFileListBox::ReadAgain()
 {
     LeaveVanishedDirectory();
     ReadFiles(FDirectory, FMask);
@@ -70,16 +69,12 @@ void TFileListBox::Update()
 
 void TFileListBox::LeaveVanishedDirectory()
 {
-    // The directory list this one follows moves both, so that the two never show different directories.
-    if (FDirList && FDirList->DirectoryBytes() == FDirectory) {
-        FDirList->LeaveVanishedDirectory();
-        return;
-    }
     const AnsiString existing = NearestExistingDirectory(FDirectory);
     if (existing == FDirectory)
         return;
     const AnsiString gone = FDirectory;
     ReadFiles(existing, FMask);
+    emit VanishedDirectoryLeft(gone);
     throw VanishedDirectoryError(gone, existing);
 }
 

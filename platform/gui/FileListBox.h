@@ -7,10 +7,7 @@
 #include "platform/gui/CustomListBox.h"
 #include "platform/gui/FileNames.h"
 
-#include <QPointer>
 #include <QStringList>
-
-class TDirectoryListBox;
 
 class TFileListBox : public TCustomListBox
 {
@@ -31,7 +28,8 @@ public:
     const AnsiString& DirectoryBytes() const { return FDirectory; }
     void SetDirectoryBytes(const AnsiString& directory);
 
-    // Patterns separated by ";"; another mask re-reads the directory.
+    // Patterns separated by ";"; another mask re-reads the directory. (The description's name: Qt's mask()
+    // is the widget's shape.)
     QString Mask() const { return FMask; }
     void SetMask(const QString& mask);
 
@@ -44,22 +42,28 @@ public:
     void SetShowGlyphs(bool show);
 
     QStringList Items() const;
-    bool Selected(int index) const { return ItemAt(index).isSelected(); }
+    int ItemCount() const { return count(); }
+    bool Selected(int index) const { return ItemAtIndex(index).isSelected(); }
     void SetSelected(int index, bool selected);
     int SelCount() const { return static_cast<int>(selectedItems().size()); }
-    AnsiString FileNameBytes(int index) const { return ItemBytes(ItemAt(index)); }
+    AnsiString FileNameBytes(int index) const { return ItemBytes(ItemAtIndex(index)); }
 
-    // Re-reads the directory under the current mask; nothing is selected afterwards.
-    void Update();
+    // Re-reads the directory under the current mask; nothing is selected afterwards. (Qt's update()
+    // repaints.)
+    void ReadAgain();
+
+signals:
+    // The directory `gone` no longer existed and the list has moved to its nearest existing parent; it
+    // says so once this returns. A directory list that showed `gone` follows, so that the two never show
+    // different directories.
+    void VanishedDirectoryLeft(const AnsiString& gone);
 
 protected:
     void BeforeInput() override { LeaveVanishedDirectory(); }
 
 private:
-    friend class TDirectoryListBox;
-
     // When the directory shown has gone: reads its nearest existing parent and raises EDirectoryError
-    // saying so. The linked directory list does this for both while this list shows its directory.
+    // saying so.
     void LeaveVanishedDirectory();
     enum { ProgramRole = FirstFreeRole };
 
@@ -70,5 +74,4 @@ private:
     AnsiString FDirectory;
     QString FMask = QStringLiteral("*.*");
     bool FShowGlyphs = false;
-    QPointer<TDirectoryListBox> FDirList; // set by the directory list this one follows
 };

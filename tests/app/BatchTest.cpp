@@ -184,7 +184,7 @@ TEST_F(BatchTest, AQuestionAboutALongNameWrapsItOnTheScreen)
 {
     const std::string name = std::string(236, 'n') + ".TXT";
     WriteFileBytes(Path(name), Original);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Form().OptForEach->SetChecked(true);
     Select({QString::fromStdString(name)});
     TMessageBoxes boxes({QMessageBox::No});
@@ -290,7 +290,7 @@ TEST_F(BatchTest, AFileWhoseBackupTheSamePressMadeIsRefused)
     Form().OptNo->SetChecked(true);
     WriteFileBytes(Path("table.css"), "css");
     WriteFileBytes(Path("table.csv"), "csv");
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Select({"table.css", "table.csv"});
     {
         TMessageBoxes boxes;
@@ -373,7 +373,7 @@ TEST_P(Guard, AsksBeforeConvertingAFileThatIsNotTextOfTheSourceCodePage)
     const TGuardCase& row = GetParam();
     const std::string content = Sample(row.Sample);
     WriteFileBytes(Path("G.TXT"), content);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     (Form().*row.Option)->SetChecked(true);
     Select({"A.TXT", "G.TXT"});
     TMessageBoxes boxes(row.Answers);
@@ -465,7 +465,7 @@ protected:
 TEST_F(RussianBatchTest, ASecondConversionInTheSameDirectionAsksFirst)
 {
     WriteFileBytes(Path("R.TXT"), Sample("ru-1251.txt"));
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Form().OptNo->SetChecked(true);
     Select({"R.TXT"});
     {
@@ -492,7 +492,7 @@ TEST_F(RussianBatchTest, ANameInTheAnsiCodePageReadsInItInTheListAndTheQuestion)
     const std::string privet = "\xcf\xf0\xe8\xe2\xe5\xf2.txt"; // in Windows-1251
     const QString shown = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442.txt");
     WriteFileBytes(Path(privet), Sample("ru-1251.txt"));
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Form().OptForEach->SetChecked(true);
     Select({shown});
     TMessageBoxes boxes({QMessageBox::Yes});
@@ -817,7 +817,7 @@ TEST_P(Cancel, StopsTheBatchAndLeavesTheRestSelected)
     while (large.size() < 3 * 1024 * 1024)
         large += Original + "\r\n";
     WriteFileBytes(Path("BIG.TXT"), large);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
                                 const TCodePagePair& pair, const TConversionMonitor& monitor) {
         TConversionMonitor held = monitor;
@@ -894,7 +894,7 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
     if (!arranged.SkipReason.empty())
         GTEST_SKIP() << arranged.SkipReason;
     Form().OptNo->SetChecked(true);
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     QStringList names;
     for (const std::string& name : c.Files)
         names << QString::fromStdString(name);

@@ -244,7 +244,7 @@ TEST_F(OpenFilesTest, ANameThatIsNotUtf8IsTakenByItsBytes)
 {
     const std::string name = "caf\xE9.txt";
     WriteFileBytes(Path(name), "x");
-    Form().LbxFiles->Update();
+    Form().LbxFiles->ReadAgain();
     const TCommandLine commandLine = ParseCommandLine({"ZQVBrantel", Path(name), Path("A.TXT")}).value();
     EXPECT_THAT(commandLine.Paths, ElementsAre(Path(name), Path("A.TXT")));
 

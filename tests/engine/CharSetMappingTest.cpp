@@ -219,6 +219,34 @@ TEST(CharSetMappingTest, EveryDosByteGoesToUtf8AndBack)
     }
 }
 
+// Long runs are decoded many bytes at a time where they hold only characters of one or two bytes. Text
+// that mixes those with longer characters, characters the DOS page lacks and bytes that are no UTF-8, in
+// every alignment, decodes whole and in pieces exactly as byte by byte, where each character is read alone.
+TEST(CharSetMappingTest, LongTextsDecodeAsByteByByte)
+{
+    const std::vector<std::string> parts{"a",    "Zz ",      "\r\n",   "Ж",    "ё",       "Ω",
+                                         "é",    "\u00A0",   "\u0100", "─",    "€",       "😀",
+                                         "\x80", "\xC0\x80", "\xD0",   "\xFF", "\xE2\x94"};
+    unsigned seed = 866;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (const unsigned short oem : {866, 437, 737}) {
+        for (int round = 0; round < 50; ++round) {
+            std::string text;
+            // Mostly short characters, so that runs of them are long enough to be taken sixteen at a time.
+            while (text.size() < 300)
+                text += parts[next() % 4 == 0 ? next() % parts.size() : next() % 7];
+            SCOPED_TRACE(testing::Message() << oem << ", round " << round);
+            TCharSetMapper alone(Utf8With(oem), true);
+            const std::string expected = MapInPieces(alone, text, std::string::npos);
+            for (const std::size_t split : {text.size(), std::size_t{0}, std::size_t{next() % 300}}) {
+                TCharSetMapper mapper(Utf8With(oem), true);
+                ASSERT_EQ(MapInPieces(mapper, text, split), expected) << "split at " << split;
+                ASSERT_EQ(mapper.Substituted(), alone.Substituted());
+            }
+        }
+    }
+}
+
 // The conversion's end of text: a CR LF after a last line without one, none after an empty text or one
 // that is only a byte-order mark.
 TEST(CharSetMappingTest, FinishClosesTheLastLine)

@@ -182,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         TVerdictCase{"TwoShortWords", "\xE4\xE5\xED\xFC \xE4\xE5\xED\xFC\r\n", &Pair("1251/866"), true,
                      TEncodingKind::Source, "", ""},
         // Quotation marks are no letters, so the detector is asked; it says Greek, which reads no better.
-        TVerdictCase{"TwoQuotedWords", "\xAB\xE4\xE5\xED\xFC\xBB \xE4\xE5\xED\xFC\r\n", &Pair("1251/866"), true,
-                     TEncodingKind::Other, "", ""},
+        TVerdictCase{"TwoQuotedWords", "\xAB\xE4\xE5\xED\xFC\xBB \xE4\xE5\xED\xFC\r\n", &Pair("1251/866"),
+                     true, TEncodingKind::Other, "", ""},
         TVerdictCase{"Ascii", Sample("ascii.txt"), &Pair("1251/866"), true, TEncodingKind::Ascii, "", ""},
         TVerdictCase{"ConvertedAlready", Sample("ru-866.txt"), &Pair("1251/866"), true, TEncodingKind::Target,
                      "looks converted already: DOS 866 text, not Windows-1251", ""},

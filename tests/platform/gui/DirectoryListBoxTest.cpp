@@ -172,7 +172,7 @@ TEST_F(DirectoryListBoxTest, DoubleClickOnTheOpenDirectoryChangesNothing)
     EXPECT_EQ(RowOf("gamma"), -1);
     EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("top.txt"));
     // The handler of the main window refreshes the file list from here.
-    FFiles->Update();
+    FFiles->ReadAgain();
     EXPECT_THAT(ItemTexts(*FFiles), ElementsAre("new.txt", "top.txt"));
 }
 
@@ -217,7 +217,7 @@ TEST_F(DirectoryListBoxTest, OpenDirectoryRemovedUnderTheList)
         [this] { DoubleClickItem(*FList, OwnRow()); },
         [this] { QTest::keyClick(FList, Qt::Key_Up); },
         [this] { QTest::mouseClick(FFiles->viewport(), Qt::LeftButton); },
-        [this] { FFiles->Update(); },
+        [this] { FFiles->ReadAgain(); },
     };
     for (const auto& action : nextActions) {
         FTemp.Directory("Alpha/inner");
@@ -232,6 +232,49 @@ TEST_F(DirectoryListBoxTest, OpenDirectoryRemovedUnderTheList)
     }
     EXPECT_THAT(FailuresOf([this] { DoubleClickItem(*FList, RowOf("beta")); }), ::testing::IsEmpty());
     EXPECT_EQ(FList->DirectoryBytes(), FTemp / "beta");
+}
+
+struct TFollowCase
+{
+    const char* Name;
+    bool Linked;        // the file list is still this directory list's
+    bool SameDirectory; // both showed the directory that went
+    bool Follows;
+};
+
+// The file list leaving a vanished directory on its own takes the directory list along only while it is
+// linked and both showed that directory.
+TEST_F(DirectoryListBoxTest, FollowsItsFileListOutOfTheDirectoryBothShowed)
+{
+    const TFollowCase Cases[] = {
+        {"linked, same directory", true, true, true},
+        {"linked, another directory", true, false, false},
+        {"no longer linked", false, true, false},
+    };
+    Show();
+    for (const TFollowCase& row : Cases) {
+        SCOPED_TRACE(row.Name);
+        FList->SetFileList(FFiles);
+        FTemp.Directory("Alpha/inner");
+        FTemp.Directory("Alpha/other");
+        FList->SetDirectory(QString::fromStdString(FTemp / "Alpha/inner"));
+        const std::string gone = FTemp / (row.SameDirectory ? "Alpha/inner" : "Alpha/other");
+        FFiles->SetDirectory(QString::fromStdString(gone));
+        if (!row.Linked)
+            FList->SetFileList(nullptr);
+        fs::remove_all(gone);
+
+        EXPECT_THAT(FailuresOf([this] { FFiles->ReadAgain(); }),
+                    ElementsAre("Directory " + gone + " no longer exists; showing " + FTemp / "Alpha"));
+        EXPECT_EQ(FFiles->DirectoryBytes(), FTemp / "Alpha");
+        const std::string listShows = row.Follows ? FTemp / "Alpha" : FTemp / "Alpha/inner";
+        EXPECT_EQ(FList->DirectoryBytes(), listShows);
+        EXPECT_EQ(EntryDirectory(*FList, FList->currentRow()), listShows);
+        if (row.Follows) { // read afresh
+            EXPECT_EQ(RowOf("inner"), -1);
+            EXPECT_GE(RowOf("other"), 0);
+        }
+    }
 }
 
 TEST_F(DirectoryListBoxTest, DirectoryNameThatDoesNotDecodeReachesTheFileList)

@@ -97,6 +97,22 @@ TEST_F(DriveComboBoxTest, TheBoxShowsTheDriveOfTheDirectoryList)
     EXPECT_EQ(FBox->currentIndex(), 0);
 }
 
+// The directory shown gone with its drive: a press in the file list takes both lists to the nearest
+// directory left, and the box to the drive that holds it.
+TEST_F(DriveComboBoxTest, FollowsTheListsOutOfAVanishedDrive)
+{
+    Link();
+    fs::remove_all(FTemp / "d1");
+
+    EXPECT_THAT(
+        FailuresOf([this] { QTest::mouseClick(FFiles->viewport(), Qt::LeftButton); }),
+        ElementsAre("Directory " + FTemp / "d1/sub" + " no longer exists; showing " + FTemp.Path().native()));
+    EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_EQ(FDirs->DirectoryBytes(), FTemp.Path().native());
+    EXPECT_EQ(FBox->Drive().toStdString(), "/");
+    EXPECT_EQ(FBox->currentIndex(), 0);
+}
+
 // A drive gone between listing and choosing, chosen by the program or by the user.
 TEST_F(DriveComboBoxTest, VanishedDriveReportsAndNothingMoves)
 {

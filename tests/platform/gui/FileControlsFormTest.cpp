@@ -84,7 +84,7 @@ public slots:
     void LbxFilesClick(TObject*)
     {
         Selection.clear();
-        for (int i = 0; i < LbxFiles->count(); ++i)
+        for (int i = 0; i < LbxFiles->ItemCount(); ++i)
             if (LbxFiles->Selected(i))
                 Selection += '"' + LbxFiles->Items()[i] + "\" ";
         Events << "files click";
@@ -93,7 +93,7 @@ public slots:
     void LbxDirectoriesDblClick(TObject*)
     {
         Events << "directories double-click in " + LbxDirectories->Directory();
-        LbxFiles->Update();
+        LbxFiles->ReadAgain();
     }
 };
 

@@ -93,7 +93,7 @@ class ShownName : public FileListBoxTest, public ::testing::WithParamInterface<T
 TEST_P(ShownName, ReadsAsTheUserWroteItAndKeepsItsBytes)
 {
     FTemp.File(GetParam().Bytes);
-    FList->Update();
+    FList->ReadAgain();
     FList->SetNameCodePage(GetParam().CodePage);
     for (const char* when : {"given the code page", "read again"}) {
         SCOPED_TRACE(when);
@@ -101,7 +101,7 @@ TEST_P(ShownName, ReadsAsTheUserWroteItAndKeepsItsBytes)
         ASSERT_GE(row, 0) << FList->Items().join(", ").toStdString();
         EXPECT_EQ(FList->FileNameBytes(row), GetParam().Bytes);
         EXPECT_TRUE(fs::is_regular_file(FList->DirectoryBytes() + "/" + FList->FileNameBytes(row)));
-        FList->Update();
+        FList->ReadAgain();
     }
 }
 
@@ -162,14 +162,14 @@ TEST_F(FileListBoxTest, ProgramChangesRaiseNoOnClick)
     FList->SetSelected(0, true);
     FList->SetSelected(2, true);
     EXPECT_EQ(FList->SelCount(), 2);
-    FList->Update();
+    FList->ReadAgain();
     FList->SetMask("*.txt");
     FList->SetDirectory("/");
     FList->SetMultiSelect(false);
     EXPECT_EQ(FClicks, 0);
 }
 
-TEST_F(FileListBoxTest, UpdateRereadsAndClearsTheSelection)
+TEST_F(FileListBoxTest, ReadingAgainShowsChangesAndClearsTheSelection)
 {
     FList->SetMultiSelect(true);
     Show();
@@ -179,7 +179,7 @@ TEST_F(FileListBoxTest, UpdateRereadsAndClearsTheSelection)
     FTemp.File("b.~tx");
     fs::remove(FTemp / "c.txt");
 
-    FList->Update();
+    FList->ReadAgain();
 
     EXPECT_THAT(ItemTexts(*FList),
                 ElementsAre("A.TXT", "b.txt", "b.~tx", "main.~pa", "notes.pas", "run.sh", "setup.exe"));
@@ -225,7 +225,7 @@ TEST_F(FileListBoxTest, VanishedDirectoryMovesToItsNearestExistingParentOnce)
     Show();
     const std::string gone = FTemp / "deep/er";
     const std::function<void()> nextActions[] = {
-        [this] { FList->Update(); },
+        [this] { FList->ReadAgain(); },
         [this] { FList->SetMask("*.txt"); },
         [this] { QTest::mouseClick(FList->viewport(), Qt::LeftButton); },
         [this] { QTest::keyClick(FList, Qt::Key_Down); },

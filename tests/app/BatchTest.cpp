@@ -6,6 +6,7 @@
 #include "tests/app/ProgramFixture.h"
 
 #include "engine/CharSetMapping.h"
+#include "platform/runtime/FaultInjection.h"
 #include "tests/support/TreeCases.h"
 
 #include <QAccessible>
@@ -574,8 +575,19 @@ protected:
     }
     void TearDown() override
     {
-        Form().SetFileConverter({});
+        SetFileFaultHook({});
         BatchTest::TearDown();
+    }
+    // Runs `hold` on the converting thread each time a conversion comes to `operation` on its temporary
+    // file, handed that file's name; the conversion goes on once it returns.
+    static void HoldAt(TFileOperation operation, std::function<void(const AnsiString& temporaryName)> hold)
+    {
+        SetFileFaultHook([operation, hold](TFileOperation met, const AnsiString& fileName) {
+            if (met == operation && fileName.size() > 4 &&
+                fileName.compare(fileName.size() - 4, 4, ".TMP") == 0)
+                hold(fileName);
+            return 0;
+        });
     }
     // Runs `onGui` every few milliseconds on the GUI thread while the batch runs.
     void ConvertWhile(const std::function<void()>& onGui)
@@ -588,21 +600,15 @@ protected:
 };
 
 // A batch that runs past a second: the window appears, names the file, counts the files, shows the bytes
-// of the file done and the batch done on its bar; each file is held until its texts have been read.
+// of the file done and the batch done on its bar; each file is held, copied and before its flush to disk,
+// until its texts have been read.
 TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
 {
     std::atomic<int> released{0};
-    std::atomic<int> started{0};
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
-        const int number = ++started;
-        TConversionMonitor held = monitor;
-        held.Progress = [&, number, report = monitor.Progress](std::int64_t done, std::int64_t total) {
-            report(done, total);
-            if (done == total)
-                WaitFor([&] { return released >= number; });
-        };
-        batch.ConvertFile(name, ansiToOem, pair, held);
+    std::atomic<int> copied{0};
+    HoldAt(TFileOperation::Flush, [&](const AnsiString&) {
+        const int number = ++copied;
+        WaitFor([&] { return released >= number; });
     });
     Select({"A.TXT", "B.TXT", "D.TXT"});
     const QString size = QString::number(Original.size());
@@ -639,11 +645,9 @@ TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
 TEST_F(ProgressTest, AFileNotYetReadShowsItsSize)
 {
     std::atomic<bool> seen{false};
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
-        if (name == Path("B.TXT"))
+    HoldAt(TFileOperation::Create, [&](const AnsiString& temporaryName) {
+        if (temporaryName == Path("B.TMP"))
             WaitFor([&] { return seen.load(); });
-        batch.ConvertFile(name, ansiToOem, pair, monitor);
     });
     Select({"A.TXT", "B.TXT"});
     QString bytes;
@@ -675,11 +679,9 @@ TEST_F(ProgressTest, AShortBatchLooksAsBeforeWithoutAProgressWindow)
 TEST_F(ProgressTest, TheTimeAQuestionStaysOpenDoesNotCount)
 {
     Form().OptForEach->SetChecked(true);
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
+    HoldAt(TFileOperation::Create, [](const AnsiString&) {
         // Long enough for the progress window's clock to look at the file.
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        batch.ConvertFile(name, ansiToOem, pair, monitor);
     });
     Select({"A.TXT", "B.TXT"});
     TShownWindows shown;
@@ -715,11 +717,7 @@ TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)
         }
     } spy(painted);
     Form().Bevel->installEventFilter(&spy);
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
-        WaitFor([&] { return seen.load(); });
-        batch.ConvertFile(name, ansiToOem, pair, monitor);
-    });
+    HoldAt(TFileOperation::Create, [&](const AnsiString&) { WaitFor([&] { return seen.load(); }); });
     Select({"B.TXT"});
     painted = false;
     int ticks = 0;
@@ -740,21 +738,20 @@ TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Cancel that comes once a file is past turning back: that file finishes, and under "For Each" the next
-// file is not asked about; it stays untouched and selected.
+// Cancel that comes once a file is past turning back (copied, and flushed to disk next): that file
+// finishes, and under "For Each" the next file is not asked about; it stays untouched and selected.
 TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQuestion)
 {
     Form().OptForEach->SetChecked(true);
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
-        WaitFor([cancel = monitor.Cancel] { return cancel->load(); });
-        batch.ConvertFile(name, ansiToOem, pair);
-    });
+    std::atomic<bool> cancelled{false};
+    HoldAt(TFileOperation::Flush, [&](const AnsiString&) { WaitFor([&] { return cancelled.load(); }); });
     Select({"A.TXT", "B.TXT"});
     TMessageBoxes boxes({QMessageBox::Yes, QMessageBox::Yes});
-    ConvertWhile([] {
-        if (QDialog* window = ProgressWindow())
+    ConvertWhile([&] {
+        if (QDialog* window = ProgressWindow()) {
             QTest::keyClick(window, Qt::Key_Escape);
+            cancelled = true;
+        }
     });
 
     EXPECT_EQ(boxes.Questions().size(), 1);
@@ -769,11 +766,7 @@ TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQue
 TEST_F(ProgressTest, EndingTheApplicationLoopStopsTheBatchAsCancelDoes)
 {
     std::atomic<bool> quitting{false};
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
-        WaitFor([&] { return quitting.load(); });
-        batch.ConvertFile(name, ansiToOem, pair, monitor);
-    });
+    HoldAt(TFileOperation::Create, [&](const AnsiString&) { WaitFor([&] { return quitting.load(); }); });
     Select({"A.TXT", "B.TXT", "C.TXT"});
     TMessageBoxes boxes;
     // In the application's own loop, as in the program; leaving it also ends every loop within.
@@ -818,31 +811,27 @@ TEST_P(Cancel, StopsTheBatchAndLeavesTheRestSelected)
         large += Original + "\r\n";
     WriteFileBytes(Path("BIG.TXT"), large);
     Form().LbxFiles->ReadAgain();
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TCodePagePair& pair, const TConversionMonitor& monitor) {
-        TConversionMonitor held = monitor;
-        held.Progress = [report = monitor.Progress, cancel = monitor.Cancel](std::int64_t done,
-                                                                             std::int64_t total) {
-            report(done, total);
-            WaitFor([cancel] { return cancel->load(); });
-        };
-        batch.ConvertFile(name, ansiToOem, pair, name == Path("BIG.TXT") ? held : monitor);
+    std::atomic<bool> cancelled{false};
+    // Its first piece is held until Cancel.
+    HoldAt(TFileOperation::Write, [&](const AnsiString& temporaryName) {
+        if (temporaryName == Path("BIG.TMP"))
+            WaitFor([&] { return cancelled.load(); });
     });
     Select({"A.TXT", "BIG.TXT", "C.TXT"});
     TMessageBoxes boxes;
-    bool cancelled = false;
     ConvertWhile([&] {
         QDialog* window = ProgressWindow();
         if (window && !cancelled) {
-            cancelled = true;
             GetParam().Cancel(*window);
+            cancelled = true;
         }
     });
 
     EXPECT_TRUE(cancelled);
     EXPECT_THAT(boxes.Shown, IsEmpty());
     EXPECT_TRUE(IsConverted("A.TXT"));
-    EXPECT_EQ(ReadFileBytes(Path("BIG.TXT")), large);
+    // Not EXPECT_EQ: its report of two differing 3 MiB texts would take more memory than the machine has.
+    EXPECT_TRUE(ReadFileBytes(Path("BIG.TXT")) == large) << "BIG.TXT changed";
     EXPECT_FALSE(fs::exists(Path("BIG.TMP")));
     EXPECT_FALSE(fs::exists(Path("BIG.~TX")));
     EXPECT_TRUE(IsUntouched("C.TXT"));

@@ -121,8 +121,8 @@ void TProgressWindow::SetProgress(const QString& fileName, int number, int count
                                   locale.toString(static_cast<qlonglong>(progress.Total))));
 }
 
-TBatchProgress::TBatchProgress(QWidget& window, int fileCount)
-    : FMainWindow(window), FFileCount(fileCount), FWorker([this] {
+TBatchProgress::TBatchProgress(QWidget& window, int fileCount, unsigned short nameCodePage)
+    : FMainWindow(window), FFileCount(fileCount), FNameCodePage(nameCodePage), FWorker([this] {
           // Posted to this object, which outlives the worker's thread, and delivered once the loop runs,
           // however soon the file is done. The loop stops only for a file that has ended.
           QMetaObject::invokeMethod(
@@ -214,7 +214,8 @@ void TBatchProgress::Tick()
     if (opening)
         FWindow = std::make_unique<TProgressWindow>(FMainWindow, [this] { FWorker.Cancel(); });
     if (FWindow)
-        FWindow->SetProgress(DecodeFileName(FWorker.FileName()), FNumber, FFileCount, FWorker.Progress());
+        FWindow->SetProgress(DecodeFileName(FWorker.FileName(), FNameCodePage), FNumber, FFileCount,
+                             FWorker.Progress());
     if (opening)
         FWindow->show();
 }

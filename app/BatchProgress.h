@@ -22,8 +22,9 @@ class TBatchProgress : public QObject
     Q_OBJECT
 
 public:
-    // For a batch of `fileCount` files of `window`; the window takes no input until this is destroyed.
-    TBatchProgress(QWidget& window, int fileCount);
+    // For a batch of `fileCount` files of `window`, whose names that are not UTF-8 read in `nameCodePage`;
+    // the window takes no input until this is destroyed.
+    TBatchProgress(QWidget& window, int fileCount, unsigned short nameCodePage);
     ~TBatchProgress() override;
 
     // Raises EAbort once Cancel has been chosen; the batch asks before each file, ahead of its question.
@@ -46,6 +47,7 @@ private:
 
     QWidget& FMainWindow;
     const int FFileCount;
+    const unsigned short FNameCodePage;
     int FNumber = 0;
     bool FBusy = false;
     // Since the batch began; a question is an application-modal window other than the progress window.

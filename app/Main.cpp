@@ -56,11 +56,13 @@ std::vector<AnsiString> DroppedFiles(const QMimeData& data)
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* owner) : TForm(owner)
+TFrmMain::TFrmMain(const TCodePagePair& pair, QWidget* owner) : TForm(owner), FPair(pair)
 {
     FrmMain = this;
     ReadForm(QStringLiteral("TFRMMAIN"));
-    const TCodePagePair& pair = SystemCodePagePair();
+    CbxDrives->SetNameCodePage(pair.Ansi);
+    LbxDirectories->SetNameCodePage(pair.Ansi);
+    LbxFiles->SetNameCodePage(pair.Ansi);
     const QString ansi = QString::fromStdString(AnsiCodePageName(pair));
     const QString oem = QString::fromStdString(OemCodePageName(pair));
     OptAnsiOem->SetHint(ansi + QStringLiteral(" to ") + oem);
@@ -185,7 +187,7 @@ void TFrmMain::BtnConvertClick(TObject*)
         return;
     const int count = LbxFiles->ItemCount();
     TConversionBatch batch;
-    TBatchProgress progress(*this, selected);
+    TBatchProgress progress(*this, selected, FPair.Ansi);
     int number = 0;
     try {
         for (int i = 0; i < count; ++i) {
@@ -199,7 +201,7 @@ void TFrmMain::BtnConvertClick(TObject*)
             if (!ConfirmConversion(fileName) || !ConfirmText(progress, fileName, number, ansiToOem))
                 continue;
             progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
-                batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
+                batch.ConvertFile(name, ansiToOem, FPair, monitor);
             });
             // Converted content taken for the original would be converted again by the next press.
             LbxFiles->SetSelected(i, false);
@@ -216,12 +218,13 @@ bool TFrmMain::ConfirmText(TBatchProgress& progress, const AnsiString& fileName,
 {
     TTextVerdict verdict;
     progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
-        verdict = CheckText(name, ansiToOem, SystemCodePagePair(), monitor.Cancel);
+        verdict = CheckText(name, ansiToOem, FPair, monitor.Cancel);
     });
     if (!verdict.Suspect())
         return true;
-    const QString question = QString::fromLatin1(SuspectTextQuestion)
-                                 .arg(DecodeFileName(fileName), QString::fromStdString(verdict.Finding));
+    const QString question =
+        QString::fromLatin1(SuspectTextQuestion)
+            .arg(DecodeFileName(fileName, FPair.Ansi), QString::fromStdString(verdict.Finding));
     return Application().MessageBox(question, Application().Title(),
                                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
@@ -231,7 +234,7 @@ bool TFrmMain::ConfirmConversion(const AnsiString& fileName)
     if (OptNo->Checked())
         return true;
     const QString subject =
-        OptForAll->Checked() ? QString::fromLatin1(ForAllSubject) : DecodeFileName(fileName);
+        OptForAll->Checked() ? QString::fromLatin1(ForAllSubject) : DecodeFileName(fileName, FPair.Ansi);
     // One substitution pass: a "%" in the path is text.
     const QString question =
         QString::fromLatin1(ConversionQuestion)

@@ -27,7 +27,8 @@ class TFrmMain : public TForm
     Q_OBJECT
 
 public:
-    explicit TFrmMain(QWidget* owner = nullptr);
+    // Converts between the code pages of `pair` and shows names that are not UTF-8 in its ANSI one.
+    explicit TFrmMain(const TCodePagePair& pair, QWidget* owner = nullptr);
 
     // Opens the folder of the first path (the path itself when it is a folder) and selects the files
     // named there, as a click would; the command line and files dropped on the window come here. Names
@@ -81,6 +82,7 @@ private:
     // converted only when the user says so, whatever the confirmation policy.
     bool ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem);
 
+    const TCodePagePair& FPair;
     bool FNewBatch = false;
     bool FBatchAnswer = false;
 };

@@ -42,7 +42,7 @@ protected:
     std::string Converted(bool ansiToOem = true) const
     {
         const auto map = ansiToOem ? AnsiToOemStr : OemToAnsiStr;
-        return map(FirstLine, SystemCodePagePair()) + "\r\n" + map(LastLine, SystemCodePagePair()) + "\r\n";
+        return map(FirstLine, Pair()) + "\r\n" + map(LastLine, Pair()) + "\r\n";
     }
     QString PathOf(const char* name) const { return QString::fromStdString(Path(name)); }
 
@@ -363,30 +363,15 @@ std::string Sample(const char* name)
     return *ReadFileBytes(std::string(ZQV_SAMPLES_DIR) + "/" + name);
 }
 
-// Sets the code-page pair of the process for one test.
-class TPairInUse
-{
-public:
-    explicit TPairInUse(const char* pair) : FSaved(SystemCodePagePair())
-    {
-        SetSystemCodePagePair(ParseCodePagePair(pair));
-    }
-    ~TPairInUse() { SetSystemCodePagePair(FSaved); }
-    TPairInUse(const TPairInUse&) = delete;
-    TPairInUse& operator=(const TPairInUse&) = delete;
-
-private:
-    const TCodePagePair& FSaved;
-};
-
 class Guard : public BatchTest, public ::testing::WithParamInterface<TGuardCase>
 {
+protected:
+    const TCodePagePair& Pair() const override { return ParseCodePagePair("1252/437"); }
 };
 
 TEST_P(Guard, AsksBeforeConvertingAFileThatIsNotTextOfTheSourceCodePage)
 {
     const TGuardCase& row = GetParam();
-    const TPairInUse pair("1252/437");
     const std::string content = Sample(row.Sample);
     WriteFileBytes(Path("G.TXT"), content);
     Form().LbxFiles->ReadAgain();
@@ -470,11 +455,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+class RussianBatchTest : public BatchTest
+{
+protected:
+    const TCodePagePair& Pair() const override { return ParseCodePagePair("1251/866"); }
+};
+
 // Converting a file twice in the same direction would leave no copy of the original: the second press asks,
 // and No keeps the file and its backup as the first press left them.
-TEST_F(BatchTest, ASecondConversionInTheSameDirectionAsksFirst)
+TEST_F(RussianBatchTest, ASecondConversionInTheSameDirectionAsksFirst)
 {
-    const TPairInUse pair("1251/866");
     WriteFileBytes(Path("R.TXT"), Sample("ru-1251.txt"));
     Form().LbxFiles->ReadAgain();
     Form().OptNo->SetChecked(true);
@@ -494,6 +484,23 @@ TEST_F(BatchTest, ASecondConversionInTheSameDirectionAsksFirst)
                   " looks converted already: DOS 866 text, not Windows-1251. Convert it anyway?");
     EXPECT_EQ(ReadFileBytes(Path("R.TXT")), Sample("ru-866.txt"));
     EXPECT_EQ(ReadFileBytes(Path("R.~TX")), Sample("ru-1251.txt"));
+}
+
+// A name in the ANSI code page of the window's pair reads in it, in the list and in the question about it,
+// and the file converts by that pair.
+TEST_F(RussianBatchTest, ANameInTheAnsiCodePageReadsInItInTheListAndTheQuestion)
+{
+    const std::string privet = "\xcf\xf0\xe8\xe2\xe5\xf2.txt"; // in Windows-1251
+    const QString shown = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442.txt");
+    WriteFileBytes(Path(privet), Sample("ru-1251.txt"));
+    Form().LbxFiles->ReadAgain();
+    Form().OptForEach->SetChecked(true);
+    Select({shown});
+    TMessageBoxes boxes({QMessageBox::Yes});
+    Convert();
+    ASSERT_EQ(boxes.Questions().size(), 1);
+    EXPECT_EQ(boxes.Questions()[0].Text, Question(QString::fromStdString(FDir.Dir()) + "/" + shown));
+    EXPECT_EQ(ReadFileBytes(Path(privet)), Sample("ru-866.txt"));
 }
 
 // Waits on the converting thread until `done` holds, or a while at most, so that a fault cannot hang the
@@ -862,6 +869,8 @@ std::vector<TreeCases::TTreeCase> WindowTreeCases()
 
 class TreeCaseInWindow : public BatchTest, public ::testing::WithParamInterface<TreeCases::TTreeCase>
 {
+protected:
+    const TCodePagePair& Pair() const override { return TreeCases::Pair(); }
 };
 
 // The names of the tree selected in the window's list and converted without questions: the message the
@@ -873,8 +882,6 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
     const TreeCases::TArranged arranged = c.Arrange(root);
     if (!arranged.SkipReason.empty())
         GTEST_SKIP() << arranged.SkipReason;
-    const TCodePagePair saved = SystemCodePagePair();
-    SetSystemCodePagePair(TreeCases::Pair());
     Form().OptNo->SetChecked(true);
     Form().LbxFiles->ReadAgain();
     QStringList names;
@@ -888,7 +895,6 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
         for (const TShownBox& box : boxes.Messages())
             messages.push_back(box.Text.toStdString());
     }
-    SetSystemCodePagePair(saved);
     EXPECT_EQ(messages, TreeCases::ExpectedMessages(c, root));
     TreeCases::ExpectEveryName(c, root);
 }

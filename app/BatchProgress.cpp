@@ -4,15 +4,15 @@
 #include "platform/gui/FileNames.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -44,25 +44,96 @@ bool IsInput(QEvent::Type type)
     }
 }
 
-// Esc and the close box stand for Cancel; the window stays until the batch ends.
-class TProgressDialog : public QDialog
-{
-public:
-    using QDialog::QDialog;
-    std::function<void()> OnCancel;
-
-    void reject() override
-    {
-        if (OnCancel)
-            OnCancel();
-    }
-};
-
 } // namespace
 
-TBatchProgress::TBatchProgress(QWidget& window, int fileCount) : FMainWindow(window), FFileCount(fileCount)
+// The progress window. Esc and the close box stand for Cancel; the window stays until the batch ends.
+class TProgressWindow : public QDialog
 {
-    FWorker.setMaxThreadCount(1);
+public:
+    TProgressWindow(QWidget& owner, std::function<void()> onCancel);
+
+    // The file, its number of the batch's `count`, and how far it is.
+    void SetProgress(const QString& fileName, int number, int count, TFileProgress progress);
+
+    void reject() override;
+
+private:
+    const std::function<void()> FOnCancel;
+    QLabel* const FFileLabel;
+    QLabel* const FCountLabel;
+    QProgressBar* const FBar;
+    QLabel* const FBytesLabel;
+    QPushButton* FCancelButton = nullptr;
+};
+
+TProgressWindow::TProgressWindow(QWidget& owner, std::function<void()> onCancel)
+    : QDialog(&owner), FOnCancel(std::move(onCancel)), FFileLabel(new QLabel(this)),
+      FCountLabel(new QLabel(this)), FBar(new QProgressBar(this)), FBytesLabel(new QLabel(this))
+{
+    setWindowTitle(Application().Title());
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    FFileLabel->setFixedWidth(TextWidth);
+    FBar->setRange(0, BarSteps);
+    FBar->setTextVisible(false);
+    FBar->setFixedHeight(16);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    FCancelButton = buttons->button(QDialogButtonBox::Cancel);
+    FCancelButton->setText(QStringLiteral("Cancel"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(6);
+    layout->addWidget(FFileLabel);
+    layout->addWidget(FCountLabel);
+    layout->addWidget(FBar);
+    layout->addWidget(FBytesLabel);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TProgressWindow::reject()
+{
+    FOnCancel();
+    FCancelButton->setEnabled(false);
+}
+
+void TProgressWindow::SetProgress(const QString& fileName, int number, int count, TFileProgress progress)
+{
+    const QString converting = QStringLiteral("Converting ");
+    const QFontMetrics metrics = FFileLabel->fontMetrics();
+    FFileLabel->setText(converting + metrics.elidedText(fileName, Qt::ElideMiddle,
+                                                        TextWidth - metrics.horizontalAdvance(converting)));
+    const QString countText = QStringLiteral("%1 of %2").arg(number).arg(count);
+    FCountLabel->setText(countText);
+    // Heard by what it counts, as a sighted user reads the line above it.
+    if (FBar->accessibleName() != countText)
+        FBar->setAccessibleName(countText);
+    // The whole batch: the files before this one, and the part of this one done.
+    const double part =
+        progress.Total > 0 ? static_cast<double>(progress.Done) / static_cast<double>(progress.Total) : 0.0;
+    FBar->setValue(std::max(0, static_cast<int>((number - 1 + part) * BarSteps / std::max(count, 1))));
+    const QLocale locale(QLocale::English);
+    FBytesLabel->setText(QStringLiteral("%1 of %2 bytes")
+                             .arg(locale.toString(static_cast<qlonglong>(progress.Done)),
+                                  locale.toString(static_cast<qlonglong>(progress.Total))));
+}
+
+TBatchProgress::TBatchProgress(QWidget& window, int fileCount, unsigned short nameCodePage)
+    : FMainWindow(window), FFileCount(fileCount), FNameCodePage(nameCodePage), FWorker([this] {
+          // Posted to this object, which outlives the worker's thread, and delivered once the loop runs,
+          // however soon the file is done. The loop stops only for a file that has ended.
+          QMetaObject::invokeMethod(
+              this,
+              [this] {
+                  if (FWorker.FileEnded())
+                      FLoop.quit();
+              },
+              Qt::QueuedConnection);
+      })
+{
     FClock.start();
     FTicker.setInterval(TickMs);
     connect(&FTicker, &QTimer::timeout, this, [this] { Tick(); });
@@ -72,7 +143,6 @@ TBatchProgress::TBatchProgress(QWidget& window, int fileCount) : FMainWindow(win
 
 TBatchProgress::~TBatchProgress()
 {
-    FWorker.waitForDone();
     SetBusy(false);
     qApp->removeEventFilter(this);
 }
@@ -102,61 +172,19 @@ bool TBatchProgress::eventFilter(QObject* watched, QEvent* event)
 
 void TBatchProgress::CheckCancel() const
 {
-    if (FCancel)
-        throw EAbort();
+    FWorker.CheckCancel();
 }
 
-void TBatchProgress::Run(const AnsiString& fileName, int number,
-                         const std::function<void(const TConversionMonitor&)>& convert)
+void TBatchProgress::Run(const AnsiString& fileName, int number, const TBatchWorker::TFileWork& work)
 {
-    CheckCancel();
-    FFileName = DecodeFileName(fileName);
+    FWorker.Start(fileName, work);
     FNumber = number;
-    FDone = 0;
-    // Shown until the worker's first report, which comes only after the first piece of the file.
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-    FTotal = error ? 0 : static_cast<std::int64_t>(size);
-
-    TConversionMonitor monitor;
-    monitor.Progress = [this](std::int64_t done, std::int64_t total) {
-        FTotal = total;
-        FDone = done;
-    };
-    monitor.Cancel = &FCancel;
-    std::exception_ptr failure;
-    QEventLoop loop;
-    FLoop = &loop;
-    {
-        SetBusy(true);
-        FWorker.start([this, &convert, &monitor, &failure] {
-            try {
-                convert(monitor);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            FFileEnded.release();
-            // Posted to this object, which outlives the file, and delivered once the loop runs, however
-            // soon the file is done.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (FLoop)
-                        FLoop->quit();
-                },
-                Qt::QueuedConnection);
-        });
-        loop.exec();
-        // The loop ended before the file did: the application is quitting, and the batch stops as on
-        // Cancel. The worker uses this frame's objects until the file has ended.
-        if (!FFileEnded.tryAcquire()) {
-            FCancel = true;
-            FFileEnded.acquire();
-        }
-    }
-    FLoop = nullptr;
-    if (failure)
-        std::rethrow_exception(failure);
+    SetBusy(true);
+    FLoop.exec();
+    // The loop ended before the file did: the application is quitting, and the batch stops as on Cancel.
+    if (!FWorker.FileEnded())
+        FWorker.Cancel();
+    FWorker.Finish();
 }
 
 // Once per stretch of files rather than per file: a batch of many small files would spend its time
@@ -182,71 +210,12 @@ qint64 TBatchProgress::RunningMs() const
 // spend its time laying out labels.
 void TBatchProgress::Tick()
 {
-    if (!FWindow && FQuestions.isEmpty() && RunningMs() >= ShowAfterMs)
-        ShowWindow();
-    ShowProgress();
-}
-
-void TBatchProgress::ShowWindow()
-{
-    auto* dialog = new TProgressDialog(&FMainWindow);
-    FWindow.reset(dialog);
-    dialog->setWindowTitle(Application().Title());
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint);
-
-    FFileLabel = new QLabel(dialog);
-    FFileLabel->setFixedWidth(TextWidth);
-    FCountLabel = new QLabel(dialog);
-    FBar = new QProgressBar(dialog);
-    FBar->setRange(0, BarSteps);
-    FBar->setTextVisible(false);
-    FBar->setFixedHeight(16);
-    FBytesLabel = new QLabel(dialog);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, dialog);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(QStringLiteral("Cancel"));
-    dialog->OnCancel = [this, cancel] {
-        FCancel = true;
-        cancel->setEnabled(false);
-    };
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(6);
-    layout->addWidget(FFileLabel);
-    layout->addWidget(FCountLabel);
-    layout->addWidget(FBar);
-    layout->addWidget(FBytesLabel);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    ShowProgress();
-    dialog->show();
-}
-
-void TBatchProgress::ShowProgress()
-{
-    if (!FWindow)
-        return;
-    const QString converting = QStringLiteral("Converting ");
-    const QFontMetrics metrics = FFileLabel->fontMetrics();
-    FFileLabel->setText(converting + metrics.elidedText(FFileName, Qt::ElideMiddle,
-                                                        TextWidth - metrics.horizontalAdvance(converting)));
-    const QString count = QStringLiteral("%1 of %2").arg(FNumber).arg(FFileCount);
-    FCountLabel->setText(count);
-    // Heard by what it counts, as a sighted user reads the line above it.
-    if (FBar->accessibleName() != count)
-        FBar->setAccessibleName(count);
-    const std::int64_t total = FTotal;
-    const std::int64_t done = std::min(FDone.load(), total);
-    // The whole batch: the files before this one, and the part of this one done.
-    const double part = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0;
-    FBar->setValue(std::max(0, static_cast<int>((FNumber - 1 + part) * BarSteps / std::max(FFileCount, 1))));
-    const QLocale locale(QLocale::English);
-    FBytesLabel->setText(QStringLiteral("%1 of %2 bytes")
-                             .arg(locale.toString(static_cast<qlonglong>(done)),
-                                  locale.toString(static_cast<qlonglong>(total))));
+    const bool opening = !FWindow && FQuestions.isEmpty() && RunningMs() >= ShowAfterMs;
+    if (opening)
+        FWindow = std::make_unique<TProgressWindow>(FMainWindow, [this] { FWorker.Cancel(); });
+    if (FWindow)
+        FWindow->SetProgress(DecodeFileName(FWorker.FileName(), FNameCodePage), FNumber, FFileCount,
+                             FWorker.Progress());
+    if (opening)
+        FWindow->show();
 }

@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 
 #include "platform/gui/Application.h"
-#include "platform/runtime/CodePages.h"
 #include "zqv_version.h"
 
 #include "platform/runtime/ExitStatus.h"
@@ -101,14 +100,13 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& argu
     return commandLine;
 }
 
-bool ApplyCodePages(const TCommandLine& commandLine)
+const TCodePagePair* ChooseCodePages(const TCommandLine& commandLine)
 {
     try {
-        SetSystemCodePagePair(ChooseCodePagePair(commandLine.CodePages));
-        return true;
+        return &ChooseCodePagePair(commandLine.CodePages);
     } catch (const ECodePageError& e) {
         std::cerr << e.what() << std::endl;
         Application().HandleException();
-        return false;
+        return nullptr;
     }
 }

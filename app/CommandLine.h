@@ -2,6 +2,7 @@
 // The program's command line: ZQVBrantel [--code-pages ANSI/OEM] [FILE|FOLDER]...
 
 #include "platform/runtime/AnsiString.h"
+#include "platform/runtime/CodePages.h"
 
 #include <optional>
 #include <vector>
@@ -18,7 +19,6 @@ struct TCommandLine
 // does; an unknown option or a missing value is told on stderr and gives no command line.
 std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& arguments);
 
-// Makes the pair that the option, else ZQV_CODE_PAGES, else the locale chooses the pair of this run. A
-// refused choice is shown in a message box and on stderr, and false is returned: nothing may be
-// converted then.
-bool ApplyCodePages(const TCommandLine& commandLine);
+// The pair of this run, which the option, else ZQV_CODE_PAGES, else the locale chooses. A refused choice
+// is shown in a message box and on stderr, and null is returned: nothing may be converted then.
+const TCodePagePair* ChooseCodePages(const TCommandLine& commandLine);

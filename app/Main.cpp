@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/BatchProgress.h"
 #include "engine/EncodingGuess.h"
+#include "engine/FileConversion.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/SysUtils.h"
@@ -36,12 +37,6 @@ const char* const ForAllSubject = "these files";
 // %1 the file, %2 what the guard found in it.
 const char* const SuspectTextQuestion = "%1 %2. Convert it anyway?";
 
-void ConvertWithBatch(TConversionBatch& batch, const AnsiString& fileName, bool ansiToOem,
-                      const TConversionMonitor& monitor)
-{
-    batch.ConvertFile(fileName, ansiToOem, SystemCodePagePair(), monitor);
-}
-
 // The local files among what is dragged, as bytes. A name that is not UTF-8 comes percent-encoded byte
 // by byte, which decoding the URL to text would turn into replacement characters.
 std::vector<AnsiString> DroppedFiles(const QMimeData& data)
@@ -61,11 +56,13 @@ std::vector<AnsiString> DroppedFiles(const QMimeData& data)
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* owner) : TForm(owner), FFileConverter(ConvertWithBatch)
+TFrmMain::TFrmMain(const TCodePagePair& pair, QWidget* owner) : TForm(owner), FPair(pair)
 {
     FrmMain = this;
     ReadForm(QStringLiteral("TFRMMAIN"));
-    const TCodePagePair& pair = SystemCodePagePair();
+    CbxDrives->SetNameCodePage(pair.Ansi);
+    LbxDirectories->SetNameCodePage(pair.Ansi);
+    LbxFiles->SetNameCodePage(pair.Ansi);
     const QString ansi = QString::fromStdString(AnsiCodePageName(pair));
     const QString oem = QString::fromStdString(OemCodePageName(pair));
     OptAnsiOem->SetHint(ansi + QStringLiteral(" to ") + oem);
@@ -91,11 +88,6 @@ void TFrmMain::ReadListsAgain()
     for (int i = 0; i < LbxFiles->ItemCount(); ++i)
         if (selected.count(LbxFiles->FileNameBytes(i)))
             LbxFiles->SetSelected(i, true);
-}
-
-void TFrmMain::SetFileConverter(TFileConverter converter)
-{
-    FFileConverter = converter ? std::move(converter) : ConvertWithBatch;
 }
 
 void TFrmMain::OpenFiles(const std::vector<AnsiString>& paths)
@@ -195,7 +187,7 @@ void TFrmMain::BtnConvertClick(TObject*)
         return;
     const int count = LbxFiles->ItemCount();
     TConversionBatch batch;
-    TBatchProgress progress(*this, selected);
+    TBatchProgress progress(*this, selected, FPair.Ansi);
     int number = 0;
     try {
         for (int i = 0; i < count; ++i) {
@@ -208,8 +200,8 @@ void TFrmMain::BtnConvertClick(TObject*)
             const bool ansiToOem = OptAnsiOem->Checked();
             if (!ConfirmConversion(fileName) || !ConfirmText(progress, fileName, number, ansiToOem))
                 continue;
-            progress.Run(fileName, number, [&](const TConversionMonitor& monitor) {
-                FFileConverter(batch, fileName, ansiToOem, monitor);
+            progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
+                batch.ConvertFile(name, ansiToOem, FPair, monitor);
             });
             // Converted content taken for the original would be converted again by the next press.
             LbxFiles->SetSelected(i, false);
@@ -225,13 +217,14 @@ void TFrmMain::BtnConvertClick(TObject*)
 bool TFrmMain::ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem)
 {
     TTextVerdict verdict;
-    progress.Run(fileName, number, [&](const TConversionMonitor& monitor) {
-        verdict = CheckText(fileName, ansiToOem, SystemCodePagePair(), monitor.Cancel);
+    progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
+        verdict = CheckText(name, ansiToOem, FPair, monitor.Cancel);
     });
     if (!verdict.Suspect())
         return true;
-    const QString question = QString::fromLatin1(SuspectTextQuestion)
-                                 .arg(DecodeFileName(fileName), QString::fromStdString(verdict.Finding));
+    const QString question =
+        QString::fromLatin1(SuspectTextQuestion)
+            .arg(DecodeFileName(fileName, FPair.Ansi), QString::fromStdString(verdict.Finding));
     return Application().MessageBox(question, Application().Title(),
                                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
@@ -241,7 +234,7 @@ bool TFrmMain::ConfirmConversion(const AnsiString& fileName)
     if (OptNo->Checked())
         return true;
     const QString subject =
-        OptForAll->Checked() ? QString::fromLatin1(ForAllSubject) : DecodeFileName(fileName);
+        OptForAll->Checked() ? QString::fromLatin1(ForAllSubject) : DecodeFileName(fileName, FPair.Ansi);
     // One substitution pass: a "%" in the path is text.
     const QString question =
         QString::fromLatin1(ConversionQuestion)

@@ -3,7 +3,6 @@
 // and the batch that converts the selected files.
 
 #include "controls/CorelButton.h"
-#include "engine/FileConversion.h"
 #include "platform/gui/Bevel.h"
 #include "platform/gui/DirectoryListBox.h"
 #include "platform/gui/DriveComboBox.h"
@@ -19,7 +18,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QPointer>
-#include <functional>
 #include <vector>
 
 class TBatchProgress;
@@ -29,18 +27,13 @@ class TFrmMain : public TForm
     Q_OBJECT
 
 public:
-    explicit TFrmMain(QWidget* owner = nullptr);
+    // Converts between the code pages of `pair` and shows names that are not UTF-8 in its ANSI one.
+    explicit TFrmMain(const TCodePagePair& pair, QWidget* owner = nullptr);
 
     // Opens the folder of the first path (the path itself when it is a folder) and selects the files
     // named there, as a click would; the command line and files dropped on the window come here. Names
     // that are not files of that folder are listed in one EInOutError after the others are selected.
     void OpenFiles(const std::vector<AnsiString>& paths);
-
-    // How a confirmed file is converted, on a worker thread. The batch's own conversion unless another is
-    // set (a test slows it down through this to watch the progress window).
-    using TFileConverter = std::function<void(TConversionBatch& batch, const AnsiString& fileName,
-                                              bool ansiToOem, const TConversionMonitor& monitor)>;
-    void SetFileConverter(TFileConverter converter);
 
     // The controls, created and filled in by the form description.
     ZQV_COMPONENT(TLabel, LblFileName);
@@ -89,9 +82,9 @@ private:
     // converted only when the user says so, whatever the confirmation policy.
     bool ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem);
 
+    const TCodePagePair& FPair;
     bool FNewBatch = false;
     bool FBatchAnswer = false;
-    TFileConverter FFileConverter;
 };
 
 // The main window, set when it is created at start-up; null once it is gone.

@@ -29,11 +29,12 @@ int RunProgram(int& argc, char** argv)
     TApplication application(argc, argv);
     InitializeUnits();
     Application().SetTitle(ApplicationTitle());
-    if (!ApplyCodePages(*commandLine))
+    const TCodePagePair* pair = ChooseCodePages(*commandLine);
+    if (pair == nullptr)
         return ExitUsage;
     TFrmMain* form = nullptr;
     try {
-        form = Application().CreateForm<TFrmMain>();
+        form = Application().CreateForm<TFrmMain>(*pair);
     } catch (...) {
         // No loop runs yet to show it; a window that cannot be built ends the program with its message.
         Application().HandleException();

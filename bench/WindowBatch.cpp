@@ -46,10 +46,9 @@ int main(int argc, char** argv)
     questions.start(50);
     InitializeUnits();
     Application().SetTitle(ApplicationTitle());
-    SetSystemCodePagePair(ChooseCodePagePair(""));
     std::filesystem::current_path(argv[1]);
 
-    TFrmMain form;
+    TFrmMain form(ChooseCodePagePair(""));
     form.Show();
     form.OptNo->SetChecked(true);
     form.LbxFiles->selectAll();

@@ -77,5 +77,5 @@ private:
 
 // A whole byte string mapped from ANSI to OEM or back; no line end is added. Between two code pages the
 // result is exactly as long as the input.
-AnsiString AnsiToOemStr(const AnsiString& s, const TCodePagePair& pair = SystemCodePagePair());
-AnsiString OemToAnsiStr(const AnsiString& s, const TCodePagePair& pair = SystemCodePagePair());
+AnsiString AnsiToOemStr(const AnsiString& s, const TCodePagePair& pair);
+AnsiString OemToAnsiStr(const AnsiString& s, const TCodePagePair& pair);

@@ -22,6 +22,5 @@ struct TConversionPreview
 
 // Reads the regular file `fileName` in pieces, holding it without sharing as a conversion does. Once `stop`
 // is true, it ends between two pieces with EAbort. Raises EFOpenError or EReadError.
-TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem,
-                                     const TCodePagePair& pair = SystemCodePagePair(),
+TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
                                      const std::atomic<bool>* stop = nullptr);

@@ -103,7 +103,8 @@ constexpr int FreshTagDigits = 12;
 // A fresh name beside the file for its new backup until the backup name is free of the earlier one.
 AnsiString FreshBackupName(const AnsiString& backupName)
 {
-    static std::mt19937_64 random{std::random_device{}()};
+    // One generator for each thread: the window's conversion may run beside another.
+    thread_local std::mt19937_64 random{std::random_device{}()};
     return SiblingWithTag(backupName, Hex(random() & 0xFFFFFFFFFFFFull, FreshTagDigits));
 }
 
@@ -141,8 +142,9 @@ std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const Ans
         struct stat status;
         if (lstat(fileName.c_str(), &status) != 0 && errno == ENOENT) {
             // Where the file system cannot rename over a file, an interruption may leave the previous
-            // content under the fresh name that keeps it until it takes the backup name.
-            if (const auto kept = KeptContentOf(backupName))
+            // content under the fresh name that keeps it until it takes the backup name; a conversion
+            // still running holds it there (a hard link of the file it converts).
+            if (const auto kept = KeptContentOf(backupName); kept && !IsHeld(*kept))
                 throw EFOpenError(fileName, "it is missing, but its previous content is in " + *kept +
                                                 " (a conversion may have been interrupted)");
             if (FileExists(backupName) && !IsHeld(backupName))

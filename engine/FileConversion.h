@@ -64,8 +64,7 @@ AnsiString FileToConvert(const AnsiString& fileName, bool follow);
 // system has no hard links, a copy with its attributes and times) and only then takes the backup name,
 // replacing an earlier backup: a failure before that costs no earlier backup. Raises EFOpenError,
 // EFCreateError, EReadError, EWriteError, EInOutError, EConversionError, or EAbort when cancelled.
-void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem,
-                        const TCodePagePair& pair = SystemCodePagePair(),
+void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
                         const TConversionMonitor& monitor = {});
 
 // A file of a batch that could not be put in place, with the exception that says why.
@@ -90,15 +89,14 @@ public:
     TConversionBatch& operator=(const TConversionBatch&) = delete;
 
     // As ConvertFileInPlace: the file is in place, or left as it was, when this returns.
-    void ConvertFile(const AnsiString& fileName, bool ansiToOem,
-                     const TCodePagePair& pair = SystemCodePagePair(),
+    void ConvertFile(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
                      const TConversionMonitor& monitor = {});
 
     // For many files: writes the converted copy of the file beside it and holds the file, raising as
     // ConvertFile does for what fails meanwhile (the file then left as it was). The copies of a group of
     // staged files go to disk together before any of them takes its file's place, which Commit does, or
     // Stage itself when the group is full or a staged file stands in the way of this one.
-    void Stage(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair = SystemCodePagePair(),
+    void Stage(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
                const TConversionMonitor& monitor = {});
     // Raises EConversionError for a file that Stage refuses before it reads the file: a symbolic link, a
     // backup that this batch made or is to make, or a file whose backup name is one.

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <utility>
 
 class TForm;
 
@@ -26,10 +27,11 @@ public:
     QString Title() const { return FTitle; }
     void SetTitle(const QString& title) { FTitle = title; }
 
-    // Creates a form that the application owns; the first one created becomes the main form.
-    template <class T> T* CreateForm()
+    // Creates a form that the application owns from the arguments of its constructor; the first one
+    // created becomes the main form.
+    template <class T, class... TArguments> T* CreateForm(TArguments&&... arguments)
     {
-        T* form = new T();
+        T* form = new T(std::forward<TArguments>(arguments)...);
         AddForm(form);
         return form;
     }

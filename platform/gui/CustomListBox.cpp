@@ -1,6 +1,7 @@
 #include "platform/gui/CustomListBox.h"
 
 #include "platform/gui/DrawText.h"
+#include "platform/gui/FileNames.h"
 
 #include <QAbstractItemDelegate>
 #include <QEvent>
@@ -90,12 +91,22 @@ void TCustomListBox::SetItemHeight(int height)
     Invalidate();
 }
 
-QListWidgetItem* TCustomListBox::AddItem(const QString& text, const AnsiString& bytes, const QImage& glyph,
+void TCustomListBox::SetNameCodePage(unsigned short codePage)
+{
+    if (codePage == FNameCodePage)
+        return;
+    FNameCodePage = codePage;
+    for (int i = 0; i < count(); ++i)
+        item(i)->setText(DecodeFileName(item(i)->data(NameRole).toByteArray().toStdString(), codePage));
+}
+
+QListWidgetItem* TCustomListBox::AddItem(const AnsiString& name, const AnsiString& bytes, const QImage& glyph,
                                          int level)
 {
     // Filled before it joins the list, so that the view hears of it once.
-    auto* item = new QListWidgetItem(text);
+    auto* item = new QListWidgetItem(DecodeFileName(name, FNameCodePage));
     item->setData(BytesRole, QByteArray::fromStdString(bytes));
+    item->setData(NameRole, QByteArray::fromStdString(name));
     item->setData(GlyphRole, QVariant::fromValue(glyph));
     item->setData(LevelRole, level);
     addItem(item);

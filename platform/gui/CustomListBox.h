@@ -6,6 +6,7 @@
 #include "platform/gui/Control.h"
 
 #include "platform/runtime/AnsiString.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <QListWidget>
@@ -35,12 +36,18 @@ public:
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int height);
 
+    // The ANSI code page of the pair in use, in which a name that is not UTF-8 reads (DecodeFileName);
+    // UTF-8 alone until the program sets it. The names listed read anew in it.
+    unsigned short NameCodePage() const { return FNameCodePage; }
+    void SetNameCodePage(unsigned short codePage);
+
     // What an item holds beside its text.
-    enum TItemRole { GlyphRole = Qt::UserRole, LevelRole, BytesRole, FirstFreeRole };
+    enum TItemRole { GlyphRole = Qt::UserRole, LevelRole, BytesRole, NameRole, FirstFreeRole };
 
 protected:
-    // Adds an item that shows text and keeps bytes (a name or path exactly as the system gives it).
-    QListWidgetItem* AddItem(const QString& text, const AnsiString& bytes, const QImage& glyph,
+    // Adds an item that shows `name` as it reads in NameCodePage() and keeps `bytes` (the name or path
+    // exactly as the system gives it).
+    QListWidgetItem* AddItem(const AnsiString& name, const AnsiString& bytes, const QImage& glyph,
                              int level = 0);
     static AnsiString ItemBytes(const QListWidgetItem& item);
     // The item at an index, or EListError. (Qt's itemAt() takes a point.)
@@ -62,5 +69,6 @@ protected:
 
 private:
     int FItemHeight = 16;
+    unsigned short FNameCodePage = Utf8CodePage;
     bool FProgramChange = false;
 };

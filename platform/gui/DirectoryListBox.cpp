@@ -109,13 +109,12 @@ void TDirectoryListBox::Fill(const AnsiString& directory, const std::vector<TFil
     int level = 0;
     for (const fs::path& part : fs::path(directory)) {
         path /= part;
-        AddItem(DecodeFileName(part.native()), path.native(), OpenFolderGlyph(), level++);
+        AddItem(part.native(), path.native(), OpenFolderGlyph(), level++);
     }
     QListWidgetItem* current = item(count() - 1);
     for (const TFileEntry& subdirectory : subdirectories)
         if (!subdirectory.Hidden)
-            AddItem(DecodeFileName(subdirectory.Name), (path / subdirectory.Name).native(),
-                    ClosedFolderGlyph(), level);
+            AddItem(subdirectory.Name, (path / subdirectory.Name).native(), ClosedFolderGlyph(), level);
     setCurrentItem(current);
     scrollToItem(current);
 }

@@ -38,13 +38,22 @@ void TDriveComboBox::UpdateDrives()
     const QIcon icon(QPixmap::fromImage(DriveGlyph()));
     clear();
     for (const AnsiString& drive : FDrives)
-        addItem(icon, DecodeFileName(drive), QByteArray::fromStdString(drive));
+        addItem(icon, DecodeFileName(drive, FNameCodePage), QByteArray::fromStdString(drive));
     if (FDirList)
         Follow(FDirList->DirectoryBytes());
     else if (std::find(FDrives.begin(), FDrives.end(), FDrive) == FDrives.end())
         Follow(CurrentDirectory());
     else
         ShowDrive();
+}
+
+void TDriveComboBox::SetNameCodePage(unsigned short codePage)
+{
+    if (codePage == FNameCodePage)
+        return;
+    FNameCodePage = codePage;
+    for (int i = 0; i < count(); ++i)
+        setItemText(i, DecodeFileName(itemData(i).toByteArray().toStdString(), codePage));
 }
 
 void TDriveComboBox::SetDriveBytes(const AnsiString& drive)

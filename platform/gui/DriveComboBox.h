@@ -8,6 +8,8 @@
 #include "platform/gui/DirectoryListBox.h"
 #include "platform/gui/FileNames.h"
 
+#include "platform/runtime/CodePages.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <functional>
@@ -29,8 +31,12 @@ public:
     // A drive's mount point. Setting a path that is no drive chooses the drive that holds it. When the
     // directory list cannot open the drive, EDirectoryError is raised and the box stays at the drive it
     // showed.
-    QString Drive() const { return DecodeFileName(FDrive); }
+    QString Drive() const { return DecodeFileName(FDrive, FNameCodePage); }
     void SetDrive(const QString& drive) { SetDriveBytes(EncodeFileName(drive)); }
+
+    // As the lists' NameCodePage: the code page in which a drive's name that is not UTF-8 reads.
+    unsigned short NameCodePage() const { return FNameCodePage; }
+    void SetNameCodePage(unsigned short codePage);
 
     TDirectoryListBox* DirList() const { return FDirList; }
     void SetDirList(TDirectoryListBox* dirList);
@@ -54,6 +60,7 @@ private:
 
     std::vector<AnsiString> FDrives;
     AnsiString FDrive;
+    unsigned short FNameCodePage = Utf8CodePage;
     std::map<AnsiString, AnsiString> FDirectories; // each drive's last directory
     QPointer<TDirectoryListBox> FDirList;
     QMetaObject::Connection FDirListConnection;

@@ -89,8 +89,7 @@ void TFileListBox::ReadFiles(const AnsiString& directory, const QString& mask)
     for (const TFileEntry& file : listing) {
         if (file.Hidden || !matcher.Matches(file.Name))
             continue;
-        AddItem(DecodeFileName(file.Name), file.Name, Glyph(file.Program))
-            ->setData(ProgramRole, file.Program);
+        AddItem(file.Name, file.Name, Glyph(file.Program))->setData(ProgramRole, file.Program);
     }
 }
 

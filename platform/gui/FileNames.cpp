@@ -8,13 +8,10 @@
 
 namespace {
 
-constexpr unsigned short Utf8CodePage = 65001;
-
-QString DecodeName(QByteArrayView name)
+QString DecodeName(QByteArrayView name, unsigned short ansi)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(name);
-    const unsigned short ansi = SystemCodePagePair().Ansi;
     if (!utf8.hasError() || ansi == Utf8CodePage)
         return text;
     QStringDecoder codePage(QByteArrayLiteral("windows-") + QByteArray::number(ansi));
@@ -23,14 +20,15 @@ QString DecodeName(QByteArrayView name)
 
 } // namespace
 
-QString DecodeFileName(const AnsiString& name)
+QString DecodeFileName(const AnsiString& name, unsigned short ansiCodePage)
 {
     // Each name of a path by itself: a folder from an old archive does not change how the others read.
     QString text;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = std::min(name.find('/', start), name.size());
-        text += DecodeName(QByteArrayView(name.data() + start, static_cast<qsizetype>(end - start)));
+        text += DecodeName(QByteArrayView(name.data() + start, static_cast<qsizetype>(end - start)),
+                           ansiCodePage);
         if (end == name.size())
             return text;
         text += u'/';

@@ -7,9 +7,9 @@
 #include <QString>
 
 // A name as the user reads it: UTF-8 where its bytes are UTF-8; otherwise (names from old archives, in
-// 1251 or 866) in the ANSI code page of the pair in use, or as UTF-8 with replacement characters where
-// that side is UTF-8 itself.
-QString DecodeFileName(const AnsiString& name);
+// 1251 or 866) in `ansiCodePage`, the ANSI side of the pair in use, or as UTF-8 with replacement
+// characters where that side is UTF-8 itself.
+QString DecodeFileName(const AnsiString& name, unsigned short ansiCodePage);
 
 // The bytes of a name written as text, in UTF-8.
 AnsiString EncodeFileName(const QString& name);

@@ -177,12 +177,6 @@ bool ParseCodePage(const AnsiString& text, unsigned short& codePage, bool ansiSi
     return true;
 }
 
-const TCodePagePair*& ChosenPair()
-{
-    static const TCodePagePair* pair = nullptr;
-    return pair;
-}
-
 // Eight bytes are looked up before any is stored: a store into the string being mapped would otherwise
 // hold up the next load.
 void MapBytesOneByOne(const TCodePageTable& table, const unsigned char* in, char* destination,
@@ -315,18 +309,6 @@ const TCodePagePair& CodePagePairFromEnvironment()
             return CodePagePairForLocale(value);
     }
     return CodePagePairForLocale(AnsiString());
-}
-
-const TCodePagePair& SystemCodePagePair()
-{
-    static const TCodePagePair& fromLocale = CodePagePairFromEnvironment();
-    const TCodePagePair* chosen = ChosenPair();
-    return chosen != nullptr ? *chosen : fromLocale;
-}
-
-void SetSystemCodePagePair(const TCodePagePair& pair)
-{
-    ChosenPair() = &pair;
 }
 
 AnsiString AnsiCodePageName(const TCodePagePair& pair)

@@ -95,14 +95,8 @@ const TCodePagePair* FindCodePagePair(unsigned short ansi, unsigned short oem);
 const TCodePagePair& ParseCodePagePair(const AnsiString& text);
 // The pair a run is to use: `option` when it is not empty, else the variable ZQV_CODE_PAGES when it is
 // set and not empty, else the pair of the environment's locale. Raises ECodePageError for a value that
-// names no pair.
+// names no pair. A program chooses once, at its start, and hands the pair to whatever maps text.
 const TCodePagePair& ChooseCodePagePair(const AnsiString& option);
-
-// The pair of this process: the one last given to SetSystemCodePagePair, else taken from the
-// environment's locale on first use and kept, as a running system keeps its code pages.
-const TCodePagePair& SystemCodePagePair();
-// Makes `pair` the process's pair; meant for the start of a program, before anything is converted.
-void SetSystemCodePagePair(const TCodePagePair& pair);
 
 // The names under which users know the two code pages of a pair: "Windows-1251" or "UTF-8", "DOS 866".
 AnsiString AnsiCodePageName(const TCodePagePair& pair);
@@ -110,7 +104,5 @@ AnsiString OemCodePageName(const TCodePagePair& pair);
 
 // Map `length` bytes, NUL included, from the ANSI to the OEM code page or back, for a pair of two code
 // pages (not a UTF-8 one, where one byte may become several). `destination` may be `source` itself.
-void CharToOemBuff(const char* source, char* destination, std::size_t length,
-                   const TCodePagePair& pair = SystemCodePagePair());
-void OemToCharBuff(const char* source, char* destination, std::size_t length,
-                   const TCodePagePair& pair = SystemCodePagePair());
+void CharToOemBuff(const char* source, char* destination, std::size_t length, const TCodePagePair& pair);
+void OemToCharBuff(const char* source, char* destination, std::size_t length, const TCodePagePair& pair);

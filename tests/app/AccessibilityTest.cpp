@@ -145,7 +145,7 @@ TEST_F(AccessibilityTest, TheMainWindowConvertsWhenDrivenThroughIt)
         backup.replace(backup.size() - 4, 4, ".~TX");
         EXPECT_EQ(ReadFileBytes(Path(backup)), Original) << name;
         EXPECT_EQ(ReadFileBytes(Path(name)),
-                  OemToAnsiStr(FirstLine) + "\r\n" + OemToAnsiStr(LastLine) + "\r\n")
+                  OemToAnsiStr(FirstLine, Pair()) + "\r\n" + OemToAnsiStr(LastLine, Pair()) + "\r\n")
             << name;
     }
     EXPECT_EQ(ReadFileBytes(Path("B.TXT")), Original);

@@ -7,7 +7,9 @@
 #include "tests/app/ProgramFixture.h"
 
 #include "engine/CharSetMapping.h"
+#include "platform/runtime/FaultInjection.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/FaultHook.h"
 #include "tests/support/TreeCases.h"
 
 #include <QAccessible>
@@ -45,7 +47,7 @@ protected:
     std::string Converted(bool ansiToOem = true) const
     {
         const auto map = ansiToOem ? AnsiToOemStr : OemToAnsiStr;
-        return map(FirstLine, SystemCodePagePair()) + "\r\n" + map(LastLine, SystemCodePagePair()) + "\r\n";
+        return map(FirstLine, Pair()) + "\r\n" + map(LastLine, Pair()) + "\r\n";
     }
     QString PathOf(const char* name) const { return QString::fromStdString(Path(name)); }
 
@@ -352,30 +354,15 @@ std::string Sample(const char* name)
     return *ReadFileBytes(std::string(ZQV_SAMPLES_DIR) + "/" + name);
 }
 
-// Sets the code-page pair of the process for one test.
-class TPairInUse
-{
-public:
-    explicit TPairInUse(const char* pair) : FSaved(SystemCodePagePair())
-    {
-        SetSystemCodePagePair(ParseCodePagePair(pair));
-    }
-    ~TPairInUse() { SetSystemCodePagePair(FSaved); }
-    TPairInUse(const TPairInUse&) = delete;
-    TPairInUse& operator=(const TPairInUse&) = delete;
-
-private:
-    const TCodePagePair& FSaved;
-};
-
 class Guard : public BatchTest, public ::testing::WithParamInterface<TGuardCase>
 {
+protected:
+    const TCodePagePair& Pair() const override { return ParseCodePagePair("1252/437"); }
 };
 
 TEST_P(Guard, AsksBeforeConvertingAFileThatIsNotTextOfTheSourceCodePage)
 {
     const TGuardCase& row = GetParam();
-    const TPairInUse pair("1252/437");
     const std::string content = Sample(row.Sample);
     WriteFileBytes(Path("G.TXT"), content);
     Form().LbxFiles->ReadAgain();
@@ -459,11 +446,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  false}),
     CaseTables::CaseName());
 
+class RussianBatchTest : public BatchTest
+{
+protected:
+    const TCodePagePair& Pair() const override { return ParseCodePagePair("1251/866"); }
+};
+
 // Converting a file twice in the same direction would leave no copy of the original: the second press asks,
 // and No keeps the file and its backup as the first press left them.
-TEST_F(BatchTest, ASecondConversionInTheSameDirectionAsksFirst)
+TEST_F(RussianBatchTest, ASecondConversionInTheSameDirectionAsksFirst)
 {
-    const TPairInUse pair("1251/866");
     WriteFileBytes(Path("R.TXT"), Sample("ru-1251.txt"));
     Form().LbxFiles->ReadAgain();
     Form().OptNo->SetChecked(true);
@@ -483,6 +475,23 @@ TEST_F(BatchTest, ASecondConversionInTheSameDirectionAsksFirst)
                   " looks converted already: DOS 866 text, not Windows-1251. Convert it anyway?");
     EXPECT_EQ(ReadFileBytes(Path("R.TXT")), Sample("ru-866.txt"));
     EXPECT_EQ(ReadFileBytes(Path("R.~TX")), Sample("ru-1251.txt"));
+}
+
+// A name in the ANSI code page of the window's pair reads in it, in the list and in the question about it,
+// and the file converts by that pair.
+TEST_F(RussianBatchTest, ANameInTheAnsiCodePageReadsInItInTheListAndTheQuestion)
+{
+    const std::string privet = "\xcf\xf0\xe8\xe2\xe5\xf2.txt"; // in Windows-1251
+    const QString shown = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442.txt");
+    WriteFileBytes(Path(privet), Sample("ru-1251.txt"));
+    Form().LbxFiles->ReadAgain();
+    Form().OptForEach->SetChecked(true);
+    Select({shown});
+    TMessageBoxes boxes({QMessageBox::Yes});
+    Convert();
+    ASSERT_EQ(boxes.Questions().size(), 1);
+    EXPECT_EQ(boxes.Questions()[0].Text, Question(QString::fromStdString(FDir.Dir()) + "/" + shown));
+    EXPECT_EQ(ReadFileBytes(Path(privet)), Sample("ru-866.txt"));
 }
 
 // Waits on the converting thread until `done` holds, or a while at most, so that a fault cannot hang the
@@ -555,10 +564,18 @@ protected:
         BatchTest::SetUp();
         Form().OptNo->SetChecked(true);
     }
-    void TearDown() override
+    // Ends the hook that HoldAt installs.
+    const TFaultHook FFaults;
+    // Runs `hold` on the converting thread each time a conversion comes to `operation` on its temporary
+    // file, handed that file's name; the conversion goes on once it returns.
+    static void HoldAt(TFileOperation operation, std::function<void(const AnsiString& temporaryName)> hold)
     {
-        Form().SetFileConverter({});
-        BatchTest::TearDown();
+        SetFileFaultHook([operation, hold](TFileOperation met, const AnsiString& fileName) {
+            if (met == operation && fileName.size() > 4 &&
+                fileName.compare(fileName.size() - 4, 4, ".TMP") == 0)
+                hold(fileName);
+            return 0;
+        });
     }
     // Runs `onGui` every few milliseconds on the GUI thread while the batch runs.
     void ConvertWhile(const std::function<void()>& onGui)
@@ -571,21 +588,15 @@ protected:
 };
 
 // A batch that runs past a second: the window appears, names the file, counts the files, shows the bytes
-// of the file done and the batch done on its bar; each file is held until its texts have been read.
+// of the file done and the batch done on its bar; each file is held, copied and before its flush to disk,
+// until its texts have been read.
 TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
 {
     std::atomic<int> released{0};
-    std::atomic<int> started{0};
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
-        const int number = ++started;
-        TConversionMonitor held = monitor;
-        held.Progress = [&, number, report = monitor.Progress](std::int64_t done, std::int64_t total) {
-            report(done, total);
-            if (done == total)
-                WaitFor([&] { return released >= number; });
-        };
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), held);
+    std::atomic<int> copied{0};
+    HoldAt(TFileOperation::Flush, [&](const AnsiString&) {
+        const int number = ++copied;
+        WaitFor([&] { return released >= number; });
     });
     Select({"A.TXT", "B.TXT", "D.TXT"});
     const QString size = QString::number(Original.size());
@@ -622,11 +633,9 @@ TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
 TEST_F(ProgressTest, AFileNotYetReadShowsItsSize)
 {
     std::atomic<bool> seen{false};
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
-        if (name == Path("B.TXT"))
+    HoldAt(TFileOperation::Create, [&](const AnsiString& temporaryName) {
+        if (temporaryName == Path("B.TMP"))
             WaitFor([&] { return seen.load(); });
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
     });
     Select({"A.TXT", "B.TXT"});
     QString bytes;
@@ -658,11 +667,9 @@ TEST_F(ProgressTest, AShortBatchLooksAsBeforeWithoutAProgressWindow)
 TEST_F(ProgressTest, TheTimeAQuestionStaysOpenDoesNotCount)
 {
     Form().OptForEach->SetChecked(true);
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
+    HoldAt(TFileOperation::Create, [](const AnsiString&) {
         // Long enough for the progress window's clock to look at the file.
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
     });
     Select({"A.TXT", "B.TXT"});
     TShownWindows shown;
@@ -698,11 +705,7 @@ TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)
         }
     } spy(painted);
     Form().Bevel->installEventFilter(&spy);
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
-        WaitFor([&] { return seen.load(); });
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
-    });
+    HoldAt(TFileOperation::Create, [&](const AnsiString&) { WaitFor([&] { return seen.load(); }); });
     Select({"B.TXT"});
     painted = false;
     int ticks = 0;
@@ -723,21 +726,20 @@ TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Cancel that comes once a file is past turning back: that file finishes, and under "For Each" the next
-// file is not asked about; it stays untouched and selected.
+// Cancel that comes once a file is past turning back (copied, and flushed to disk next): that file
+// finishes, and under "For Each" the next file is not asked about; it stays untouched and selected.
 TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQuestion)
 {
     Form().OptForEach->SetChecked(true);
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
-        WaitFor([cancel = monitor.Cancel] { return cancel->load(); });
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair());
-    });
+    std::atomic<bool> cancelled{false};
+    HoldAt(TFileOperation::Flush, [&](const AnsiString&) { WaitFor([&] { return cancelled.load(); }); });
     Select({"A.TXT", "B.TXT"});
     TMessageBoxes boxes({QMessageBox::Yes, QMessageBox::Yes});
-    ConvertWhile([] {
-        if (QDialog* window = ProgressWindow())
+    ConvertWhile([&] {
+        if (QDialog* window = ProgressWindow()) {
             QTest::keyClick(window, Qt::Key_Escape);
+            cancelled = true;
+        }
     });
 
     EXPECT_EQ(boxes.Questions().size(), 1);
@@ -752,11 +754,7 @@ TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQue
 TEST_F(ProgressTest, EndingTheApplicationLoopStopsTheBatchAsCancelDoes)
 {
     std::atomic<bool> quitting{false};
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
-        WaitFor([&] { return quitting.load(); });
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), monitor);
-    });
+    HoldAt(TFileOperation::Create, [&](const AnsiString&) { WaitFor([&] { return quitting.load(); }); });
     Select({"A.TXT", "B.TXT", "C.TXT"});
     TMessageBoxes boxes;
     // In the application's own loop, as in the program; leaving it also ends every loop within.
@@ -796,31 +794,27 @@ TEST_P(Cancel, StopsTheBatchAndLeavesTheRestSelected)
         large += Original + "\r\n";
     WriteFileBytes(Path("BIG.TXT"), large);
     Form().LbxFiles->ReadAgain();
-    Form().SetFileConverter([&](TConversionBatch& batch, const AnsiString& name, bool ansiToOem,
-                                const TConversionMonitor& monitor) {
-        TConversionMonitor held = monitor;
-        held.Progress = [report = monitor.Progress, cancel = monitor.Cancel](std::int64_t done,
-                                                                             std::int64_t total) {
-            report(done, total);
-            WaitFor([cancel] { return cancel->load(); });
-        };
-        batch.ConvertFile(name, ansiToOem, SystemCodePagePair(), name == Path("BIG.TXT") ? held : monitor);
+    std::atomic<bool> cancelled{false};
+    // Its first piece is held until Cancel.
+    HoldAt(TFileOperation::Write, [&](const AnsiString& temporaryName) {
+        if (temporaryName == Path("BIG.TMP"))
+            WaitFor([&] { return cancelled.load(); });
     });
     Select({"A.TXT", "BIG.TXT", "C.TXT"});
     TMessageBoxes boxes;
-    bool cancelled = false;
     ConvertWhile([&] {
         QDialog* window = ProgressWindow();
         if (window && !cancelled) {
-            cancelled = true;
             GetParam().Cancel(*window);
+            cancelled = true;
         }
     });
 
     EXPECT_TRUE(cancelled);
     EXPECT_THAT(boxes.Shown, IsEmpty());
     EXPECT_TRUE(IsConverted("A.TXT"));
-    EXPECT_EQ(ReadFileBytes(Path("BIG.TXT")), large);
+    // Not EXPECT_EQ: its report of two differing 3 MiB texts would take more memory than the machine has.
+    EXPECT_TRUE(ReadFileBytes(Path("BIG.TXT")) == large) << "BIG.TXT changed";
     EXPECT_FALSE(fs::exists(Path("BIG.TMP")));
     EXPECT_FALSE(fs::exists(Path("BIG.~TX")));
     EXPECT_TRUE(IsUntouched("C.TXT"));
@@ -858,6 +852,8 @@ std::vector<TreeCases::TTreeCase> WindowTreeCases()
 
 class TreeCaseInWindow : public BatchTest, public ::testing::WithParamInterface<TreeCases::TTreeCase>
 {
+protected:
+    const TCodePagePair& Pair() const override { return Russian(); }
 };
 
 // The names of the tree selected in the window's list and converted without questions: the message the
@@ -869,8 +865,6 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
     const TreeCases::TArranged arranged = c.Arrange(root);
     if (!arranged.SkipReason.empty())
         GTEST_SKIP() << arranged.SkipReason;
-    const TCodePagePair saved = SystemCodePagePair();
-    SetSystemCodePagePair(Russian());
     Form().OptNo->SetChecked(true);
     Form().LbxFiles->ReadAgain();
     QStringList names;
@@ -884,7 +878,6 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
         for (const TShownBox& box : boxes.Messages())
             messages.push_back(box.Text.toStdString());
     }
-    SetSystemCodePagePair(saved);
     EXPECT_EQ(messages, TreeCases::ExpectedMessages(c, root));
     TreeCases::ExpectEveryName(c, root);
 }

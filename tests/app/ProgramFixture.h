@@ -11,6 +11,7 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/DriveComboBox.h"
+#include "platform/runtime/CodePages.h"
 
 #include <memory>
 
@@ -42,7 +43,7 @@ protected:
         TDriveComboBox::SetDriveSource([this] { return std::vector<std::string>{"/", FDir.Dir()}; });
         FSavedDirectory = fs::current_path();
         fs::current_path(FDir.Dir());
-        FForm = std::make_unique<TFrmMain>();
+        FForm = std::make_unique<TFrmMain>(Pair());
         FForm->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
     }
@@ -53,6 +54,9 @@ protected:
         fs::current_path(FSavedDirectory);
         TDriveComboBox::SetDriveSource({});
     }
+
+    // The pair the window is created with: the locale's, as for a program started without a choice.
+    virtual const TCodePagePair& Pair() const { return CodePagePairFromEnvironment(); }
 
     TFrmMain& Form() const { return *FForm; }
     std::string Path(const std::string& name) const { return FDir.Path(name); }

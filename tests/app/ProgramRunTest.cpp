@@ -15,7 +15,6 @@
 #include "platform/gui/Form.h"
 #include "platform/gui/FormReader.h"
 #include "platform/gui/Screen.h"
-#include "platform/runtime/CodePages.h"
 
 #include "zqv_version.h"
 
@@ -77,7 +76,7 @@ struct TSeen
     bool MainFormIsTheMainWindow = false;
     bool MainWindowShown = false;
     QString Caption;
-    std::string AnsiCodePage;
+    QString AnsiToOemHint;
     QStringList Selected;
 };
 
@@ -118,7 +117,7 @@ void WatchTheLoop()
         Seen.MainFormIsTheMainWindow = Application().MainForm() == FrmMain.data();
         Seen.MainWindowShown = FrmMain->isVisible();
         Seen.Caption = FrmMain->Caption();
-        Seen.AnsiCodePage = AnsiCodePageName(SystemCodePagePair());
+        Seen.AnsiToOemHint = FrmMain->OptAnsiOem->Hint();
         for (int i = 0; i < FrmMain->LbxFiles->count(); ++i)
             if (FrmMain->LbxFiles->Selected(i))
                 Seen.Selected << FrmMain->LbxFiles->Items()[i];
@@ -161,7 +160,7 @@ TEST(ProgramRun, StartsAsMainDoesAndEndsWithTheMainWindow)
     EXPECT_TRUE(Seen.MainFormIsTheMainWindow);
     EXPECT_TRUE(Seen.MainWindowShown);
     EXPECT_EQ(Seen.Caption, Seen.Title);
-    EXPECT_EQ(Seen.AnsiCodePage, "Windows-1250");
+    EXPECT_EQ(Seen.AnsiToOemHint, "Windows-1250 to DOS 852");
     EXPECT_THAT(Seen.Selected, ElementsAre("A.TXT", "C.TXT"));
     // The application object freed the main window as the run ended.
     EXPECT_TRUE(FrmMain.isNull());

@@ -33,11 +33,10 @@ namespace {
 
 using CaseTables::operator<<;
 
-// Sets environment variables for one test and puts back what was there, and the process's code pages.
+// Sets environment variables for one test and puts back what was there.
 class TEnvironment
 {
 public:
-    TEnvironment() : FPair(SystemCodePagePair()) {}
     ~TEnvironment()
     {
         for (const auto& [name, value] : FSaved)
@@ -45,7 +44,6 @@ public:
                 setenv(name.c_str(), value->c_str(), 1);
             else
                 unsetenv(name.c_str());
-        SetSystemCodePagePair(FPair);
     }
     void Set(const std::string& name, const char* value)
     {
@@ -60,7 +58,6 @@ public:
     }
 
 private:
-    const TCodePagePair& FPair;
     std::map<std::string, std::optional<std::string>> FSaved;
 };
 
@@ -123,10 +120,11 @@ TEST_P(CodePageChoice, OptionOverVariableOverLocaleAndTheHintsNameThePair)
     TCommandLine commandLine;
     commandLine.CodePages = row.Option;
     TMessageBoxes boxes;
-    ASSERT_TRUE(ApplyCodePages(commandLine));
+    const TCodePagePair* pair = ChooseCodePages(commandLine);
+    ASSERT_NE(pair, nullptr);
     EXPECT_THAT(boxes.Shown, IsEmpty());
 
-    TFrmMain form;
+    TFrmMain form(*pair);
     EXPECT_EQ(form.OptAnsiOem->Hint(), row.AnsiToOemHint);
     EXPECT_EQ(form.OptOemAnsi->Hint(), row.OemToAnsiHint);
     EXPECT_EQ(form.OptAnsiOem->toolTip(), row.AnsiToOemHint);
@@ -164,13 +162,12 @@ protected:
 };
 
 // A pair outside the table is refused at start: one message naming the accepted pairs, the same on stderr,
-// and the process keeps its pair.
+// and no pair to convert with.
 TEST_P(CodePageRefusal, SaysWhichPairsAreAcceptedAndChangesNothing)
 {
     const TRefusalCase& row = GetParam();
     TEnvironment environment;
     environment.Set("ZQV_CODE_PAGES", row.Variable);
-    const TCodePagePair& before = SystemCodePagePair();
     std::string expected;
     try {
         ParseCodePagePair(*row.Option ? row.Option : row.Variable);
@@ -183,14 +180,13 @@ TEST_P(CodePageRefusal, SaysWhichPairsAreAcceptedAndChangesNothing)
     commandLine.CodePages = row.Option;
     TMessageBoxes boxes;
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(ApplyCodePages(commandLine));
+    EXPECT_EQ(ChooseCodePages(commandLine), nullptr);
     // Qt may add notes of its own after it.
     const std::string stderrText = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(stderrText.rfind(expected + "\n", 0), 0u) << stderrText;
     ASSERT_EQ(boxes.Messages().size(), 1);
     EXPECT_EQ(boxes.Messages()[0].Text, QString::fromStdString(expected));
     EXPECT_EQ(boxes.Messages()[0].Caption, ProgramTitle);
-    EXPECT_EQ(&SystemCodePagePair(), &before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, CodePageRefusal,
@@ -436,7 +432,7 @@ TEST(Forms, EveryObjectOfEveryDescriptionLandsInTheFieldOfItsName)
 {
     StartProgram();
     const std::map<QString, std::function<std::unique_ptr<TForm>()>> formClasses = {
-        {"TFRMMAIN", [] { return std::make_unique<TFrmMain>(); }},
+        {"TFRMMAIN", [] { return std::make_unique<TFrmMain>(CodePagePairFromEnvironment()); }},
         {"TFRMABOUT", [] { return std::make_unique<TFrmAbout>(); }},
     };
     const QStringList names = QDir(QStringLiteral(":/forms")).entryList();
@@ -472,7 +468,7 @@ TEST(Version, TheWindowsNameTheVersionOfTheBuild)
     const QString version = QLatin1String(ZQVVersion::ShortVersion);
     EXPECT_EQ(version, QStringLiteral("%1.%2").arg(ZQVVersion::Major).arg(ZQVVersion::Minor));
     EXPECT_EQ(ApplicationTitle(), "ZQV Brantel " + version);
-    TFrmMain main;
+    TFrmMain main(CodePagePairFromEnvironment());
     EXPECT_EQ(main.Caption(), ApplicationTitle());
     TFrmAbout about(&main);
     EXPECT_EQ(about.LblVersion->Caption(), "Version " + version);

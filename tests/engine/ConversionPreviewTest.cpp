@@ -78,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConversionPreviewTest, AMissingFileCannotBeOpened)
 {
     TTempDir dir;
-    EXPECT_THROW(PreviewConversion(dir.Path("missing.txt"), true), EFOpenError);
-    EXPECT_THROW(PreviewConversion(dir.Dir(), true), EFOpenError);
+    const TCodePagePair& pair = CodePagePairForLocale("ru_RU");
+    EXPECT_THROW(PreviewConversion(dir.Path("missing.txt"), true, pair), EFOpenError);
+    EXPECT_THROW(PreviewConversion(dir.Dir(), true, pair), EFOpenError);
 }
 
 TEST(ConversionPreviewTest, AStopRequestEndsTheReading)

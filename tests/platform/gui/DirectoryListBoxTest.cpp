@@ -88,6 +88,23 @@ TEST_F(DirectoryListBoxTest, ShowsThePathThenTheVisibleSubdirectories)
     EXPECT_EQ(EntryDirectory(*FList, own + 1), FTemp.Path("Alpha"));
 }
 
+// A folder whose name is not UTF-8 reads in the code page the list is given, in the path and among the
+// subdirectories alike, and its entry still leads to it.
+TEST_F(DirectoryListBoxTest, NamesThatAreNotUtf8ReadInTheCodePageGiven)
+{
+    const std::string privet = "\xcf\xf0\xe8\xe2\xe5\xf2"; // in Windows-1251
+    const QString shown = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442");
+    FTemp.Directory(privet + "/" + privet);
+    FList->SetDirectoryBytes(FTemp.Path(privet));
+    FList->SetNameCodePage(1251);
+    const int own = OwnRow() + 1;
+    ASSERT_EQ(FList->count(), own + 2);
+    EXPECT_EQ(FList->item(own)->text(), shown);
+    EXPECT_EQ(FList->item(own + 1)->text(), shown);
+    EXPECT_EQ(EntryDirectory(*FList, own + 1), FTemp.Path(privet + "/" + privet));
+    EXPECT_EQ(FList->Directory(), QString::fromStdString(FTemp.Path().native()) + "/" + shown);
+}
+
 TEST_F(DirectoryListBoxTest, RootShowsItsSubdirectoriesOneLevelDown)
 {
     FList->SetDirectory("/");

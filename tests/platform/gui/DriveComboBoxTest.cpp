@@ -160,4 +160,23 @@ TEST_F(DriveComboBoxTest, OpeningTheBoxListsTheDrivesAgain)
     EXPECT_EQ(FBox->currentIndex(), 1);
 }
 
+// A drive whose name is not UTF-8 reads in the code page the box is given, when it is given and whenever
+// the box lists the drives again; choosing it still opens it.
+TEST_F(DriveComboBoxTest, ADriveNameThatIsNotUtf8ReadsInTheCodePageGiven)
+{
+    const std::string privet = "\xcf\xf0\xe8\xe2\xe5\xf2"; // in Windows-1251
+    FTemp.Directory(privet);
+    FDrives.push_back(FTemp.Path(privet));
+    Link();
+    FBox->SetNameCodePage(1251);
+    const QString shown =
+        QString::fromStdString(FTemp.Path().native()) + "/\u041f\u0440\u0438\u0432\u0435\u0442";
+    ASSERT_EQ(FBox->count(), 4);
+    EXPECT_EQ(FBox->itemText(3), shown);
+    ChooseEntry(*FBox, 3);
+    EXPECT_EQ(FBox->itemText(3), shown);
+    EXPECT_EQ(FDirs->DirectoryBytes(), FTemp.Path(privet));
+    EXPECT_EQ(FBox->Drive(), shown);
+}
+
 } // namespace

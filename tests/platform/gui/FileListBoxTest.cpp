@@ -3,7 +3,6 @@
 
 #include "platform/gui/FileGlyphs.h"
 #include "platform/gui/FileListBox.h"
-#include "platform/runtime/CodePages.h"
 #include "platform/runtime/FileSystem.h"
 
 #include <gmock/gmock.h>
@@ -84,47 +83,37 @@ struct TShownNameCase
 {
     const char* Name;
     std::string Bytes;
-    unsigned short Ansi, Oem; // the pair in use
+    unsigned short CodePage; // the ANSI code page of the pair in use
     QString Shown;
 };
 
 class ShownName : public FileListBoxTest, public ::testing::WithParamInterface<TShownNameCase>
 {
-protected:
-    void SetUp() override
-    {
-        FileListBoxTest::SetUp();
-        FSaved = &SystemCodePagePair();
-        SetSystemCodePagePair(*FindCodePagePair(GetParam().Ansi, GetParam().Oem));
-    }
-    void TearDown() override
-    {
-        SetSystemCodePagePair(*FSaved);
-        FileListBoxTest::TearDown();
-    }
-
-private:
-    const TCodePagePair* FSaved = nullptr;
 };
 
-// A name that is not UTF-8 reads in the ANSI code page of the pair in use, dot and all; its bytes still
-// lead to its file.
+// A name that is not UTF-8 reads in the ANSI code page of the pair in use, dot and all, once the list is
+// given that code page and whenever it reads the folder again; its bytes still lead to its file.
 TEST_P(ShownName, ReadsAsTheUserWroteItAndKeepsItsBytes)
 {
     FTemp.File(GetParam().Bytes);
     FList->ReadAgain();
-    const int row = static_cast<int>(FList->Items().indexOf(GetParam().Shown));
-    ASSERT_GE(row, 0) << FList->Items().join(", ").toStdString();
-    EXPECT_EQ(FList->FileNameBytes(row), GetParam().Bytes);
-    EXPECT_TRUE(fs::is_regular_file(FList->DirectoryBytes() + "/" + FList->FileNameBytes(row)));
+    FList->SetNameCodePage(GetParam().CodePage);
+    for (const char* when : {"given the code page", "read again"}) {
+        SCOPED_TRACE(when);
+        const int row = static_cast<int>(FList->Items().indexOf(GetParam().Shown));
+        ASSERT_GE(row, 0) << FList->Items().join(", ").toStdString();
+        EXPECT_EQ(FList->FileNameBytes(row), GetParam().Bytes);
+        EXPECT_TRUE(fs::is_regular_file(FList->DirectoryBytes() + "/" + FList->FileNameBytes(row)));
+        FList->ReadAgain();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FileListBox, ShownName,
-    ::testing::Values(TShownNameCase{"Latin1", "caf\xe9.txt", 1252, 850, QStringLiteral("caf\u00e9.txt")},
-                      TShownNameCase{"Windows1251", "\xcf\xf0\xe8\xe2\xe5\xf2.txt", 1251, 866,
+    ::testing::Values(TShownNameCase{"Latin1", "caf\xe9.txt", 1252, QStringLiteral("caf\u00e9.txt")},
+                      TShownNameCase{"Windows1251", "\xcf\xf0\xe8\xe2\xe5\xf2.txt", 1251,
                                      QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442.txt")},
-                      TShownNameCase{"Utf8UnderAnyPair", "\xd0\x9f\xd1\x80\xd0\xb8.txt", 1252, 850,
+                      TShownNameCase{"Utf8UnderAnyPair", "\xd0\x9f\xd1\x80\xd0\xb8.txt", 1252,
                                      QStringLiteral("\u041f\u0440\u0438.txt")}),
     CaseTables::CaseName());
 

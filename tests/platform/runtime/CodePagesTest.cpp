@@ -196,16 +196,6 @@ TEST(CodePagePairTest, Utf8WithEveryOemCodePage)
     }
 }
 
-TEST(CodePagePairTest, ChosenPairBecomesTheSystemPair)
-{
-    const TCodePagePair& before = SystemCodePagePair();
-    const TCodePagePair& chosen = ParseCodePagePair(before.Oem == 866 ? "1250/852" : "1251/866");
-    SetSystemCodePagePair(chosen);
-    EXPECT_EQ(&SystemCodePagePair(), &chosen);
-    SetSystemCodePagePair(before);
-    EXPECT_EQ(&SystemCodePagePair(), &before);
-}
-
 TEST(CodePagePairTest, NamesAsUsersKnowThem)
 {
     const TCodePagePair& russian = ParseCodePagePair("1251/866");

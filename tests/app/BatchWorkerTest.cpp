@@ -120,9 +120,7 @@ struct TProgressCase
     TFileProgress Shown;                                        // while the work is held after them
 };
 
-class Progress : public ::testing::TestWithParam<TProgressCase>
-{
-};
+using Progress = ::testing::TestWithParam<TProgressCase>;
 
 // Until the work first reports, the file's size on disk shows; then what it reported last, never more done
 // than the whole.

@@ -102,7 +102,7 @@ TEST_F(DirectoryListBoxTest, NamesThatAreNotUtf8ReadInTheCodePageGiven)
     EXPECT_EQ(FList->item(own)->text(), shown);
     EXPECT_EQ(FList->item(own + 1)->text(), shown);
     EXPECT_EQ(EntryDirectory(*FList, own + 1), FTemp.Path(privet + "/" + privet));
-    EXPECT_EQ(FList->Directory(), QString::fromStdString(FTemp.Path().native()) + "/" + shown);
+    EXPECT_EQ(FList->Directory(), QString::fromStdString(FTemp.Dir()) + "/" + shown);
 }
 
 TEST_F(DirectoryListBoxTest, RootShowsItsSubdirectoriesOneLevelDown)

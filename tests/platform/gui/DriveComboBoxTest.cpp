@@ -169,8 +169,7 @@ TEST_F(DriveComboBoxTest, ADriveNameThatIsNotUtf8ReadsInTheCodePageGiven)
     FDrives.push_back(FTemp.Path(privet));
     Link();
     FBox->SetNameCodePage(1251);
-    const QString shown =
-        QString::fromStdString(FTemp.Path().native()) + "/\u041f\u0440\u0438\u0432\u0435\u0442";
+    const QString shown = QString::fromStdString(FTemp.Dir()) + "/\u041f\u0440\u0438\u0432\u0435\u0442";
     ASSERT_EQ(FBox->count(), 4);
     EXPECT_EQ(FBox->itemText(3), shown);
     ChooseEntry(*FBox, 3);

@@ -49,7 +49,13 @@ AnsiString ComparableName(const AnsiString& fileName, const AnsiString& workingD
     const AnsiString path =
         !fileName.empty() && fileName[0] == '/' ? fileName : workingDirectory + "/" + fileName;
     const std::size_t slash = path.rfind('/');
-    return NormalizeDirectory(path.substr(0, slash + 1)) + "/" + path.substr(slash + 1);
+    // A batch's files mostly share a folder, whose path is normalised once (lexically: the path is absolute).
+    thread_local AnsiString lastDirectory, lastNormal;
+    if (path.compare(0, slash + 1, lastDirectory) != 0 || lastDirectory.size() != slash + 1) {
+        lastDirectory = path.substr(0, slash + 1);
+        lastNormal = NormalizeDirectory(lastDirectory);
+    }
+    return lastNormal + "/" + path.substr(slash + 1);
 }
 
 AnsiString NamePart(const AnsiString& fileName)

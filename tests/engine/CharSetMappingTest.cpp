@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -212,8 +213,7 @@ TEST(CharSetMappingTest, LongTextsDecodeAsByteByByte)
     const std::vector<std::string> parts{"a",    "Zz ",      "\r\n",   "Ж",    "ё",       "Ω",
                                          "é",    "\u00A0",   "\u0100", "─",    "€",       "😀",
                                          "\x80", "\xC0\x80", "\xD0",   "\xFF", "\xE2\x94"};
-    unsigned seed = 866;
-    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::minstd_rand next; // the same texts every run
     for (const unsigned short oem : {866, 437, 737}) {
         for (int round = 0; round < 50; ++round) {
             std::string text;

@@ -40,6 +40,22 @@ QString Question(const QString& subject, const QString& direction = QStringLiter
         .arg(subject, direction);
 }
 
+// The texts of the questions the window asked, each checked to be the program's warning that offers Yes
+// and No, No by default, and keeps the user out of every window while it stands.
+QStringList AskedQuestions(const TMessageBoxes& boxes)
+{
+    QStringList asked;
+    for (const TShownBox& question : boxes.Questions()) {
+        asked << question.Text;
+        EXPECT_EQ(question.Caption, ProgramTitle);
+        EXPECT_EQ(question.Icon, QMessageBox::Warning);
+        EXPECT_THAT(question.Buttons, ElementsAre(QMessageBox::Yes, QMessageBox::No));
+        EXPECT_EQ(question.Default, QMessageBox::No);
+        EXPECT_EQ(question.Modality, Qt::ApplicationModal);
+    }
+    return asked;
+}
+
 class BatchTest : public ProgramWindowTest
 {
 protected:
@@ -106,16 +122,7 @@ TEST_P(Policy, DecidesWhichSelectedFilesAreConvertedAndRereadsTheList)
         const QString shownSubject = subject == "these files" ? subject : PathOf(subject.toLatin1());
         expected << Question(shownSubject);
     }
-    QStringList asked;
-    for (const TShownBox& question : boxes.Questions()) {
-        asked << question.Text;
-        EXPECT_EQ(question.Caption, ProgramTitle);
-        EXPECT_EQ(question.Icon, QMessageBox::Warning);
-        EXPECT_THAT(question.Buttons, ElementsAre(QMessageBox::Yes, QMessageBox::No));
-        EXPECT_EQ(question.Default, QMessageBox::No);
-        EXPECT_EQ(question.Modality, Qt::ApplicationModal);
-    }
-    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(AskedQuestions(boxes), expected);
     EXPECT_THAT(boxes.Messages(), IsEmpty());
 
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
@@ -374,15 +381,7 @@ TEST_P(Guard, AsksBeforeConvertingAFileThatIsNotTextOfTheSourceCodePage)
     QStringList expected;
     for (const QString& question : row.Questions)
         expected << QString(question).replace("%1", PathOf("G.TXT")).replace("%2", PathOf("A.TXT"));
-    QStringList asked;
-    for (const TShownBox& question : boxes.Questions()) {
-        asked << question.Text;
-        EXPECT_EQ(question.Caption, ProgramTitle);
-        EXPECT_EQ(question.Icon, QMessageBox::Warning);
-        EXPECT_THAT(question.Buttons, ElementsAre(QMessageBox::Yes, QMessageBox::No));
-        EXPECT_EQ(question.Default, QMessageBox::No);
-    }
-    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(AskedQuestions(boxes), expected);
     EXPECT_THAT(boxes.Messages(), IsEmpty());
     if (row.Converted) {
         EXPECT_NE(ReadFileBytes(Path("G.TXT")), content);

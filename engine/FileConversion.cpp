@@ -51,7 +51,7 @@ AnsiString ComparableName(const AnsiString& fileName, const AnsiString& workingD
     const std::size_t slash = path.rfind('/');
     // A batch's files mostly share a folder, whose path is normalised once (lexically: the path is absolute).
     thread_local AnsiString lastDirectory, lastNormal;
-    if (path.compare(0, slash + 1, lastDirectory) != 0 || lastDirectory.size() != slash + 1) {
+    if (path.compare(0, slash + 1, lastDirectory) != 0) {
         lastDirectory = path.substr(0, slash + 1);
         lastNormal = NormalizeDirectory(lastDirectory);
     }

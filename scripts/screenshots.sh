@@ -33,7 +33,10 @@ printf '@echo off\r\n' >"$work/samples/build.bat"
 
 display=97
 while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+# The screen and the clicks follow QT_SCALE_FACTOR, so that a scaled window fits and is clicked where it is.
+scale=${QT_SCALE_FACTOR:-1}
+scaled() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s }'; }
+Xvfb ":$display" -screen 0 "$(scaled 800)x$(scaled 600)x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$display"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
@@ -53,12 +56,12 @@ app_pid=$!
 main=$(wait_window "ZQV Brantel $version")
 # Select two files, as a user would, so the selection box shows.
 eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove $((X + 200)) $((Y + 92)) click 1
-xdotool keydown ctrl mousemove $((X + 200)) $((Y + 124)) click 1 keyup ctrl
+xdotool mousemove $((X + $(scaled 200))) $((Y + $(scaled 92))) click 1
+xdotool keydown ctrl mousemove $((X + $(scaled 200))) $((Y + $(scaled 124))) click 1 keyup ctrl
 sleep 0.3
 import -window "$main" "$out/main-window.png"
 
-xdotool mousemove $((X + 390)) $((Y + 245)) click 1
+xdotool mousemove $((X + $(scaled 390))) $((Y + $(scaled 245))) click 1
 about=$(wait_window "About ZQV Brantel")
 import -window "$about" "$out/about-window.png"
 # Esc closes it with the OK result; the pointer rests over it, so the key reaches it without a window manager.

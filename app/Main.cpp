@@ -198,11 +198,12 @@ void TFrmMain::BtnConvertClick(TObject*)
             progress.CheckCancel();
             const AnsiString fileName = prefix + LbxFiles->FileNameBytes(i);
             const bool ansiToOem = OptAnsiOem->Checked();
-            if (!ConfirmConversion(fileName) || !ConfirmText(progress, fileName, number, ansiToOem))
+            std::unique_ptr<THeldFile> held;
+            if (!ConfirmConversion(fileName) ||
+                !ConfirmText(progress, batch, held, fileName, number, ansiToOem))
                 continue;
-            progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
-                batch.ConvertFile(name, ansiToOem, FPair, monitor);
-            });
+            if (!ConvertHeld(progress, batch, std::move(held), number, ansiToOem))
+                continue;
             // Converted content taken for the original would be converted again by the next press.
             LbxFiles->SetSelected(i, false);
         }
@@ -214,19 +215,52 @@ void TFrmMain::BtnConvertClick(TObject*)
     LbxFiles->ReadAgain();
 }
 
-bool TFrmMain::ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem)
+bool TFrmMain::ConfirmText(TBatchProgress& progress, TConversionBatch& batch,
+                           std::unique_ptr<THeldFile>& held, const AnsiString& fileName, int number,
+                           bool ansiToOem)
 {
     TTextVerdict verdict;
     progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
-        verdict = CheckText(name, ansiToOem, FPair, monitor.Cancel);
+        held = batch.Hold(name, FPair);
+        verdict = CheckText(held->Content(), ansiToOem, FPair, monitor.Cancel);
     });
-    if (!verdict.Suspect())
-        return true;
+    return !verdict.Suspect() || ConfirmSuspect(fileName, verdict.Finding);
+}
+
+bool TFrmMain::ConfirmSuspect(const AnsiString& fileName, const AnsiString& finding)
+{
     const QString question =
         QString::fromLatin1(SuspectTextQuestion)
-            .arg(DecodeFileName(fileName, FPair.Ansi), QString::fromStdString(verdict.Finding));
+            .arg(DecodeFileName(fileName, FPair.Ansi), DecodeFileName(finding, FPair.Ansi));
     return Application().MessageBox(question, Application().Title(),
                                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+bool TFrmMain::ConvertHeld(TBatchProgress& progress, TConversionBatch& batch, std::unique_ptr<THeldFile> held,
+                           int number, bool ansiToOem)
+{
+    const AnsiString fileName = held->FileName();
+    const auto convert = [&](const AnsiString&, const TConversionMonitor& monitor) {
+        if (!held)
+            held = batch.Hold(fileName, FPair);
+        batch.Stage(std::move(held), ansiToOem, FPair, monitor);
+        if (const std::vector<TConversionFailure> failures = batch.Commit(); !failures.empty())
+            std::rethrow_exception(failures.front().Error);
+    };
+    try {
+        progress.Run(fileName, number, convert);
+        return true;
+    } catch (const EAlreadyConverted&) {
+        // Asked as the guard's findings are; a second reading of the file only where the answer is Yes.
+        if (!ConfirmSuspect(fileName, "is already converted from its backup " + BackupFileName(fileName)))
+            return false;
+    }
+    progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
+        TConversionMonitor again = monitor;
+        again.ConvertAgain = [] { return true; };
+        convert(name, again);
+    });
+    return true;
 }
 
 bool TFrmMain::ConfirmConversion(const AnsiString& fileName)

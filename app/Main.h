@@ -18,9 +18,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 class TBatchProgress;
+class TConversionBatch;
+class THeldFile;
 
 class TFrmMain : public TForm
 {
@@ -80,7 +83,14 @@ private:
     // its text goes: the guard looks at it on the batch's worker, and a file that does not look like text
     // of the source code page (binary data, UTF-8 or UTF-16, another pair's code page, converted already) is
     // converted only when the user says so, whatever the confirmation policy.
-    bool ConfirmText(TBatchProgress& progress, const AnsiString& fileName, int number, bool ansiToOem);
+    // Holds the file and asks, where the guard finds its text suspect, whether to convert it all the same.
+    bool ConfirmText(TBatchProgress& progress, TConversionBatch& batch, std::unique_ptr<THeldFile>& held,
+                     const AnsiString& fileName, int number, bool ansiToOem);
+    bool ConfirmSuspect(const AnsiString& fileName, const AnsiString& finding);
+    // Converts the held file; false where it is the conversion of its backup already and is not to be
+    // converted again.
+    bool ConvertHeld(TBatchProgress& progress, TConversionBatch& batch, std::unique_ptr<THeldFile> held,
+                     int number, bool ansiToOem);
 
     const TCodePagePair& FPair;
     bool FNewBatch = false;

@@ -306,13 +306,14 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
                 const std::atomic<bool>& stop)
 {
     const AnsiString fileName = FileToConvert(givenName, options.Follow);
-    batch.RequireConvertible(fileName);
+    std::unique_ptr<THeldFile> file =
+        batch.Hold(fileName, pair, options.DryRun ? THoldPurpose::Preview : THoldPurpose::Convert);
     const bool ansiToOem = options.Direction > 0;
-    const TTextVerdict verdict = CheckText(fileName, ansiToOem, pair, &stop);
+    const TTextVerdict verdict = CheckText(file->Content(), ansiToOem, pair, &stop);
     const AnsiString refusal = Refusal(verdict);
     const bool refused = !refusal.empty() && !options.Force;
     if (options.DryRun) {
-        const TConversionPreview preview = PreviewConversion(fileName, ansiToOem, pair, &stop);
+        const TConversionPreview preview = PreviewConversion(file->Content(), ansiToOem, pair, &stop);
         if (options.Verbosity != TVerbosity::Quiet)
             PrintPreview(out, fileName, verdict, preview, options.Force);
         else if (refused)
@@ -328,11 +329,13 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     monitor.Progress = [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
     monitor.Cancel = &stop;
     monitor.KeepTimes = options.KeepDate;
-    if (options.Verbosity != TVerbosity::Verbose) {
-        batch.Stage(fileName, ansiToOem, pair, monitor);
+    if (options.Force)
+        monitor.ConvertAgain = [] { return true; };
+    batch.Stage(std::move(file), ansiToOem, pair, monitor);
+    if (options.Verbosity != TVerbosity::Verbose)
         return true;
-    }
-    batch.ConvertFile(fileName, ansiToOem, pair, monitor);
+    if (const std::vector<TConversionFailure> failures = batch.Commit(); !failures.empty())
+        std::rethrow_exception(failures.front().Error);
     err << ProgramName << ": " << fileName << " converted from "
         << (ansiToOem ? AnsiCodePageName(pair) : OemCodePageName(pair)) << " to "
         << (ansiToOem ? OemCodePageName(pair) : AnsiCodePageName(pair)) << "; backup "
@@ -362,7 +365,8 @@ bool ConvertStandardInput(const TOptions& options, const TCodePagePair& pair, in
 {
     const bool ansiToOem = options.Direction > 0;
     TStandardInput text(input, stop);
-    const AnsiString refusal = Refusal(CheckText(text.ReadAheadName(), ansiToOem, pair, &stop));
+    THandleStream readAhead = text.ReadAhead();
+    const AnsiString refusal = Refusal(CheckText(readAhead, ansiToOem, pair, &stop));
     if (!refusal.empty() && !options.Force) {
         PrintRefusal(err, "the standard input", refusal, false);
         return false;
@@ -381,9 +385,21 @@ bool ConvertStandardInput(const TOptions& options, const TCodePagePair& pair, in
     return write(mapper.Finish());
 }
 
-void RestoreOne(const TOptions& options, const AnsiString& fileName, std::ostream& err)
+// The pair by which content that an interrupted conversion left is known for the original before a
+// restore; none where neither ZQV_CODE_PAGES nor the locale names a pair, and such content then stops it.
+const TCodePagePair* RestorePair()
 {
-    RestoreBackup(fileName);
+    try {
+        return &ChooseCodePagePair(AnsiString());
+    } catch (const ECodePageError&) {
+        return nullptr;
+    }
+}
+
+void RestoreOne(const TOptions& options, const TCodePagePair* pair, const AnsiString& fileName,
+                std::ostream& err)
+{
+    RestoreBackup(fileName, pair);
     if (options.Verbosity == TVerbosity::Verbose)
         err << ProgramName << ": " << fileName << " restored from its backup " << BackupFileName(fileName)
             << ", which now holds the content it replaced\n";
@@ -406,6 +422,8 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
         }
         if (options.Mode == TMode::Convert)
             pair = &ChooseCodePagePair(options.CodePages);
+        else
+            pair = RestorePair();
     } catch (const Exception& e) {
         err << ProgramName << ": " << e.Message() << "\nTry '" << ProgramName << " --help'.\n";
         return ExitUsage;
@@ -431,7 +449,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
                 if (!ConvertStandardInput(options, *pair, input, out, err, stop))
                     status = ExitFailed;
             } else if (options.Mode == TMode::Restore)
-                RestoreOne(options, fileName, err);
+                RestoreOne(options, pair, fileName, err);
             else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
                 status = ExitFailed;
         } catch (const EAbort&) {
@@ -448,6 +466,12 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
     }
     if (!CommitStaged(batch, err))
         status = ExitFailed;
+    // A stop that came while the last files were put in place did not stop them.
+    if (stop) {
+        err << ProgramName
+            << ": stopped; every file named was converted or reported before the stop took effect\n";
+        status = ExitFailed;
+    }
     return status;
 }
 

@@ -59,9 +59,9 @@ TStandardInput::~TStandardInput()
         close(FReadAhead);
 }
 
-AnsiString TStandardInput::ReadAheadName() const
+THandleStream TStandardInput::ReadAhead() const
 {
-    return "/proc/self/fd/" + std::to_string(FReadAhead);
+    return THandleStream(FReadAhead);
 }
 
 std::size_t TStandardInput::Read(char* buffer, std::size_t size)

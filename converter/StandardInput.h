@@ -3,6 +3,7 @@
 // file, where the guard can judge it as a file before anything is written, then the rest as it comes.
 
 #include "platform/runtime/AnsiString.h"
+#include "platform/runtime/Classes.h"
 
 #include <atomic>
 #include <cstddef>
@@ -19,8 +20,8 @@ public:
     TStandardInput(const TStandardInput&) = delete;
     TStandardInput& operator=(const TStandardInput&) = delete;
 
-    // A name under which the part read ahead opens as a regular file.
-    AnsiString ReadAheadName() const;
+    // The part read ahead, as a stream over its regular file that the guard reads as it reads a file.
+    THandleStream ReadAhead() const;
     // The next bytes of the input, first those read ahead; 0 at its end. Raises as the constructor.
     std::size_t Read(char* buffer, std::size_t size);
 

@@ -1,17 +1,14 @@
 #include "engine/ConversionPreview.h"
 
 #include "engine/CharSetMapping.h"
-#include "engine/FileSteps.h"
 #include "platform/runtime/Classes.h"
 
 #include <vector>
 
-TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+TConversionPreview PreviewConversion(THandleStream& source, bool ansiToOem, const TCodePagePair& pair,
                                      const std::atomic<bool>* stop)
 {
-    TFileStream source(fileName, fmOpenRead);
-    RequireHeldUnderName(source, fileName);
-
+    source.Seek(0, soFromBeginning);
     TCharSetMapper mapper(pair, ansiToOem, true);
     TConversionPreview preview;
     std::vector<char> buffer(CopyPieceSize);

@@ -1,6 +1,7 @@
 #pragma once
 // What converting a file would do, found by reading it without writing anything.
 
+#include "platform/runtime/Classes.h"
 #include "platform/runtime/CodePages.h"
 #include "platform/runtime/Exceptions.h"
 
@@ -20,7 +21,7 @@ struct TConversionPreview
     std::int64_t Substituted = 0;
 };
 
-// Reads the regular file `fileName` in pieces, holding it without sharing as a conversion does. Once `stop`
-// is true, it ends between two pieces with EAbort. Raises EFOpenError or EReadError.
-TConversionPreview PreviewConversion(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+// Reads the open file `source` from its start in pieces, as a conversion that holds it would. Once `stop`
+// is true, it ends between two pieces with EAbort. Raises EReadError.
+TConversionPreview PreviewConversion(THandleStream& source, bool ansiToOem, const TCodePagePair& pair,
                                      const std::atomic<bool>* stop = nullptr);

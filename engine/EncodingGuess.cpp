@@ -1,13 +1,16 @@
 #include "engine/EncodingGuess.h"
 
 #include "platform/runtime/Classes.h"
+#include "platform/runtime/Directory.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/SysUtils.h"
 
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -149,7 +152,13 @@ AnsiString UpperCase(AnsiString text)
 class TLetters
 {
 public:
-    TLetters() : FLocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {}
+    // Raises EInOutError where the system cannot load the locale.
+    TLetters() : FLocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr))
+    {
+        if (FLocale == nullptr)
+            throw EInOutError("Cannot load the locale C.UTF-8, which tells letters from other characters: " +
+                              SysErrorMessage(errno));
+    }
     ~TLetters()
     {
         if (FLocale != nullptr)
@@ -158,7 +167,6 @@ public:
     TLetters(const TLetters&) = delete;
     TLetters& operator=(const TLetters&) = delete;
 
-    bool Known() const { return FLocale != nullptr; }
     bool Letter(char32_t c) const { return c != 0 && iswalpha_l(static_cast<wint_t>(c), FLocale); }
     bool Upper(char32_t c) const { return iswupper_l(static_cast<wint_t>(c), FLocale); }
     bool Lower(char32_t c) const { return iswlower_l(static_cast<wint_t>(c), FLocale); }
@@ -539,11 +547,10 @@ void CheckCancel(const std::atomic<bool>* cancel)
 
 } // namespace
 
-TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+TEncodingGuess GuessEncoding(THandleStream& file, bool ansiToOem, const TCodePagePair& pair,
                              const std::atomic<bool>* cancel)
 {
-    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-    file.RequireRegularFile();
+    file.Seek(0, soFromBeginning);
     const std::int64_t fileSize = file.Size();
     // A byte more than a small file holds tells its end, without clearing a whole sample's room.
     std::vector<char> sample(static_cast<std::size_t>(std::min<std::int64_t>(SampleSize, fileSize + 1)));
@@ -616,6 +623,8 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
 
     const std::unique_ptr<struct uchardet, decltype(&uchardet_delete)> detector(uchardet_new(),
                                                                                 uchardet_delete);
+    if (!detector)
+        throw EInOutError("Cannot start the encoding detector uchardet: " + SysErrorMessage(ENOMEM));
     uchardet_handle_data(detector.get(), sample.data(), sample.size());
     uchardet_data_end(detector.get());
     const AnsiString name = UpperCase(uchardet_get_charset(detector.get()));
@@ -653,11 +662,11 @@ TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const T
     return guess;
 }
 
-TTextVerdict CheckText(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+TTextVerdict CheckText(THandleStream& file, bool ansiToOem, const TCodePagePair& pair,
                        const std::atomic<bool>* cancel)
 {
     TTextVerdict verdict;
-    verdict.Guess = GuessEncoding(fileName, ansiToOem, pair, cancel);
+    verdict.Guess = GuessEncoding(file, ansiToOem, pair, cancel);
     const TEncodingGuess& guess = verdict.Guess;
     const AnsiString source = CodePageName(pair, ansiToOem);
     switch (guess.Kind) {
@@ -693,4 +702,13 @@ TTextVerdict CheckText(const AnsiString& fileName, bool ansiToOem, const TCodePa
         break;
     }
     return verdict;
+}
+
+TTextVerdict CheckText(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                       const std::atomic<bool>* cancel)
+{
+    const TDirectory folder = TDirectory::Holding(fileName);
+    TFileStream file(folder, ExtractFileName(fileName), fmOpenRead | fmShareDenyWrite | fmNoFollow);
+    file.RequireRegularFile();
+    return CheckText(file, ansiToOem, pair, cancel);
 }

@@ -2,6 +2,7 @@
 // What a file's text is encoded in now, as far as its bytes tell, and whether that is text of the code
 // page a conversion reads: the guard that the converter and the window both ask before converting.
 
+#include "platform/runtime/Classes.h"
 #include "platform/runtime/CodePages.h"
 
 #include <atomic>
@@ -29,12 +30,12 @@ struct TEncodingGuess
     const TCodePagePair* Pair = nullptr;
 };
 
-// Guesses from 64 KiB of the regular file `fileName`: from its start, which also tells UTF-16, UTF-32 and
-// binary data, or, where that is ASCII only, from its first byte outside ASCII. Well-formed UTF-8 is UTF-8,
-// otherwise uchardet names the encoding, taken for the source or target code page of the conversion in
-// direction `ansiToOem` of `pair` where it is one of them. Raises EFOpenError or EReadError, and EAbort
-// once `cancel` is set.
-TEncodingGuess GuessEncoding(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+// Guesses from 64 KiB of the open regular file `file`, read from its start: from its start, which also tells
+// UTF-16, UTF-32 and binary data, or, where that is ASCII only, from its first byte outside ASCII.
+// Well-formed UTF-8 is UTF-8, otherwise uchardet names the encoding, taken for the source or target code page
+// of the conversion in direction `ansiToOem` of `pair` where it is one of them. Raises EFOpenError or
+// EReadError, and EAbort once `cancel` is set.
+TEncodingGuess GuessEncoding(THandleStream& file, bool ansiToOem, const TCodePagePair& pair,
                              const std::atomic<bool>* cancel = nullptr);
 
 // The guard's verdict on a file: convert it, or ask (the window) or refuse unless forced (the converter).
@@ -50,6 +51,10 @@ struct TTextVerdict
     bool Suspect() const { return !Finding.empty(); }
 };
 
-// The verdict on `fileName` for a conversion in direction `ansiToOem` of `pair`. Raises as GuessEncoding.
+// The verdict on `file` for a conversion in direction `ansiToOem` of `pair`. Raises as GuessEncoding, and
+// EInOutError where a resource it needs cannot be loaded.
+TTextVerdict CheckText(THandleStream& file, bool ansiToOem, const TCodePagePair& pair,
+                       const std::atomic<bool>* cancel = nullptr);
+// The same for the regular file `fileName`, opened without following a link there.
 TTextVerdict CheckText(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
                        const std::atomic<bool>* cancel = nullptr);

@@ -1,9 +1,8 @@
 #include "engine/FileConversion.h"
 
 #include "engine/CharSetMapping.h"
+#include "engine/ConvertedText.h"
 #include "engine/FileSteps.h"
-#include "engine/ZQVFileStream.h"
-#include "platform/runtime/FileSystem.h"
 #include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
@@ -11,13 +10,16 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <glob.h>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <random>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,169 +35,26 @@ std::size_t StageGroupSize()
     return size;
 }
 
-// The file under a name itself (a symbolic link is not followed), or nothing when none is there.
-std::optional<TFileIdentity> IdentityOfName(const AnsiString& fileName)
-{
-    struct stat status;
-    if (lstat(fileName.c_str(), &status) != 0)
-        return std::nullopt;
-    return TFileIdentity{status.st_dev, status.st_ino};
-}
-
-// The same path however it is written ("a.txt", "./a.txt", "/dir/a.txt"), for comparing names; a
-// relative one is taken from `workingDirectory`.
-AnsiString ComparableName(const AnsiString& fileName, const AnsiString& workingDirectory)
-{
-    const AnsiString path =
-        !fileName.empty() && fileName[0] == '/' ? fileName : workingDirectory + "/" + fileName;
-    const std::size_t slash = path.rfind('/');
-    // A batch's files mostly share a folder, whose path is normalised once (lexically: the path is absolute).
-    thread_local AnsiString lastDirectory, lastNormal;
-    if (path.compare(0, slash + 1, lastDirectory) != 0) {
-        lastDirectory = path.substr(0, slash + 1);
-        lastNormal = NormalizeDirectory(lastDirectory);
-    }
-    return lastNormal + "/" + path.substr(slash + 1);
-}
-
-AnsiString NamePart(const AnsiString& fileName)
-{
-    const std::size_t slash = fileName.rfind('/');
-    return slash == AnsiString::npos ? fileName : fileName.substr(slash + 1);
-}
-
-// `fileName` with its last part replaced by `name`.
-AnsiString Sibling(const AnsiString& fileName, const AnsiString& name)
-{
-    const std::size_t slash = fileName.rfind('/');
-    return slash == AnsiString::npos ? name : fileName.substr(0, slash + 1) + name;
-}
-
-// A name beside `fileName` made of as much of its name as fits, a dot and `tag`.
-AnsiString SiblingWithTag(const AnsiString& fileName, const AnsiString& tag)
-{
-    const AnsiString name = NamePart(fileName);
-    return Sibling(fileName,
-                   name.substr(0, std::min<std::size_t>(name.size(), NAME_MAX - tag.size() - 1)) + "." + tag);
-}
-
-AnsiString Hex(std::uint64_t number, int digits)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%0*llx", digits, static_cast<unsigned long long>(number));
-    return text;
-}
-
 void StopWhenCancelled(const TConversionMonitor& monitor)
 {
     if (monitor.Cancel != nullptr && monitor.Cancel->load())
         throw EAbort();
 }
 
+AnsiString ChangedMessage(const AnsiString& fileName)
+{
+    return fileName + " changed while it was converted";
+}
+
 // True when a stream without sharing holds the file, here or in another program: a conversion that is
 // between its two renames holds the file under its backup name.
-bool IsHeld(const AnsiString& fileName)
+bool IsHeld(const TDirectory& folder, const AnsiString& name)
 {
     try {
-        TFileStream probe(fileName, fmOpenRead | fmNoFollow);
+        TFileStream probe(folder, name, fmOpenRead | fmNoFollow);
         return false;
     } catch (const EFOpenError&) {
         return true;
-    }
-}
-
-constexpr int FreshTagDigits = 12;
-
-// A fresh name beside the file for its new backup until the backup name is free of the earlier one.
-AnsiString FreshBackupName(const AnsiString& backupName)
-{
-    // One generator for each thread: the window's conversion may run beside another.
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    return SiblingWithTag(backupName, Hex(random() & 0xFFFFFFFFFFFFull, FreshTagDigits));
-}
-
-// A file left under such a fresh name, if any.
-std::optional<AnsiString> KeptContentOf(const AnsiString& backupName)
-{
-    const AnsiString pattern = SiblingWithTag(backupName, AnsiString(FreshTagDigits, '?'));
-    AnsiString escaped;
-    // Only the tag's places are wildcards.
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const bool tag = i >= pattern.size() - FreshTagDigits;
-        if (!tag && AnsiString("*?[\\").find(pattern[i]) != AnsiString::npos)
-            escaped += '\\';
-        escaped += pattern[i];
-    }
-    glob_t found;
-    std::optional<AnsiString> kept;
-    if (glob(escaped.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0)
-        kept = AnsiString(found.gl_pathv[0]);
-    globfree(&found);
-    return kept;
-}
-
-// Opens the file without sharing for the whole conversion: no other conversion, in this process or
-// another, can hold it meanwhile. A name that no longer names the file once it is held (another
-// conversion renamed it meanwhile) is refused as a file held by another program.
-std::unique_ptr<TZQVFileStream> HoldSource(const AnsiString& fileName, const AnsiString& backupName)
-{
-    std::unique_ptr<TZQVFileStream> source;
-    try {
-        source = std::make_unique<TZQVFileStream>(fileName, fmOpenRead | fmNoFollow);
-    } catch (const EFOpenError&) {
-        // Looked at in this order: a conversion that held the backup has put the file back under its name
-        // before letting go.
-        struct stat status;
-        if (lstat(fileName.c_str(), &status) != 0 && errno == ENOENT) {
-            // Where the file system cannot rename over a file, an interruption may leave the previous
-            // content under the fresh name that keeps it until it takes the backup name; a conversion
-            // still running holds it there (a hard link of the file it converts).
-            if (const auto kept = KeptContentOf(backupName); kept && !IsHeld(*kept))
-                throw EFOpenError(fileName, "it is missing, but its previous content is in " + *kept +
-                                                " (a conversion may have been interrupted)");
-            if (FileExists(backupName) && !IsHeld(backupName))
-                throw EFOpenError(fileName, "it is missing, but its backup " + backupName +
-                                                " exists (a conversion may have been interrupted)");
-        }
-        throw;
-    }
-    RequireHeldUnderName(*source, fileName);
-    return source;
-}
-
-// Refuses, before anything is written, a file that could be converted but not put in place: a rename
-// cannot replace an immutable or append-only file, nor one mounted on its own, nor change an immutable or
-// append-only directory, nor replace a directory under the backup name.
-void RequireReplaceable(const AnsiString& fileName, const AnsiString& backupName)
-{
-    const auto refuse = [&](const AnsiString& reason) {
-        throw EConversionError("Cannot convert file " + fileName + ": " + reason);
-    };
-    const TNameFlags file = NameFlags(fileName);
-    if (file.Immutable)
-        refuse("it is immutable and cannot be replaced (chattr -i lifts that)");
-    if (file.AppendOnly)
-        refuse("it is append-only and cannot be replaced (chattr -a lifts that)");
-    if (file.MountPoint)
-        refuse("it is mounted on its own (a bind mount) and cannot be replaced");
-    AnsiString directory = ExtractFileDir(fileName);
-    if (directory.empty())
-        directory = ".";
-    const TNameFlags folder = NameFlags(directory);
-    if (folder.Immutable || folder.AppendOnly)
-        refuse("its directory " + directory + " is " + (folder.Immutable ? "immutable" : "append-only") +
-               ", so no file in it can be replaced");
-    struct stat backup;
-    if (lstat(backupName.c_str(), &backup) == 0) {
-        if (S_ISDIR(backup.st_mode))
-            refuse("its backup name " + backupName + " is taken by a directory");
-        const TNameFlags flags = NameFlags(backupName);
-        if (flags.Immutable || flags.AppendOnly || flags.MountPoint)
-            refuse("its backup " + backupName + " cannot be replaced (it is " +
-                   (flags.Immutable    ? "immutable"
-                    : flags.AppendOnly ? "append-only"
-                                       : "mounted on its own") +
-                   ")");
     }
 }
 
@@ -203,27 +62,54 @@ void RequireReplaceable(const AnsiString& fileName, const AnsiString& backupName
 // is never removed or overwritten: the message names it so that the user can see to it. One that a
 // running conversion holds (of a file with the same name and another extension) is not to be deleted,
 // and is reported as a name held by another program.
-std::unique_ptr<TZQVFileStream> CreateTemporary(const AnsiString& temporaryName, const TZQVFileStream& source)
+std::unique_ptr<TZQVFileStream> CreateTemporary(const TDirectory& folder, const AnsiString& temporaryName,
+                                                const AnsiString& backupName, const TZQVFileStream& source)
 {
+    // A second name of the backup, which an interrupted conversion may leave there, goes: nothing is lost
+    // with it.
+    const std::optional<TFileIdentity> left = folder.IdentityOf(temporaryName);
+    if (left && left == folder.IdentityOf(backupName))
+        folder.Delete(temporaryName);
     try {
-        return std::make_unique<TZQVFileStream>(temporaryName, fmCreate, PrivateRights);
+        return std::make_unique<TZQVFileStream>(folder, temporaryName, fmCreate, PrivateRights);
     } catch (const EFCreateError&) {
-        struct stat status;
-        if (lstat(temporaryName.c_str(), &status) == 0 && !source.IsFileNamed(temporaryName) &&
-            !(S_ISREG(status.st_mode) && IsHeld(temporaryName)))
-            throw EFCreateError(temporaryName, "the name is taken by another file, perhaps left by an "
-                                               "interrupted conversion; move or delete it and convert again");
+        const unsigned kind = folder.KindOf(temporaryName);
+        if (kind != 0 && !source.IsFileNamed(folder, temporaryName) &&
+            !(kind == S_IFREG && IsHeld(folder, temporaryName)))
+            throw EFCreateError(folder.PathOf(temporaryName),
+                                "the name is taken by another file, perhaps left by an "
+                                "interrupted conversion; move or delete it and convert again");
         throw;
+    }
+}
+
+// The file's backup, to compare the file with; none where there is no regular file under the backup name
+// or it cannot be read.
+std::unique_ptr<TFileStream> OpenBackup(const TDirectory& folder, const AnsiString& backupName)
+{
+    if (folder.KindOf(backupName) != S_IFREG)
+        return nullptr;
+    try {
+        return std::make_unique<TFileStream>(folder, backupName, fmOpenRead | fmShareDenyNone | fmNoFollow);
+    } catch (const EFOpenError&) {
+        return nullptr;
     }
 }
 
 // Copies the source, mapped, into the temporary file piece by piece, so that memory stays bounded
 // however long a line is. Mapping every byte but the line ends is mapping the lines one by one: CR and
-// LF map to themselves in every code page pair. A last line without CR LF gains one.
-void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOem, const TCodePagePair& pair,
-                const TConversionMonitor& monitor)
+// LF map to themselves in every code page pair. A last line without CR LF gains one. Where the file has
+// a backup, answers whether the file is exactly the backup's conversion and would change again; compared
+// while it is read, so no second pass over the file is needed.
+bool CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, THandleStream* backup, bool ansiToOem,
+                const TCodePagePair& pair, const TConversionMonitor& monitor)
 {
     TCharSetMapper mapper(pair, ansiToOem);
+    std::optional<TConvertedTextCheck> fromBackup;
+    if (backup != nullptr)
+        fromBackup.emplace(*backup, pair, ansiToOem);
+    bool unchanged = true;
+    source.Seek(0, soFromBeginning);
     const std::int64_t total = source.Size();
     // No larger than the file: many small files are converted one after another.
     const std::int64_t pieceSize =
@@ -239,6 +125,11 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
             throw EReadError("Stream read error in file " + source.FileName() +
                              ": nothing could be read before the end of the file");
         const std::string_view mapped = mapper.Map(piece.get(), count);
+        if (fromBackup && fromBackup->Matching()) {
+            fromBackup->Continue(piece.get(), count);
+            unchanged =
+                unchanged && mapped.size() == count && std::memcmp(mapped.data(), piece.get(), count) == 0;
+        }
         temporary.Write(mapped.data(), mapped.size());
         done += static_cast<std::int64_t>(count);
         if (monitor.Progress)
@@ -250,155 +141,236 @@ void CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, bool ansiToOe
         throw EReadError("Stream read error in file " + source.FileName() +
                          ": the file grew while it was read");
     const std::string_view rest = mapper.Finish();
+    const bool changes = !unchanged || !rest.empty();
     temporary.Write(rest.data(), rest.size());
     if (total == 0 && monitor.Progress)
         monitor.Progress(0, 0);
-}
-
-// Keeps the file's present content under a fresh name beside it: a second name of the file, or a copy of
-// it where the file system has no hard links (`copied` then set). Answers that name.
-AnsiString KeepUnderFreshName(TZQVFileStream& source, const AnsiString& fileName,
-                              const AnsiString& backupName, bool& copied)
-{
-    for (;;) {
-        const AnsiString freshName = FreshBackupName(backupName);
-        copied = false;
-        if (CreateHardLink(fileName, freshName))
-            return freshName;
-        const int error = errno;
-        if (error == EEXIST)
-            continue;
-        if (!HardLinksUnsupported(error))
-            RaiseRenameError(fileName, freshName, error, ". Nothing was changed");
-        try {
-            copied = true;
-            CopyToNewFile(source, freshName);
-            return freshName;
-        } catch (const EFCreateError&) {
-            if (!IdentityOfName(freshName))
-                throw;
-        }
-    }
+    return fromBackup && changes && fromBackup->Finish();
 }
 
 } // namespace
+
+THeldFile::~THeldFile() = default;
+
+THandleStream& THeldFile::Content()
+{
+    return *FSource;
+}
 
 // One file of a batch between its copy and its place: the file held, its converted copy written beside it.
 class TStagedConversion
 {
 public:
-    AnsiString FileName;
-    AnsiString TemporaryName;
-    AnsiString ComparableTemporaryName;
-    AnsiString BackupName;
-    std::unique_ptr<TZQVFileStream> Source;
+    std::unique_ptr<THeldFile> File;
     // Open until the next file is staged: a file converted by itself is committed through it.
     std::unique_ptr<TZQVFileStream> Temporary;
     // The temporary file is this conversion's own and not yet in the file's place.
     bool OwnsTemporary = false;
-    TFileIdentity SourceIdentity;
     TFileIdentity TemporaryIdentity;
-    // The file as it was when it was held; any write since changes it.
-    TFileStamp Opened;
 
     ~TStagedConversion()
     {
         Temporary.reset();
         if (OwnsTemporary)
-            DeleteFile(TemporaryName);
+            Folder().Delete(File->FTemporaryName);
     }
+
+    const TDirectory& Folder() const { return *File->FFolder; }
 
     // Raises EConversionError when the file was written since it was held: its converted copy lacks that.
     void RequireUnchanged(bool changeTimeToo) const
     {
-        TFileStamp now = Source->Stamp();
+        TFileStamp now = File->FSource->Stamp();
         if (!changeTimeToo)
-            now.Changed = Opened.Changed;
-        if (now != Opened)
-            throw EConversionError(FileName + " changed while it was converted");
+            now.Changed = File->FOpened.Changed;
+        if (now != File->FOpened)
+            throw EConversionError(ChangedMessage(File->FFileName));
     }
 
     // Puts the converted copy, on disk already, in the file's place: the present content is first kept
-    // under a fresh name, the copy then replaces the file in one step, and only then does the kept content
-    // replace the earlier backup. Every failure before the copy is in place leaves every name as it was.
+    // under a fresh name, the copy then takes the file's name in one step, and only then does the kept
+    // content replace the earlier backup. Every failure before the copy is in place leaves every name as
+    // it was; a file that another took the place of meanwhile is left under its name.
     void PutInPlace()
     {
         RequireUnchanged(true);
+        HoldTemporary();
         bool copied = false;
-        const AnsiString keptName = KeepUnderFreshName(*Source, FileName, BackupName, copied);
+        const AnsiString keptName = KeepUnderFreshName(copied);
         try {
             // Making the second name changed the change time; a write would change the rest.
             RequireUnchanged(false);
             ReplaceWithCopy(keptName);
         } catch (...) {
-            // Unless the file has left its name, which then only the kept content holds.
-            if (Source->IsFileNamed(FileName))
-                DeleteFile(keptName);
+            // The kept content goes unless only it holds the file that is to stay: a file that left its
+            // name for another one meanwhile was replaced by whoever put that there.
+            const std::optional<TFileIdentity> named = Folder().IdentityOf(File->FName);
+            if (named && (*named == File->FIdentity || (FReplacedMeanwhile && *named != TemporaryIdentity)))
+                Folder().Delete(keptName);
             throw;
         }
-        ReplaceBackup(keptName);
+        ReplaceBackup(keptName, copied);
+        Temporary.reset();
         if (copied)
             RestoreTimesOfCopy();
+        if (FTemporaryLeft != 0)
+            throw EInOutError("Cannot delete file " + PathOf(File->FTemporaryName) + ": " +
+                              SysErrorMessage(FTemporaryLeft) + ". " + File->FFileName +
+                              " is converted; that name is a second name of its backup " +
+                              PathOf(File->FBackupName));
     }
 
 private:
+    // Another file took the file's name since it was held.
+    bool FReplacedMeanwhile = false;
+    // Why the original's name under the temporary name could not be removed, once the copy took its place.
+    int FTemporaryLeft = 0;
+
+    AnsiString PathOf(const AnsiString& name) const { return Folder().PathOf(name); }
+
+    // The copy is held, as the file is, until the file's previous content has taken the backup name: no
+    // other conversion takes the file up while its name already holds the copy. It must still be the file
+    // this conversion wrote.
+    void HoldTemporary()
+    {
+        if (Temporary)
+            return;
+        Temporary = std::make_unique<TZQVFileStream>(Folder(), File->FTemporaryName, fmOpenRead | fmNoFollow);
+        if (Temporary->Identity() != TemporaryIdentity) {
+            Temporary.reset();
+            OwnsTemporary = false;
+            throw EConversionError("Cannot convert file " + File->FFileName + ": its temporary file " +
+                                   PathOf(File->FTemporaryName) +
+                                   " was replaced by another. Nothing was changed");
+        }
+    }
+
+    [[noreturn]] void RaiseReplacedMeanwhile()
+    {
+        FReplacedMeanwhile = true;
+        throw EConversionError(ChangedMessage(File->FFileName));
+    }
+
+    // Keeps the file's present content under a fresh name beside it: a second name of the file, or a copy
+    // of it where the file system has no hard links (`copied` then set). Answers that name.
+    AnsiString KeepUnderFreshName(bool& copied)
+    {
+        for (;;) {
+            const AnsiString freshName = FreshBackupName(File->FBackupName, Folder());
+            copied = false;
+            if (Folder().Link(File->FName, freshName)) {
+                if (Folder().IdentityOf(freshName) == File->FIdentity)
+                    return freshName;
+                // The name was given to another file since the file was held (an editor's save).
+                Folder().Delete(freshName);
+                RaiseReplacedMeanwhile();
+            }
+            const int error = errno;
+            if (error == EEXIST)
+                continue;
+            if (error == ENOENT)
+                RaiseReplacedMeanwhile();
+            if (!HardLinksUnsupported(error))
+                RaiseRenameError(File->FFileName, PathOf(freshName), error, ". Nothing was changed");
+            try {
+                copied = true;
+                CopyToNewFile(*File->FSource, Folder(), freshName);
+                return freshName;
+            } catch (const EFCreateError&) {
+                if (!Folder().IdentityOf(freshName))
+                    throw;
+            }
+        }
+    }
+
     // Some FAT drivers give a renamed file the present time: the copy that took the backup name is given the
     // original's times again. Only a nicety by now, the content being in place: a failure goes unreported.
     void RestoreTimesOfCopy() const
     {
         try {
-            TFileStream(BackupName, fmOpenWrite | fmNoFollow).SetTimes(Opened);
+            TFileStream(Folder(), File->FBackupName, fmOpenWrite | fmNoFollow).SetTimes(File->FOpened);
         } catch (const Exception&) {
         }
     }
 
+    // The copy takes the file's name only while the name still holds the held file: the two names are
+    // swapped and what then stands under the temporary name is looked at, so that no file put under the
+    // name meanwhile is ever replaced. Where the file system cannot swap names, the name is looked at just
+    // before the rename.
     void ReplaceWithCopy(const AnsiString& keptName)
     {
-        Temporary.reset();
-        OwnsTemporary = false;
-        if (ReplaceFile(TemporaryName, FileName))
-            return;
+        const TDirectory& folder = Folder();
+        if (folder.Exchange(File->FTemporaryName, File->FName)) {
+            if (folder.IdentityOf(File->FTemporaryName) == File->FIdentity) {
+                OwnsTemporary = false;
+                // The original's second name, beside the one it is kept under.
+                if (!folder.Delete(File->FTemporaryName))
+                    FTemporaryLeft = errno;
+                return;
+            }
+            // Whoever put another file under the name gets it back; the copy goes.
+            if (folder.IdentityOf(File->FName) != TemporaryIdentity ||
+                !folder.Exchange(File->FName, File->FTemporaryName)) {
+                OwnsTemporary = false;
+                FReplacedMeanwhile = true;
+                throw EConversionError(ChangedMessage(File->FFileName) +
+                                       "; the file that took its name is in " + PathOf(File->FTemporaryName));
+            }
+            RaiseReplacedMeanwhile();
+        }
         const int error = errno;
+        if (error == ENOENT)
+            RaiseReplacedMeanwhile();
+        if (!RenameFlagsUnsupported(error))
+            RaiseRenameError(PathOf(File->FTemporaryName), File->FFileName, error, ". Nothing was changed");
+        if (!File->FSource->IsFileNamed(folder, File->FName))
+            RaiseReplacedMeanwhile();
+        OwnsTemporary = false;
+        if (folder.Replace(File->FTemporaryName, File->FName))
+            return;
+        const int replaceError = errno;
         // A file system that cannot rename over a file (the content kept under `keptName` is a whole file
         // on disk by now): the file's name is freed and then taken by the copy.
-        if (ReplacingRenameUnsupported(error) && DeleteFile(FileName)) {
-            if (!RenameFile(TemporaryName, FileName))
-                RaiseRenameError(TemporaryName, FileName, errno,
-                                 ". The previous content is in " + keptName + ", the converted content in " +
-                                     TemporaryName);
+        if (ReplacingRenameUnsupported(replaceError) && folder.Delete(File->FName)) {
+            if (!folder.Rename(File->FTemporaryName, File->FName))
+                RaiseRenameError(PathOf(File->FTemporaryName), File->FFileName, errno,
+                                 ". The previous content is in " + PathOf(keptName) +
+                                     ", the converted content in " + PathOf(File->FTemporaryName));
             return;
         }
-        DeleteFile(TemporaryName);
-        RaiseRenameError(TemporaryName, FileName, error, ". Nothing was changed");
+        folder.Delete(File->FTemporaryName);
+        RaiseRenameError(PathOf(File->FTemporaryName), File->FFileName, replaceError,
+                         ". Nothing was changed");
     }
 
-    void ReplaceBackup(const AnsiString& keptName)
+    // The kept content replaces the earlier backup, while its fresh name still holds the file's previous
+    // content (a second name of the held file; a copy is looked at no further).
+    void ReplaceBackup(const AnsiString& keptName, bool copied)
     {
-        if (ReplaceFile(keptName, BackupName))
-            return;
-        int error = errno;
-        if (ReplacingRenameUnsupported(error) && (!IdentityOfName(BackupName) || DeleteFile(BackupName))) {
-            if (RenameFile(keptName, BackupName))
-                return;
-            error = errno;
-        }
-        RaiseRenameError(keptName, BackupName, error,
-                         ". " + FileName + " is converted; its previous content is in " + keptName);
+        const AnsiString where =
+            ". " + File->FFileName + " is converted; its previous content is in " + PathOf(keptName);
+        if (!copied && Folder().IdentityOf(keptName) != File->FIdentity)
+            throw EInOutError("Cannot replace the backup " + PathOf(File->FBackupName) + ": " +
+                              PathOf(keptName) + " was given to another file meanwhile" + where);
+        if (!MoveOver(Folder(), keptName, File->FBackupName))
+            RaiseRenameError(PathOf(keptName), PathOf(File->FBackupName), errno, where);
     }
 };
 
 AnsiString TemporaryFileName(const AnsiString& fileName)
 {
     const AnsiString plain = ChangeFileExt(fileName, ".TMP");
-    const AnsiString name = NamePart(plain);
+    const AnsiString name = ExtractFileName(plain);
     if (name != ".TMP" && name.size() <= NAME_MAX)
         return plain;
     // FNV-1a of the whole name: two files of one folder never share it in practice, and a name left over
     // is still found taken on creation.
     std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : NamePart(fileName))
+    for (const char c : ExtractFileName(fileName))
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return SiblingWithTag(fileName, Hex(hash, 16) + ".TMP");
+    const std::size_t slash = fileName.rfind('/');
+    return fileName.substr(0, slash == AnsiString::npos ? 0 : slash + 1) +
+           NameWithTag(ExtractFileName(fileName), Hex(hash, 16) + ".TMP", NAME_MAX);
 }
 
 AnsiString BackupFileName(const AnsiString& fileName)
@@ -415,11 +387,13 @@ AnsiString BackupFileName(const AnsiString& fileName)
 
 AnsiString FileToConvert(const AnsiString& fileName, bool follow)
 {
-    const std::optional<AnsiString> target = SymbolicLinkTarget(fileName);
+    // Without `follow` the name itself is held, and a link there refused.
+    if (!follow)
+        return fileName;
+    const TDirectory folder = TDirectory::Holding(fileName);
+    const std::optional<AnsiString> target = folder.SymbolicLinkTarget(ExtractFileName(fileName));
     if (!target)
         return fileName;
-    if (!follow)
-        throw EConversionError(fileName + " is a symbolic link to " + *target + "; not converted");
     char* resolved = realpath(fileName.c_str(), nullptr);
     if (resolved == nullptr)
         throw EConversionError(fileName + " is a symbolic link to " + *target + ", which " +
@@ -436,101 +410,207 @@ void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem, const TCodeP
     TConversionBatch().ConvertFile(fileName, ansiToOem, pair, monitor);
 }
 
-TConversionBatch::TConversionBatch() : FWorkingDirectory(CurrentDirectory())
-{}
+TConversionBatch::TConversionBatch() = default;
 
 TConversionBatch::~TConversionBatch() = default;
 
 void TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
                                    const TConversionMonitor& monitor)
 {
-    Stage(fileName, ansiToOem, pair, monitor);
+    Stage(Hold(fileName, pair), ansiToOem, pair, monitor);
     const std::vector<TConversionFailure> failures = Commit();
     if (!failures.empty())
         std::rethrow_exception(failures.front().Error);
 }
 
-void TConversionBatch::RefuseOwnBackup(const AnsiString& fileName, const AnsiString& backupName,
-                                       const std::optional<TFileIdentity>& file) const
+std::shared_ptr<const TDirectory> TConversionBatch::FolderOf(const AnsiString& fileName)
 {
-    const auto named = FBackupNames.find(ComparableName(fileName, FWorkingDirectory));
+    const AnsiString path = ExtractFileDir(fileName);
+    if (!FLastFolder || FLastFolder->Path() != path)
+        FLastFolder = std::make_shared<const TDirectory>(path);
+    return FLastFolder;
+}
+
+const std::vector<AnsiString>& TConversionBatch::LeftNamesIn(const TDirectory& folder)
+{
+    const auto [found, added] = FLeftNames.try_emplace(folder.Identity());
+    if (added)
+        found->second = NamesWithFreshTags(folder);
+    return found->second;
+}
+
+void TConversionBatch::RefuseOwnBackup(const THeldFile& file,
+                                       const std::optional<TFileIdentity>& identity) const
+{
+    const TDirectory& folder = *file.FFolder;
+    const auto named = FBackupNames.find({folder.Identity(), file.FName});
     if (named != FBackupNames.end())
-        throw EConversionError("Cannot convert file " + fileName + ": it is the backup of " + named->second +
-                               " made in this batch");
-    const auto backupNamed = FBackupNames.find(ComparableName(backupName, FWorkingDirectory));
-    const auto backup = IdentityOfName(backupName);
+        throw EConversionError("Cannot convert file " + file.FFileName + ": it is the backup of " +
+                               named->second + " made in this batch");
+    const AnsiString backupPath = folder.PathOf(file.FBackupName);
+    const auto backupNamed = FBackupNames.find({folder.Identity(), file.FBackupName});
+    const auto backup = folder.IdentityOf(file.FBackupName);
     const auto backupMade = backup ? FBackups.find(*backup) : FBackups.end();
     const AnsiString* madeFor = backupNamed != FBackupNames.end() ? &backupNamed->second
                                 : backupMade != FBackups.end()    ? &backupMade->second.second
                                                                   : nullptr;
     if (madeFor != nullptr)
-        throw EConversionError("Cannot convert file " + fileName + ": its backup " + backupName +
+        throw EConversionError("Cannot convert file " + file.FFileName + ": its backup " + backupPath +
                                " holds the previous content of " + *madeFor +
                                ", converted before in this batch");
-    const auto made = file ? FBackups.find(*file) : FBackups.end();
+    const auto made = identity ? FBackups.find(*identity) : FBackups.end();
     if (made != FBackups.end())
-        throw EConversionError("Cannot convert file " + fileName + ": it is the same file as " +
+        throw EConversionError("Cannot convert file " + file.FFileName + ": it is the same file as " +
                                made->second.first + ", the backup of " + made->second.second +
                                " made in this batch");
 }
 
-void TConversionBatch::RequireConvertible(const AnsiString& fileName) const
+bool TConversionBatch::StagedInTheWay(const THeldFile& file) const
 {
-    // The names are looked at themselves: a link is never taken for the file it leads to.
-    FileToConvert(fileName, false);
-    RefuseOwnBackup(fileName, BackupFileName(fileName), IdentityOfName(fileName));
+    const TDirectory& folder = *file.FFolder;
+    for (const AnsiString* name : {&file.FName, &file.FTemporaryName}) {
+        if (FStagedTemporaryNames.count({folder.Identity(), *name}) != 0)
+            return true;
+        const std::optional<TFileIdentity> identity = folder.IdentityOf(*name);
+        if (identity && FStagedTemporaries.count(*identity) != 0)
+            return true;
+    }
+    return false;
 }
 
-bool TConversionBatch::StagedInTheWay(const AnsiString& fileName, const AnsiString& temporaryName) const
+namespace {
+
+// Opens the file without sharing for the whole conversion: no other conversion, in this process or
+// another, can hold it meanwhile. A name that no longer names the file once it is held (another
+// conversion renamed it meanwhile) is refused as a file held by another program.
+std::unique_ptr<TZQVFileStream> HoldSource(const THeldFile& file, const TDirectory& folder,
+                                           const AnsiString& name, const AnsiString& backupName,
+                                           const std::vector<AnsiString>& leftNames)
 {
-    const AnsiString names[] = {ComparableName(fileName, FWorkingDirectory),
-                                ComparableName(temporaryName, FWorkingDirectory)};
-    const std::optional<TFileIdentity> files[] = {IdentityOfName(fileName), IdentityOfName(temporaryName)};
-    return std::any_of(std::begin(names), std::end(names),
-                       [&](const AnsiString& name) { return FStagedTemporaryNames.count(name) != 0; }) ||
-           std::any_of(std::begin(files), std::end(files), [&](const std::optional<TFileIdentity>& file) {
-               return file && FStagedTemporaries.count(*file) != 0;
-           });
+    std::unique_ptr<TZQVFileStream> source;
+    try {
+        source = std::make_unique<TZQVFileStream>(folder, name, fmOpenRead | fmNoFollow);
+    } catch (const EFOpenError&) {
+        // Looked at in this order: a conversion that held the backup has put the file back under its name
+        // before letting go.
+        if (folder.KindOf(name) == 0 && errno == ENOENT) {
+            // Where the file system cannot rename over a file, an interruption may leave the previous
+            // content under the fresh name that keeps it until it takes the backup name; a conversion
+            // still running holds it there (a hard link of the file it converts).
+            for (const AnsiString& left : leftNames)
+                if (IsFreshBackupName(left, backupName, folder) && folder.KindOf(left) != 0 &&
+                    !IsHeld(folder, left))
+                    throw EFOpenError(file.FileName(), "it is missing, but its previous content is in " +
+                                                           folder.PathOf(left) +
+                                                           " (a conversion may have been interrupted)");
+            if (folder.KindOf(backupName) == S_IFREG && !IsHeld(folder, backupName))
+                throw EFOpenError(file.FileName(), "it is missing, but its backup " +
+                                                       folder.PathOf(backupName) +
+                                                       " exists (a conversion may have been interrupted)");
+        }
+        throw;
+    }
+    RequireHeldUnderName(*source, folder, name);
+    return source;
 }
 
-void TConversionBatch::Stage(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+// Refuses, before anything is written, a file that could be converted but not put in place: a rename
+// cannot replace an immutable or append-only file, nor one mounted on its own, nor change an immutable or
+// append-only directory, nor replace a directory under the backup name.
+void RequireReplaceable(const TDirectory& folder, const AnsiString& fileName, const AnsiString& name,
+                        const AnsiString& backupName)
+{
+    const auto refuse = [&](const AnsiString& reason) {
+        throw EConversionError("Cannot convert file " + fileName + ": " + reason);
+    };
+    const TNameFlags file = folder.NameFlags(name);
+    if (file.Immutable)
+        refuse("it is immutable and cannot be replaced (chattr -i lifts that)");
+    if (file.AppendOnly)
+        refuse("it is append-only and cannot be replaced (chattr -a lifts that)");
+    if (file.MountPoint)
+        refuse("it is mounted on its own (a bind mount) and cannot be replaced");
+    const TNameFlags flags = folder.Flags();
+    if (flags.Immutable || flags.AppendOnly)
+        refuse("its directory " + (folder.Path().empty() ? AnsiString(".") : folder.Path()) + " is " +
+               (flags.Immutable ? "immutable" : "append-only") + ", so no file in it can be replaced");
+    const unsigned backupKind = folder.KindOf(backupName);
+    if (backupKind == S_IFDIR)
+        refuse("its backup name " + folder.PathOf(backupName) + " is taken by a directory");
+    if (backupKind != 0) {
+        const TNameFlags backup = folder.NameFlags(backupName);
+        if (backup.Immutable || backup.AppendOnly || backup.MountPoint)
+            refuse("its backup " + folder.PathOf(backupName) + " cannot be replaced (it is " +
+                   (backup.Immutable    ? "immutable"
+                    : backup.AppendOnly ? "append-only"
+                                        : "mounted on its own") +
+                   ")");
+    }
+}
+
+} // namespace
+
+std::unique_ptr<THeldFile> TConversionBatch::Hold(const AnsiString& fileName, const TCodePagePair& pair,
+                                                  THoldPurpose purpose)
+{
+    std::unique_ptr<THeldFile> file(new THeldFile);
+    file->FFileName = fileName;
+    file->FName = ExtractFileName(fileName);
+    file->FTemporaryName = ExtractFileName(TemporaryFileName(fileName));
+    file->FBackupName = ExtractFileName(BackupFileName(fileName));
+    if (file->FBackupName == file->FName)
+        throw EConversionError("Cannot convert file " + fileName + ": its backup name is its own name");
+    file->FFolder = FolderOf(fileName);
+    const TDirectory& folder = *file->FFolder;
+    if (file->FBackupName.size() > static_cast<std::size_t>(folder.NameLimit()))
+        throw EConversionError("Cannot convert file " + fileName + ": its backup name would be too long");
+    // The name is looked at itself: a link is never taken for the file it leads to.
+    if (const std::optional<AnsiString> target = folder.SymbolicLinkTarget(file->FName))
+        throw EConversionError(fileName + " is a symbolic link" + (target->empty() ? "" : " to " + *target) +
+                               "; not converted");
+    RefuseOwnBackup(*file, folder.IdentityOf(file->FName));
+    if (FStaged.size() >= StageGroupSize() || StagedInTheWay(*file))
+        CommitStaged();
+
+    // Held until the file is in place, so that no other conversion reads it before that.
+    file->FSource = HoldSource(*file, folder, file->FName, file->FBackupName, LeftNamesIn(folder));
+    file->FIdentity = file->FSource->Identity();
+    file->FOpened = file->FSource->Stamp();
+    RefuseOwnBackup(*file, file->FIdentity);
+    RequireReplaceable(folder, fileName, file->FName, file->FBackupName);
+    SettleLeftContent(folder, *file->FSource, fileName, file->FBackupName, file->FTemporaryName,
+                      LeftNamesIn(folder), &pair,
+                      purpose == THoldPurpose::Preview ? TLeftContent::Look : TLeftContent::Settle);
+    return file;
+}
+
+void TConversionBatch::Stage(std::unique_ptr<THeldFile> file, bool ansiToOem, const TCodePagePair& pair,
                              const TConversionMonitor& monitor)
 {
-    const AnsiString temporaryName = TemporaryFileName(fileName);
-    const AnsiString backupName = BackupFileName(fileName);
-    if (backupName == fileName)
-        throw EConversionError("Cannot convert file " + fileName + ": its backup name is its own name");
-    if (FStaged.size() >= StageGroupSize() || StagedInTheWay(fileName, temporaryName))
-        CommitStaged();
-    RequireConvertible(fileName);
-
     auto staged = std::make_unique<TStagedConversion>();
-    staged->FileName = fileName;
-    staged->TemporaryName = temporaryName;
-    staged->ComparableTemporaryName = ComparableName(temporaryName, FWorkingDirectory);
-    staged->BackupName = backupName;
-    // Held until the file is in place, so that no other conversion reads it before that.
-    staged->Source = HoldSource(fileName, backupName);
-    staged->Opened = staged->Source->Stamp();
-    RefuseOwnBackup(fileName, backupName, staged->Source->Identity());
-    RequireReplaceable(fileName, backupName);
-
-    staged->Temporary = CreateTemporary(temporaryName, *staged->Source);
+    staged->File = std::move(file);
+    THeldFile& held = *staged->File;
+    const TDirectory& folder = *held.FFolder;
+    staged->Temporary = CreateTemporary(folder, held.FTemporaryName, held.FBackupName, *held.FSource);
     staged->OwnsTemporary = true;
     staged->TemporaryIdentity = staged->Temporary->Identity();
-    CopyMapped(*staged->Source, *staged->Temporary, ansiToOem, pair, monitor);
+    const std::unique_ptr<TFileStream> backup = OpenBackup(folder, held.FBackupName);
+    if (CopyMapped(*held.FSource, *staged->Temporary, backup.get(), ansiToOem, pair, monitor) &&
+        !(monitor.ConvertAgain && monitor.ConvertAgain()))
+        throw EAlreadyConverted(held.FFileName + " is already converted from its backup " +
+                                folder.PathOf(held.FBackupName) + "; --force converts it again");
     // Writes out the buffer too, so that a write failure is reported here.
-    staged->Temporary->CopyAttributesFrom(*staged->Source);
+    staged->Temporary->CopyAttributesFrom(*held.FSource);
+    // The times as they were when the file was held: reading it since may have moved its access time.
     if (monitor.KeepTimes)
-        staged->Temporary->CopyTimesFrom(*staged->Source);
+        staged->Temporary->SetTimes(held.FOpened);
     StopWhenCancelled(monitor);
 
-    staged->SourceIdentity = staged->Source->Identity();
-    FBackups[staged->SourceIdentity] = {backupName, fileName};
-    FBackupNames[ComparableName(backupName, FWorkingDirectory)] = fileName;
+    FBackups[held.FIdentity] = {folder.PathOf(held.FBackupName), held.FFileName};
+    FBackupNames[{folder.Identity(), held.FBackupName}] = held.FFileName;
     if (!FStaged.empty())
         FStaged.back()->Temporary.reset();
-    FStagedTemporaryNames.insert(staged->ComparableTemporaryName);
+    FStagedTemporaryNames.insert({folder.Identity(), held.FTemporaryName});
     FStagedTemporaries.insert(staged->TemporaryIdentity);
     FStaged.push_back(std::move(staged));
 }
@@ -548,11 +628,12 @@ void TConversionBatch::CommitStaged()
     FStagedTemporaryNames.clear();
     FStagedTemporaries.clear();
     // A file that fails is let go and its temporary file removed; its backup is not made.
-    const auto fail = [&](TStagedConversion& file, const std::exception_ptr& error) {
-        FFailures.push_back({file.FileName, error});
-        FBackupNames.erase(ComparableName(file.BackupName, FWorkingDirectory));
-        FBackups.erase(file.SourceIdentity);
-        file.Source.reset();
+    const auto fail = [&](TStagedConversion& conversion, const std::exception_ptr& error) {
+        const THeldFile& file = *conversion.File;
+        FFailures.push_back({file.FFileName, error});
+        FBackupNames.erase({file.FFolder->Identity(), file.FBackupName});
+        FBackups.erase(file.FIdentity);
+        conversion.File->FSource.reset();
     };
     // The copies go to disk before any takes a file's place: one file by itself, a group together, one
     // commit for each file system (the first file opened there reports a failure of any).
@@ -564,45 +645,44 @@ void TConversionBatch::CommitStaged()
         }
     } else {
         std::set<std::uint64_t> committed;
-        for (const auto& file : staged) {
-            const std::uint64_t device = file->TemporaryIdentity.Device;
+        for (const auto& conversion : staged) {
+            const std::uint64_t device = conversion->TemporaryIdentity.Device;
             if (!committed.insert(device).second)
                 continue;
             try {
                 // The file held since before its copy was written reports any failure to write since.
-                file->Source->FlushFileSystem();
+                conversion->File->FSource->FlushFileSystem();
             } catch (const Exception&) {
                 // Which files of that file system failed is not known: none of them takes its place.
                 const std::exception_ptr error = std::current_exception();
                 for (const auto& other : staged)
-                    if (other->Source && other->TemporaryIdentity.Device == device)
+                    if (other->File->FSource && other->TemporaryIdentity.Device == device)
                         fail(*other, error);
             }
         }
     }
-    // One file of each directory in which a file took its place, for committing the directory.
-    std::vector<const TStagedConversion*> directories;
-    for (const auto& file : staged) {
-        if (!file->Source)
+    // One file of each folder in which a file took its place, for committing the folder.
+    std::vector<const TStagedConversion*> folders;
+    for (const auto& conversion : staged) {
+        if (!conversion->File->FSource)
             continue;
         try {
-            file->PutInPlace();
+            conversion->PutInPlace();
         } catch (const Exception&) {
-            fail(*file, std::current_exception());
+            fail(*conversion, std::current_exception());
             continue;
         }
-        file->Source.reset();
-        const AnsiString directory = ExtractFileDir(file->FileName);
-        if (std::none_of(directories.begin(), directories.end(), [&](const TStagedConversion* other) {
-                return ExtractFileDir(other->FileName) == directory;
+        conversion->File->FSource.reset();
+        if (std::none_of(folders.begin(), folders.end(), [&](const TStagedConversion* other) {
+                return other->Folder().Identity() == conversion->Folder().Identity();
             }))
-            directories.push_back(file.get());
+            folders.push_back(conversion.get());
     }
-    for (const TStagedConversion* file : directories) {
+    for (const TStagedConversion* conversion : folders) {
         try {
-            CommitDirectoryOf(file->FileName);
+            CommitDirectory(conversion->Folder());
         } catch (const Exception&) {
-            FFailures.push_back({file->FileName, std::current_exception()});
+            FFailures.push_back({conversion->File->FFileName, std::current_exception()});
         }
     }
 }

@@ -2,8 +2,11 @@
 // Converts a text file in place between the ANSI and OEM code pages; the previous content stays beside
 // it under the backup name.
 
+#include "engine/ConversionError.h"
+#include "engine/ZQVFileStream.h"
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/CodePages.h"
+#include "platform/runtime/Directory.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <atomic>
@@ -16,13 +19,6 @@
 #include <set>
 #include <utility>
 #include <vector>
-
-// A file that cannot be converted without losing it, such as one whose backup name is its own name.
-class EConversionError : public Exception
-{
-public:
-    using Exception::Exception;
-};
 
 // What a caller may watch and steer while one file converts; every member optional.
 struct TConversionMonitor
@@ -37,6 +33,10 @@ struct TConversionMonitor
     // Gives the converted file the access and modification times of the original, instead of the time
     // of the conversion.
     bool KeepTimes = false;
+    // Asked on the converting thread when the file is exactly the conversion of its backup in this
+    // direction and converting it again would change it: true converts it all the same. Without it such a
+    // file is refused with EAlreadyConverted, before anything changes.
+    std::function<bool()> ConvertAgain;
 };
 
 // The name of the temporary file: the extension replaced by ".TMP" (appended to a name without one). A dot
@@ -53,6 +53,41 @@ AnsiString BackupFileName(const AnsiString& fileName);
 // EConversionError.
 AnsiString FileToConvert(const AnsiString& fileName, bool follow);
 
+// A file of a batch held for its conversion, from the look at its name to its place: its folder held open,
+// the file held without sharing. Whatever the path's parents become meanwhile, every step works in that
+// folder, on that file.
+class THeldFile
+{
+public:
+    ~THeldFile();
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
+
+    // The name as the caller gave it.
+    const AnsiString& FileName() const { return FFileName; }
+    // The held file's content, for the guard or a preview to read; the conversion reads it from its start.
+    THandleStream& Content();
+
+private:
+    friend class TConversionBatch;
+    friend class TStagedConversion;
+
+    // What a file is held for.
+    enum class THoldPurpose { Convert, Preview };
+    THeldFile() = default;
+
+    std::shared_ptr<const TDirectory> FFolder;
+    AnsiString FFileName;
+    // Names in the folder: the file's, its temporary file's and its backup's.
+    AnsiString FName;
+    AnsiString FTemporaryName;
+    AnsiString FBackupName;
+    std::unique_ptr<TZQVFileStream> FSource;
+    // The file as it was when it was held; any write since changes it.
+    TFileStamp FOpened;
+    TFileIdentity FIdentity;
+};
+
 // Rewrites the regular file `fileName` line by line (lines end at CR LF; each written with CR LF),
 // mapping ANSI to OEM when `ansiToOem` is true, else OEM to ANSI, in bounded memory. The file is held
 // without sharing throughout, so a second conversion of it fails as for a file held open. A symbolic link,
@@ -62,7 +97,8 @@ AnsiString FileToConvert(const AnsiString& fileName, bool follow);
 // the original, or the conversion stops before any rename. It replaces the file in one step once its data
 // is on disk; the original is kept under a new name first (a second name of the file or, where the file
 // system has no hard links, a copy with its attributes and times) and only then takes the backup name,
-// replacing an earlier backup: a failure before that costs no earlier backup. Raises EFOpenError,
+// replacing an earlier backup: a failure before that costs no earlier backup. A file replaced under its
+// name meanwhile (an editor's save) is refused, the new file left under the name. Raises EFOpenError,
 // EFCreateError, EReadError, EWriteError, EInOutError, EConversionError, or EAbort when cancelled.
 void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
                         const TConversionMonitor& monitor = {});
@@ -75,6 +111,9 @@ struct TConversionFailure
 };
 
 class TStagedConversion;
+
+// What a file is held for.
+enum class THoldPurpose { Convert, Preview };
 
 // One batch of conversions (the window's one press of Convert, or one zqv-convert call): remembers the
 // backups that it made, so that a file of the same batch that is one of them, by name or as the same
@@ -92,39 +131,61 @@ public:
     void ConvertFile(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
                      const TConversionMonitor& monitor = {});
 
+    // Opens the file's folder, then the file in it without sharing, after refusing (EConversionError) what
+    // is not to be converted: a symbolic link, a backup that this batch made or is to make or a file whose
+    // backup name is one, a file whose backup name would be too long for the folder, one that cannot be
+    // put in place. Content that an interrupted conversion of the file left under a fresh name is dealt
+    // with first: moved to the backup name where the file is certainly its conversion in `pair`, else the
+    // file is refused with a message that names it. Raises as ConvertFile does.
+    // For a preview, such content is only looked at.
+    std::unique_ptr<THeldFile> Hold(const AnsiString& fileName, const TCodePagePair& pair,
+                                    THoldPurpose purpose = THoldPurpose::Convert);
+
     // For many files: writes the converted copy of the file beside it and holds the file, raising as
     // ConvertFile does for what fails meanwhile (the file then left as it was). The copies of a group of
     // staged files go to disk together before any of them takes its file's place, which Commit does, or
     // Stage itself when the group is full or a staged file stands in the way of this one.
-    void Stage(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+    void Stage(std::unique_ptr<THeldFile> file, bool ansiToOem, const TCodePagePair& pair,
                const TConversionMonitor& monitor = {});
-    // Raises EConversionError for a file that Stage refuses before it reads the file: a symbolic link, a
-    // backup that this batch made or is to make, or a file whose backup name is one.
-    void RequireConvertible(const AnsiString& fileName) const;
     // Commits the staged copies to disk, puts each in its file's place as ConvertFile does and commits the
     // directories. Answers the files that failed since the last call, here or in a Stage's commit, in
     // order; every other staged file is converted and on disk.
     std::vector<TConversionFailure> Commit();
 
 private:
+    // A name in a folder, whatever path led to the folder.
+    struct TFolderName
+    {
+        TFileIdentity Folder;
+        AnsiString Name;
+        bool operator<(const TFolderName& other) const
+        {
+            return Folder == other.Folder ? Name < other.Name : Folder < other.Folder;
+        }
+    };
+
+    // The folder that holds `fileName`, held open; the files of one folder share it.
+    std::shared_ptr<const TDirectory> FolderOf(const AnsiString& fileName);
+    // Names in the folder that an interrupted conversion may have left (seen once, when the batch first
+    // comes to the folder).
+    const std::vector<AnsiString>& LeftNamesIn(const TDirectory& folder);
     // Puts the staged files in place, adding those that fail to FFailures.
     void CommitStaged();
     // Raises EConversionError when the file, its name or its backup name is a backup that this batch made
     // or is to make.
-    void RefuseOwnBackup(const AnsiString& fileName, const AnsiString& backupName,
-                         const std::optional<TFileIdentity>& file) const;
+    void RefuseOwnBackup(const THeldFile& file, const std::optional<TFileIdentity>& identity) const;
     // True when a staged file's temporary file has the name of the file or of its temporary file.
-    bool StagedInTheWay(const AnsiString& fileName, const AnsiString& temporaryName) const;
+    bool StagedInTheWay(const THeldFile& file) const;
 
-    // Where relative names of the batch lead.
-    AnsiString FWorkingDirectory;
+    std::shared_ptr<const TDirectory> FLastFolder;
+    std::map<TFileIdentity, std::vector<AnsiString>> FLeftNames;
     std::vector<std::unique_ptr<TStagedConversion>> FStaged;
     // The staged files' temporary files, by name and as files.
-    std::set<AnsiString> FStagedTemporaryNames;
+    std::set<TFolderName> FStagedTemporaryNames;
     std::set<TFileIdentity> FStagedTemporaries;
     std::vector<TConversionFailure> FFailures;
     // Each backup made or to be made, as a file and by its name (FAT and exFAT give a file that is read in
     // again a new inode number), with the file whose previous content it holds.
     std::map<TFileIdentity, std::pair<AnsiString, AnsiString>> FBackups;
-    std::map<AnsiString, AnsiString> FBackupNames;
+    std::map<TFolderName, AnsiString> FBackupNames;
 };

@@ -1,5 +1,6 @@
 #include "platform/runtime/Classes.h"
 
+#include "platform/runtime/Directory.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -116,15 +118,15 @@ unsigned SharedOf(unsigned short mode)
     }
 }
 
-int SystemOpen(const AnsiString& fileName, unsigned short mode, unsigned rights)
+int SystemOpen(int folder, const AnsiString& name, unsigned short mode, unsigned rights)
 {
     if (mode == fmCreate)
-        return open(fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
+        return openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, rights);
     const unsigned access = AccessOf(mode);
     const int flags = access == AccessAll ? O_RDWR : access == AccessWrite ? O_WRONLY : O_RDONLY;
     // Non-blocking only for the open itself, so that a FIFO cannot hang it.
     const int noFollow = (mode & fmNoFollow) != 0 ? O_NOFOLLOW : 0;
-    const int handle = open(fileName.c_str(), flags | noFollow | O_CLOEXEC | O_NONBLOCK);
+    const int handle = openat(folder, name.c_str(), flags | noFollow | O_CLOEXEC | O_NONBLOCK);
     if (handle >= 0)
         fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
     return handle;
@@ -132,10 +134,12 @@ int SystemOpen(const AnsiString& fileName, unsigned short mode, unsigned rights)
 
 // Opens or creates the file and admits it to the share registry; raises the mode's open error with the
 // system's reason.
-int OpenShared(const AnsiString& fileName, unsigned short mode, unsigned rights)
+// `name` is looked up in `folder`; `fileName` names the file in messages.
+int OpenShared(int folder, const AnsiString& name, const AnsiString& fileName, unsigned short mode,
+               unsigned rights)
 {
     const int fault = FileFault(mode == fmCreate ? TFileOperation::Create : TFileOperation::Open, fileName);
-    const int handle = fault != 0 ? -1 : SystemOpen(fileName, mode, rights);
+    const int handle = fault != 0 ? -1 : SystemOpen(folder, name, mode, rights);
     struct stat status;
     TSystemReason reason;
     if (handle < 0 || fstat(handle, &status) != 0)
@@ -147,7 +151,7 @@ int OpenShared(const AnsiString& fileName, unsigned short mode, unsigned rights)
     if (handle >= 0) {
         close(handle);
         if (mode == fmCreate)
-            unlink(fileName.c_str());
+            unlinkat(folder, name.c_str(), 0);
     }
     if (mode == fmCreate)
         throw EFCreateError(fileName, std::move(reason));
@@ -374,12 +378,11 @@ bool THandleStream::HasModeOf(const struct stat& wanted) const
     return fstat(FHandle, &status) == 0 && (status.st_mode & 07777) == (wanted.st_mode & 07777);
 }
 
-bool THandleStream::IsFileNamed(const AnsiString& fileName) const
+bool THandleStream::IsFileNamed(const TDirectory& folder, const AnsiString& name) const
 {
     struct stat held;
-    struct stat named;
-    return fstat(FHandle, &held) == 0 && lstat(fileName.c_str(), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    const std::optional<TFileIdentity> named = folder.IdentityOf(name);
+    return fstat(FHandle, &held) == 0 && named && held.st_dev == named->Device && held.st_ino == named->Inode;
 }
 
 void THandleStream::RequireRegularFile() const
@@ -473,7 +476,14 @@ void THandleStream::RaiseWriteError(int error) const
 }
 
 TFileStream::TFileStream(const AnsiString& fileName, unsigned short mode, unsigned rights)
-    : THandleStream(OpenShared(fileName, mode, rights), fileName, (SharedOf(mode) & AccessWrite) == 0)
+    : THandleStream(OpenShared(AT_FDCWD, fileName, fileName, mode, rights), fileName,
+                    (SharedOf(mode) & AccessWrite) == 0)
+{}
+
+TFileStream::TFileStream(const TDirectory& folder, const AnsiString& name, unsigned short mode,
+                         unsigned rights)
+    : THandleStream(OpenShared(folder.Handle(), name, folder.PathOf(name), mode, rights), folder.PathOf(name),
+                    (SharedOf(mode) & AccessWrite) == 0)
 {}
 
 TFileStream::~TFileStream()
@@ -483,9 +493,10 @@ TFileStream::~TFileStream()
     close(Handle());
 }
 
-void CopyToNewFile(THandleStream& source, const AnsiString& newName)
+void CopyToNewFile(THandleStream& source, const TDirectory& folder, const AnsiString& newName)
 {
-    std::unique_ptr<TFileStream> copy = std::make_unique<TFileStream>(newName, fmCreate, PrivateRights);
+    std::unique_ptr<TFileStream> copy =
+        std::make_unique<TFileStream>(folder, newName, fmCreate, PrivateRights);
     try {
         const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
         source.Seek(0, soFromBeginning);
@@ -497,7 +508,7 @@ void CopyToNewFile(THandleStream& source, const AnsiString& newName)
         copy.reset();
     } catch (...) {
         copy.reset();
-        DeleteFile(newName);
+        folder.Delete(newName);
         throw;
     }
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 struct stat;
+class TDirectory;
 
 // What changes whenever a file's content is written: its size, and its modification and change times in
 // nanoseconds.
@@ -42,6 +43,7 @@ struct TFileIdentity
     {
         return Device == other.Device && Inode == other.Inode;
     }
+    bool operator!=(const TFileIdentity& other) const { return !(*this == other); }
 };
 
 // Open modes of TFileStream: one access value or'ed with one share value; fmCreate stands alone.
@@ -129,9 +131,9 @@ public:
     // Raises EFOpenError naming the file, with the kind of file it is as the reason, unless the handle refers
     // to a regular file (not a directory, device or pipe).
     void RequireRegularFile() const;
-    // True when `fileName` itself names this stream's file (same device and inode), and not another one
-    // that took its name, nor a symbolic link to it.
-    bool IsFileNamed(const AnsiString& fileName) const;
+    // True when `name` in `folder` itself names this stream's file (same device and inode), and not another
+    // one that took its name, nor a symbolic link to it.
+    bool IsFileNamed(const TDirectory& folder, const AnsiString& name) const;
 
 protected:
     // `fileName` names the file in error messages. With `sizeTracked` the size is taken once from the
@@ -231,6 +233,9 @@ public:
     // without following a symbolic link, with the permission bits `rights` less the umask. Raises
     // EFOpenError or EFCreateError ("Cannot open file %s", "Cannot create file %s").
     TFileStream(const AnsiString& fileName, unsigned short mode, unsigned rights = 0666);
+    // The same for the file `name` of a held folder; messages name it as the folder's path leads to it.
+    TFileStream(const TDirectory& folder, const AnsiString& name, unsigned short mode,
+                unsigned rights = 0666);
     ~TFileStream() override;
 
     using THandleStream::FileName;
@@ -242,9 +247,9 @@ constexpr std::size_t CopyPieceSize = 1024 * 1024;
 // reads it half-written.
 constexpr unsigned PrivateRights = 0600;
 
-// Creates `newName` exclusively as a copy of `source`'s file, read from its start, with its owner, group,
-// permission bits, access control list, extended attributes and times (CopyAttributesFrom,
+// Creates `newName` in `folder` exclusively as a copy of `source`'s file, read from its start, with its
+// owner, group, permission bits, access control list, extended attributes and times (CopyAttributesFrom,
 // CopyTimesFrom), committed to disk: for a file system without hard links, where a second name of a file
 // has to be a copy. Moves `source`'s position. Raises as TFileStream and those calls do; a copy that fails
 // is removed again.
-void CopyToNewFile(THandleStream& source, const AnsiString& newName);
+void CopyToNewFile(THandleStream& source, const TDirectory& folder, const AnsiString& newName);

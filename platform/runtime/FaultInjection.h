@@ -19,12 +19,12 @@ enum class TFileOperation {
     AccessControl,      // copying the access control list onto a file
     ExtendedAttributes, // copying the extended attributes onto a file
     Times,              // setting a file's access and modification times
-    Delete,             // DeleteFile
-    Link,               // CreateHardLink
-    Rename,             // RenameFile
-    Exchange,           // ExchangeFiles; the name is the first of the two
-    Replace,            // ReplaceFile
-    SyncDirectory,      // SyncDirectory; the name is the directory
+    Delete,             // removing a name from a folder
+    Link,               // giving a file a second name
+    Rename,             // renaming without replacing
+    Exchange,           // swapping two names; the name is the first of the two
+    Replace,            // renaming over a name
+    SyncDirectory,      // committing a folder's names; the name is the folder
 };
 
 // Answers the errno value with which the operation on that file is to fail, or 0 to let it run.
@@ -34,3 +34,5 @@ using TFileFaultHook = std::function<int(TFileOperation operation, const AnsiStr
 void SetFileFaultHook(TFileFaultHook hook);
 // The errno value the installed hook asks for, 0 without a hook.
 int FileFault(TFileOperation operation, const AnsiString& fileName);
+// True, with errno set to the fault, when the hook fails this operation.
+bool FileFaulted(TFileOperation operation, const AnsiString& fileName);

@@ -5,12 +5,14 @@
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/CodePagePairs.h"
 #include "tests/support/FaultHook.h"
 #include "tests/support/FileFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -36,40 +38,40 @@ protected:
 
 TEST_F(BackupRestoreTest, SwapsTheFileAndItsBackupSoThatNothingIsLost)
 {
-    RestoreBackup(FFile);
+    RestoreBackup(FFile, &Russian());
     EXPECT_EQ(ReadFileBytes(FFile), Original);
     EXPECT_EQ(ReadFileBytes(FBackup), Converted);
-    RestoreBackup(FFile);
+    RestoreBackup(FFile, &Russian());
     EXPECT_EQ(ReadFileBytes(FFile), Converted);
     EXPECT_EQ(ReadFileBytes(FBackup), Original);
 }
 
 TEST_F(BackupRestoreTest, ABackupWithoutItsFileTakesTheFilesName)
 {
-    ASSERT_TRUE(DeleteFile(FFile));
-    RestoreBackup(FFile);
+    ASSERT_EQ(0, std::remove(FFile.c_str()));
+    RestoreBackup(FFile, &Russian());
     EXPECT_EQ(ReadFileBytes(FFile), Original);
     EXPECT_FALSE(ReadFileBytes(FBackup));
 }
 
 TEST_F(BackupRestoreTest, WithoutABackupNothingChanges)
 {
-    ASSERT_TRUE(DeleteFile(FBackup));
+    ASSERT_EQ(0, std::remove(FBackup.c_str()));
     try {
-        RestoreBackup(FFile);
+        RestoreBackup(FFile, &Russian());
         FAIL() << "no exception";
     } catch (const EConversionError& e) {
         EXPECT_EQ(e.Message(), "Cannot restore file " + FFile + ": there is no backup " + FBackup);
     }
     EXPECT_EQ(ReadFileBytes(FFile), Converted);
-    EXPECT_THROW(RestoreBackup(FDir.Path("x.~~~")), EConversionError);
+    EXPECT_THROW(RestoreBackup(FDir.Path("x.~~~"), &Russian()), EConversionError);
 }
 
 TEST_F(BackupRestoreTest, AFileHeldByAConversionIsLeftAlone)
 {
     {
         TFileStream held(FFile, fmOpenRead);
-        EXPECT_THROW(RestoreBackup(FFile), EFOpenError);
+        EXPECT_THROW(RestoreBackup(FFile, &Russian()), EFOpenError);
     }
     EXPECT_EQ(ReadFileBytes(FFile), Converted);
     EXPECT_EQ(ReadFileBytes(FBackup), Original);
@@ -78,10 +80,10 @@ TEST_F(BackupRestoreTest, AFileHeldByAConversionIsLeftAlone)
 // Between the two renames of a conversion the file's name is free and its held source has the backup's name.
 TEST_F(BackupRestoreTest, ABackupHeldByAConversionIsLeftAlone)
 {
-    ASSERT_TRUE(DeleteFile(FFile));
+    ASSERT_EQ(0, std::remove(FFile.c_str()));
     {
         TFileStream held(FBackup, fmOpenRead);
-        EXPECT_THROW(RestoreBackup(FFile), EFOpenError);
+        EXPECT_THROW(RestoreBackup(FFile, &Russian()), EFOpenError);
     }
     EXPECT_FALSE(ReadFileBytes(FFile));
     EXPECT_EQ(ReadFileBytes(FBackup), Original);
@@ -120,10 +122,10 @@ TEST_P(RestoreByCopyTest, LeavesEveryContentUnderAName)
         return std::string(which) == "original" ? Original : Converted;
     };
     if (failing.empty()) {
-        RestoreBackup(FFile);
+        RestoreBackup(FFile, &Russian());
     } else {
         try {
-            RestoreBackup(FFile);
+            RestoreBackup(FFile, &Russian());
             FAIL() << "no exception";
         } catch (const Exception& e) {
             std::string expected = c.Message;

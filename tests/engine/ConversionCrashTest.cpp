@@ -60,8 +60,11 @@ int Refusal(const TFileSystemCase& c, TFileOperation operation)
 {
     if (!c.HardLinks && operation == TFileOperation::Link)
         return EPERM;
+    // A file system that cannot rename over a file cannot swap two names either.
     if (!c.ReplacingRename && operation == TFileOperation::Replace)
         return EEXIST;
+    if (!c.ReplacingRename && operation == TFileOperation::Exchange)
+        return EINVAL;
     return 0;
 }
 
@@ -140,18 +143,30 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
             }
             continue;
         }
-        // A temporary file left by the kill is named by the next conversion and kept.
-        if (const auto left = ReadFileBytes(temporary)) {
-            EXPECT_NE(now, converted);
-            try {
-                ConvertFileInPlace(file, true, Russian());
-                ADD_FAILURE() << "no exception";
-            } catch (const EFCreateError& e) {
-                EXPECT_NE(e.Message().find("the name is taken"), std::string::npos) << e.Message();
-            }
-            EXPECT_EQ(ReadFileBytes(temporary), left);
-            EXPECT_EQ(ReadFileBytes(file), now);
+        // The next conversion finishes what the kill interrupted, or names what stands in its way.
+        const auto leftTemporary = ReadFileBytes(temporary);
+        std::string refusal;
+        try {
+            ConvertFileInPlace(file, true, Russian());
+        } catch (const Exception& e) {
+            refusal = e.Message();
         }
+        if (now == converted) {
+            // The original takes the backup name, and the file, converted, is not converted again.
+            EXPECT_NE(refusal.find("is already converted from its backup"), std::string::npos) << refusal;
+        } else if (leftTemporary) {
+            // A temporary file left by the kill is named and kept.
+            EXPECT_NE(refusal.find("the name is taken"), std::string::npos) << refusal;
+            EXPECT_EQ(ReadFileBytes(temporary), leftTemporary);
+            EXPECT_EQ(ReadFileBytes(file), original);
+            EXPECT_EQ(ReadFileBytes(backup), earlier);
+            continue;
+        } else {
+            EXPECT_EQ(refusal, "");
+        }
+        EXPECT_EQ(ReadFileBytes(file), converted);
+        EXPECT_EQ(ReadFileBytes(backup), original);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2) << "names left over";
     }
     // Only with two renames was the name ever missing, and then the kill between them was met.
     EXPECT_EQ(nameMissing > 0, !c.ReplacingRename);

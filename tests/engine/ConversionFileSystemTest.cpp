@@ -259,7 +259,7 @@ void ExpectTheNameAlwaysHoldsAWholeFile(const std::string& file, const std::stri
     EXPECT_EQ(StatusOf(backup).st_mtim.tv_sec, times[1].tv_sec);
     EXPECT_EQ(ReadFileBytes(file), Converted);
     EXPECT_EQ(ReadFileBytes(backup), Original);
-    ASSERT_NO_THROW(RestoreBackup(file));
+    ASSERT_NO_THROW(RestoreBackup(file, &Russian()));
     EXPECT_EQ(ReadFileBytes(file), Original);
     EXPECT_EQ(ReadFileBytes(backup), Converted);
     EXPECT_GT(operations, 0);
@@ -323,13 +323,14 @@ TEST_P(ConversionFuseTest, ConvertsAndNeverReplacesAFile)
 
     WriteFileBytes(mountPoint + "/A.TXT", "A");
     WriteFileBytes(mountPoint + "/B.TXT", "B");
-    EXPECT_FALSE(RenameFile(mountPoint + "/A.TXT", mountPoint + "/B.TXT"));
+    const TDirectory folder(mountPoint);
+    EXPECT_FALSE(folder.Rename("A.TXT", "B.TXT"));
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(ReadFileBytes(mountPoint + "/B.TXT"), "B");
-    EXPECT_TRUE(RenameFile(mountPoint + "/A.TXT", mountPoint + "/C.TXT"));
+    EXPECT_TRUE(folder.Rename("A.TXT", "C.TXT"));
     EXPECT_EQ(ReadFileBytes(mountPoint + "/C.TXT"), "A");
     EXPECT_FALSE(ReadFileBytes(mountPoint + "/A.TXT"));
-    EXPECT_TRUE(ReplaceFile(mountPoint + "/C.TXT", mountPoint + "/B.TXT"));
+    EXPECT_TRUE(folder.Replace("C.TXT", "B.TXT"));
     EXPECT_EQ(ReadFileBytes(mountPoint + "/B.TXT"), "A");
     EXPECT_FALSE(ReadFileBytes(mountPoint + "/C.TXT"));
 }

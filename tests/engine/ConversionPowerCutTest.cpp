@@ -9,6 +9,7 @@
 
 #include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
+#include "platform/runtime/SysUtils.h"
 #include "tests/support/CaseTables.h"
 #include "tests/support/CodePagePairs.h"
 #include "tests/support/FileFixture.h"
@@ -162,22 +163,52 @@ void ExpectConversionCut(const TDocument& document, const TFiles& survived)
     }
 }
 
+// What survived a cut once the next step has finished what the cut interrupted, which it does before
+// anything else and keeps even where it then refuses: a copy of the file's present content (or a second
+// name of it) under a fresh name of the backup goes; the original under one, beside the converted text,
+// takes the backup name, and a second name of it under the temporary name goes.
+TFiles Settled(const TFiles& files, const TDocument& document)
+{
+    TFiles settled = files;
+    const auto file = files.find(document.Name);
+    if (file == files.end())
+        return settled;
+    const std::string& present = file->second.Content;
+    const std::string temporary = ChangeFileExt(document.Name, ".TMP");
+    for (const auto& [name, image] : files) {
+        if (name.rfind(document.Backup + ".", 0) != 0)
+            continue;
+        if (present == document.Converted && image.Content == document.Original) {
+            settled[document.Backup] = image;
+            if (files.count(temporary) != 0 && files.at(temporary).Content == document.Original)
+                settled.erase(temporary);
+        } else if (present.compare(0, image.Content.size(), image.Content) != 0) {
+            continue;
+        }
+        settled.erase(name);
+    }
+    return settled;
+}
+
 // The user's next step on what survived a cut, powered on again: the conversion once more where the
 // file's name holds the original, else the restore. It either does its whole work (the conversion leaves
 // the converted text and the original as its backup, the restore swaps the two names) or raises and leaves
-// every file as it was; the original is never lost.
+// every file as it was, but for what it finished of the interrupted work; the original is never lost.
 void ExpectNextStepSafe(TPowerCutFileSystem& fileSystem, const TDocument& document)
 {
     const TFiles before = fileSystem.Files();
-    const auto [name, backup] = document.State(before);
+    const TFiles settled = Settled(before, document);
+    const auto [name, backup] = document.State(settled);
     const bool convert = name == "original";
     try {
         if (convert)
             ConvertFileInPlace(fileSystem.Path(document.Name), true, Russian());
         else
-            RestoreBackup(fileSystem.Path(document.Name));
+            RestoreBackup(fileSystem.Path(document.Name), &Russian());
     } catch (const Exception& e) {
-        EXPECT_EQ(fileSystem.Files(), before) << "refused with \"" << e.Message() << "\" but changed files";
+        const TFiles now = fileSystem.Files();
+        EXPECT_TRUE(now == before || now == settled)
+            << "refused with \"" << e.Message() << "\" but changed files";
         return;
     }
     const TFiles after = fileSystem.Files();
@@ -275,7 +306,7 @@ TEST_P(TPowerCutTest, BatchLeavesEachFileWholeAndEndsWithAllOnDisk)
                 TConversionBatch batch;
                 for (const TDocument& document : documents) {
                     if (staged)
-                        batch.Stage(fs.Path(document.Name), true, Russian());
+                        batch.Stage(batch.Hold(fs.Path(document.Name), Russian()), true, Russian());
                     else
                         batch.ConvertFile(fs.Path(document.Name), true, Russian());
                 }
@@ -318,7 +349,7 @@ TEST_P(TPowerCutRestoreTest, LosesNeitherContent)
             start[document.Name] = {document.Converted, Mode, Owner, Group};
         const std::pair<std::string, std::string> restored = {"original", withFile ? "converted" : "missing"};
         CutAtEveryChange(
-            start, [&](TPowerCutFileSystem& fs) { RestoreBackup(fs.Path(document.Name)); },
+            start, [&](TPowerCutFileSystem& fs) { RestoreBackup(fs.Path(document.Name), &Russian()); },
             [&](const TFiles& survived, bool returned) {
                 if (returned) {
                     EXPECT_EQ(document.State(survived), restored);

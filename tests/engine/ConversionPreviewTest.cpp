@@ -34,7 +34,10 @@ TEST_P(ConversionPreviewFilesTest, CountsAsTheConversionSplitsAndMaps)
     const std::string name = dir.Path("text.txt");
     WriteFileBytes(name, c.Content);
     const TCodePagePair& pair = ParseCodePagePair(c.CodePages);
-    const TConversionPreview preview = PreviewConversion(name, c.AnsiToOem, pair);
+    const TConversionPreview preview = [&] {
+        TFileStream file(name, fmOpenRead);
+        return PreviewConversion(file, c.AnsiToOem, pair);
+    }();
     EXPECT_EQ(preview.Lines, c.Lines);
     EXPECT_EQ(preview.Bytes, static_cast<std::int64_t>(c.Content.size()));
     EXPECT_EQ(preview.ConvertedBytes, c.ConvertedBytes);
@@ -75,23 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         TPreviewCase{"DosToUtf8", "\x8F\xE0\xC9\r\nab", false, 2, 13, 0, "UTF-8/866"}),
     CaseTables::CaseName());
 
-TEST(ConversionPreviewTest, AMissingFileCannotBeOpened)
-{
-    TTempDir dir;
-    const TCodePagePair& pair = CodePagePairForLocale("ru_RU");
-    EXPECT_THROW(PreviewConversion(dir.Path("missing.txt"), true, pair), EFOpenError);
-    EXPECT_THROW(PreviewConversion(dir.Dir(), true, pair), EFOpenError);
-}
-
 TEST(ConversionPreviewTest, AStopRequestEndsTheReading)
 {
     TTempDir dir;
     const std::string name = dir.Path("text.txt");
     WriteFileBytes(name, std::string(2 * CopyPieceSize, 'x'));
+    TFileStream file(name, fmOpenRead);
     std::atomic<bool> stop{true};
-    EXPECT_THROW(PreviewConversion(name, true, CodePagePairForLocale("ru_RU"), &stop), EAbort);
+    EXPECT_THROW(PreviewConversion(file, true, CodePagePairForLocale("ru_RU"), &stop), EAbort);
     stop = false;
-    EXPECT_EQ(PreviewConversion(name, true, CodePagePairForLocale("ru_RU"), &stop).Bytes,
+    EXPECT_EQ(PreviewConversion(file, true, CodePagePairForLocale("ru_RU"), &stop).Bytes,
               static_cast<std::int64_t>(2 * CopyPieceSize));
 }
 

@@ -27,7 +27,7 @@ TEST_P(EncodingGuessSampleTest, NamesWhatTheTextIsIn)
 {
     const TGuessCase& c = GetParam();
     const TEncodingGuess guess =
-        GuessEncoding(Samples + "/" + c.Sample, c.AnsiToOem, ParseCodePagePair(c.CodePages));
+        CheckText(Samples + "/" + c.Sample, c.AnsiToOem, ParseCodePagePair(c.CodePages)).Guess;
     EXPECT_EQ(guess.Kind, c.Kind);
     EXPECT_EQ(guess.Name, c.Guess);
 }
@@ -67,7 +67,7 @@ TEST_P(Utf8GuessTest, TakesTheTextForUtf8)
 {
     TTempDir dir;
     WriteFileBytes(dir.Path("a.txt"), GetParam().Text);
-    const TEncodingGuess guess = GuessEncoding(dir.Path("a.txt"), true, ParseCodePagePair("1251/866"));
+    const TEncodingGuess guess = CheckText(dir.Path("a.txt"), true, ParseCodePagePair("1251/866")).Guess;
     EXPECT_EQ(guess.Kind, TEncodingKind::Utf8);
     EXPECT_EQ(guess.Name, "UTF-8");
 }
@@ -91,7 +91,7 @@ TEST(EncodingGuessTest, ForbiddenSequencesAreNotUtf8)
     for (const TUtf8Case& c : texts) {
         SCOPED_TRACE(c.Name);
         WriteFileBytes(dir.Path("a.txt"), c.Text);
-        EXPECT_NE(GuessEncoding(dir.Path("a.txt"), true, ParseCodePagePair("1251/866")).Kind,
+        EXPECT_NE(CheckText(dir.Path("a.txt"), true, ParseCodePagePair("1251/866")).Guess.Kind,
                   TEncodingKind::Utf8);
     }
 }
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EncodingGuessTest, AMissingFileCannotBeOpened)
 {
-    EXPECT_THROW(GuessEncoding(Samples + "/missing.txt", true, ParseCodePagePair("1251/866")), EFOpenError);
+    EXPECT_THROW(CheckText(Samples + "/missing.txt", true, ParseCodePagePair("1251/866")).Guess, EFOpenError);
 }
 
 // A long ASCII start is searched for the text behind it; a stop request ends that search.
@@ -232,9 +232,9 @@ TEST(EncodingGuessTest, AStopRequestEndsTheSearchForText)
     const std::string name = dir.Path("a.txt");
     WriteFileBytes(name, std::string(1024 * 1024, 'x') + *ReadFileBytes(Samples + "/ru-866.txt"));
     std::atomic<bool> stop{true};
-    EXPECT_THROW(GuessEncoding(name, true, ParseCodePagePair("1251/866"), &stop), EAbort);
+    EXPECT_THROW(CheckText(name, true, ParseCodePagePair("1251/866"), &stop).Guess, EAbort);
     stop = false;
-    EXPECT_EQ(GuessEncoding(name, true, ParseCodePagePair("1251/866"), &stop).Name, "DOS 866");
+    EXPECT_EQ(CheckText(name, true, ParseCodePagePair("1251/866"), &stop).Guess.Name, "DOS 866");
 }
 
 } // namespace

@@ -105,16 +105,57 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::string(5000, '\xA0') + "\r\n" + std::string(3000, 'x') + "\r\n"}),
     CaseTables::CaseName());
 
-TEST(ConvertFileInPlaceTest, TwiceKeepsTheOnceConvertedContentAsBackup)
+TEST(ConvertFileInPlaceTest, TwiceOnlyWhenAskedAndThenKeepsTheOnceConvertedContentAsBackup)
 {
     TTempDir dir;
     const std::string name = dir.Path("twice.txt");
     WriteFileBytes(name, AnsiWord);
     ConvertFileInPlace(name, true, Russian());
-    ConvertFileInPlace(name, true, Russian());
+    try {
+        ConvertFileInPlace(name, true, Russian());
+        ADD_FAILURE() << "converted twice";
+    } catch (const EAlreadyConverted& e) {
+        EXPECT_EQ(e.Message(), name + " is already converted from its backup " + dir.Path("twice.~tx") +
+                                   "; --force converts it again");
+    }
+    EXPECT_EQ(ReadFileBytes(dir.Path("twice.~tx")), AnsiWord);
+    EXPECT_EQ(ReadFileBytes(name), OemWord + "\r\n");
+
+    TConversionMonitor again;
+    again.ConvertAgain = [] { return true; };
+    ConvertFileInPlace(name, true, Russian(), again);
     EXPECT_EQ(ReadFileBytes(dir.Path("twice.~tx")), OemWord + "\r\n");
     // The OEM bytes read as ANSI: Dzhe has no OEM counterpart, Ghe with upturn becomes Ghe.
     EXPECT_EQ(ReadFileBytes(name), "?\xA0\xF0\xF7\x83\xA2\r\n");
+}
+
+// Converting a file a second time in the same direction would leave its original in no file, whatever the
+// guard guesses of the text: on every pair, both ways, it is refused before anything changes, while
+// converting back is not.
+TEST(ConvertFileInPlaceTest, NeverTwiceOnEveryPair)
+{
+    std::string highBytes;
+    for (int b = 0x80; b < 0x100; ++b)
+        highBytes += static_cast<char>(b);
+    highBytes += "\r\n";
+    for (const TCodePagePair& pair : CodePagePairs())
+        for (const bool ansiToOem : {true, false}) {
+            SCOPED_TRACE(AnsiCodePageName(pair) + (ansiToOem ? " to " : " from ") + OemCodePageName(pair));
+            TTempDir dir;
+            const std::string name = dir.Path("text.txt");
+            const std::string source = IsUtf8(pair) && ansiToOem ? OemToAnsiStr(highBytes, pair) : highBytes;
+            WriteFileBytes(name, source);
+            ConvertFileInPlace(name, ansiToOem, pair);
+            const auto once = ReadFileBytes(name);
+            if (once == source)
+                continue; // the two pages are one: nothing changes, however often
+            EXPECT_THROW(ConvertFileInPlace(name, ansiToOem, pair), EAlreadyConverted);
+            EXPECT_EQ(ReadFileBytes(name), once);
+            EXPECT_EQ(ReadFileBytes(dir.Path("text.~tx")), source);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2);
+            EXPECT_NO_THROW(ConvertFileInPlace(name, !ansiToOem, pair));
+            EXPECT_EQ(ReadFileBytes(dir.Path("text.~tx")), once);
+        }
 }
 
 TEST(ConvertFileInPlaceTest, ThereAndBackAddsOnlyTheFinalCrLf)
@@ -321,8 +362,9 @@ std::string DirectoryOf(const TNames& names)
 
 // A file system without hard links, as FAT.
 const TFault NoHardLinks = {TFileOperation::Link, FileOf, EPERM};
-// One that cannot rename a file over another either.
+// One that cannot rename a file over another either, nor swap two names.
 const TFault NoReplacingRename = {TFileOperation::Replace, TemporaryOf, EEXIST};
+const TFault NoSwapping = {TFileOperation::Exchange, TemporaryOf, EINVAL};
 
 std::string CannotOpen(const TNames& names)
 {
@@ -490,7 +532,7 @@ const TFailureCase FailureCases[] = {
                 ".*: Input/output error. Nothing was changed";
      },
      Original, Earlier, std::nullopt},
-    {"ReplaceFails", "replace.txt", true, InjectFault(TFileOperation::Replace, TemporaryOf, EIO),
+    {"SwapFails", "replace.txt", true, InjectFault(TFileOperation::Exchange, TemporaryOf, EIO),
      typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File +
@@ -527,8 +569,8 @@ const TFailureCase FailureCases[] = {
      InjectFaults({NoHardLinks, {TFileOperation::Flush, KeptOf, EIO}}), typeid(EWriteError),
      [](const TNames& n) { return "Stream write error in file " + n.Backup + ".*: Input/output error"; },
      Original, Earlier, std::nullopt},
-    {"WithoutHardLinksReplaceFails", "copyreplace.txt", true,
-     InjectFaults({NoHardLinks, {TFileOperation::Replace, TemporaryOf, EIO}}), typeid(EInOutError),
+    {"WithoutHardLinksSwapFails", "copyreplace.txt", true,
+     InjectFaults({NoHardLinks, {TFileOperation::Exchange, TemporaryOf, EIO}}), typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File +
                 ": Input/output error. Nothing was changed";
@@ -536,15 +578,22 @@ const TFailureCase FailureCases[] = {
      Original, Earlier, std::nullopt},
     // Where a file system can neither link nor rename over a file, the file's name is freed once its
     // content is kept under a fresh name, and the temporary file then takes it.
+    {"WithoutSwappingReplaceFails", "noswap.txt", true,
+     InjectFaults({NoSwapping, {TFileOperation::Replace, TemporaryOf, EIO}}), typeid(EInOutError),
+     [](const TNames& n) {
+         return "Cannot rename file " + n.Temporary + " to " + n.File +
+                ": Input/output error. Nothing was changed";
+     },
+     Original, Earlier, std::nullopt},
     {"WithoutReplacingRenameFileCannotBeRemoved", "first.txt", true,
-     InjectFaults({NoHardLinks, NoReplacingRename, {TFileOperation::Delete, FileOf, EIO}}),
+     InjectFaults({NoHardLinks, NoReplacingRename, NoSwapping, {TFileOperation::Delete, FileOf, EIO}}),
      typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File + ": File exists. Nothing was changed";
      },
      Original, Earlier, std::nullopt},
     {"WithoutReplacingRenameFinalRenameFails", "last.txt", true,
-     InjectFaults({NoHardLinks, NoReplacingRename, {TFileOperation::Rename, TemporaryOf, EIO}}),
+     InjectFaults({NoHardLinks, NoReplacingRename, NoSwapping, {TFileOperation::Rename, TemporaryOf, EIO}}),
      typeid(EInOutError),
      [](const TNames& n) {
          return "Cannot rename file " + n.Temporary + " to " + n.File +
@@ -668,7 +717,7 @@ TEST_P(ConversionWithoutHardLinksTest, TheBackupLooksAsTheOriginalDid)
 INSTANTIATE_TEST_SUITE_P(FileSystems, ConversionWithoutHardLinksTest,
                          testing::Values(TLinklessCase{"WithoutHardLinks", {NoHardLinks}},
                                          TLinklessCase{"WithoutReplacingRename",
-                                                       {NoHardLinks, NoReplacingRename}}),
+                                                       {NoHardLinks, NoReplacingRename, NoSwapping}}),
                          CaseTables::CaseName());
 
 } // namespace
@@ -933,6 +982,12 @@ TEST(ConversionFaultTest, EveryFailingOperationLeavesTheOldOrTheNewContent)
                     EXPECT_EQ(file, Converted);
                     EXPECT_EQ(backup, Original);
                 } else if (file == Converted && backup == Original) {
+                    // Once both are in place, only the original's second name under the temporary name
+                    // may fail to go, or the folder fail to be committed.
+                    if (message->rfind("Cannot delete file " + names.Temporary, 0) == 0) {
+                        EXPECT_EQ(temporary, Original);
+                        continue;
+                    }
                     EXPECT_EQ(message->rfind("Cannot commit directory", 0), 0u) << *message;
                 } else if (file == Converted) {
                     EXPECT_EQ(backup, Earlier);
@@ -987,7 +1042,7 @@ TEST_P(TreeCaseTest, LeavesEveryNameAsItMust)
         for (const std::string& name : c.Files) {
             try {
                 if (c.Restore)
-                    RestoreBackup(root + name);
+                    RestoreBackup(root + name, &Russian());
                 else
                     batch.ConvertFile(FileToConvert(root + name, c.Follow), true, Russian());
             } catch (const Exception& e) {
@@ -1034,7 +1089,7 @@ TEST_P(ConversionStagingTest, EachFileIsConvertedOrLeftAsItWas)
     {
         TConversionBatch batch;
         for (const std::string& name : c.Files)
-            batch.Stage(dir.Path(name), true, Russian());
+            batch.Stage(batch.Hold(dir.Path(name), Russian()), true, Russian());
         const THeld undo = c.BeforeCommit ? c.BeforeCommit(dir.Dir()) : nullptr;
         failures = batch.Commit();
     }

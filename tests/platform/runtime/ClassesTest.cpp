@@ -1,5 +1,6 @@
 #include "platform/runtime/Classes.h"
 
+#include "platform/runtime/Directory.h"
 #include "platform/runtime/Exceptions.h"
 #include "tests/support/CaseTables.h"
 #include "tests/support/FileFixture.h"
@@ -221,13 +222,15 @@ TEST(TFileStreamTest, KnowsWhetherANameStillNamesItsFile)
 {
     TTempDir dir;
     WriteFileBytes(dir.Path("a"), "first");
-    TFileStream stream(dir.Path("a"), fmOpenRead);
-    EXPECT_TRUE(stream.IsFileNamed(dir.Path("a")));
+    const TDirectory folder(dir.Dir());
+    TFileStream stream(folder, "a", fmOpenRead);
+    EXPECT_EQ(stream.FileName(), dir.Path("a"));
+    EXPECT_TRUE(stream.IsFileNamed(folder, "a"));
     ASSERT_EQ(rename(dir.Path("a").c_str(), dir.Path("b").c_str()), 0);
     WriteFileBytes(dir.Path("a"), "second");
-    EXPECT_FALSE(stream.IsFileNamed(dir.Path("a")));
-    EXPECT_TRUE(stream.IsFileNamed(dir.Path("b")));
-    EXPECT_FALSE(stream.IsFileNamed(dir.Path("missing")));
+    EXPECT_FALSE(stream.IsFileNamed(folder, "a"));
+    EXPECT_TRUE(stream.IsFileNamed(folder, "b"));
+    EXPECT_FALSE(stream.IsFileNamed(folder, "missing"));
 }
 
 TEST(TFileStreamTest, ClosingReleasesTheFile)

@@ -19,6 +19,7 @@ struct TNameCase
     const char* Extension;
     const char* WithNewExtension; // ChangeFileExt(FileName, ".new")
     const char* Directory;
+    const char* LastPart; // ExtractFileName(FileName)
 };
 
 using FileNameTest = testing::TestWithParam<TNameCase>;
@@ -28,19 +29,21 @@ TEST_P(FileNameTest, ExtensionAndDirectory)
     const TNameCase& c = GetParam();
     EXPECT_EQ(ExtractFileExt(c.FileName), c.Extension);
     EXPECT_EQ(ChangeFileExt(c.FileName, ".new"), c.WithNewExtension);
+    EXPECT_EQ(ExtractFileName(c.FileName), c.LastPart);
     EXPECT_EQ(ExtractFileDir(c.FileName), c.Directory);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileNameTest,
-    testing::Values(TNameCase{"main.pas", ".pas", "main.new", ""},
-                    TNameCase{"archive.tar.gz", ".gz", "archive.tar.new", ""},
-                    TNameCase{"README", "", "README.new", ""}, TNameCase{"notes.", ".", "notes.new", ""},
-                    TNameCase{"/my.dir/README", "", "/my.dir/README.new", "/my.dir"},
-                    TNameCase{"/home/u/a.b/c.txt", ".txt", "/home/u/a.b/c.new", "/home/u/a.b"},
-                    TNameCase{"dir/.profile", ".profile", "dir/.new", "dir"},
-                    TNameCase{"a:b.c", ".c", "a:b.new", ""}, TNameCase{"/x.txt", ".txt", "/x.new", "/"},
-                    TNameCase{"", "", ".new", ""}),
+    testing::Values(TNameCase{"main.pas", ".pas", "main.new", "", "main.pas"},
+                    TNameCase{"archive.tar.gz", ".gz", "archive.tar.new", "", "archive.tar.gz"},
+                    TNameCase{"README", "", "README.new", "", "README"},
+                    TNameCase{"notes.", ".", "notes.new", "", "notes."},
+                    TNameCase{"/my.dir/README", "", "/my.dir/README.new", "/my.dir", "README"},
+                    TNameCase{"/home/u/a.b/c.txt", ".txt", "/home/u/a.b/c.new", "/home/u/a.b", "c.txt"},
+                    TNameCase{"dir/.profile", ".profile", "dir/.new", "dir", ".profile"},
+                    TNameCase{"a:b.c", ".c", "a:b.new", "", "a:b.c"},
+                    TNameCase{"/x.txt", ".txt", "/x.new", "/", "x.txt"}, TNameCase{"", "", ".new", "", ""}),
     CaseTables::CaseName());
 
 TEST(FileRoutinesTest, FileExistsOnlyForRegularFiles)
@@ -56,62 +59,6 @@ TEST(FileRoutinesTest, FileExistsOnlyForRegularFiles)
     EXPECT_FALSE(FileExists(dir.Path("dir")));
     EXPECT_FALSE(FileExists(dir.Path("dangling")));
     EXPECT_FALSE(FileExists(dir.Path("none")));
-}
-
-TEST(FileRoutinesTest, DeleteFileRemovesFilesButNotDirectories)
-{
-    TTempDir dir;
-    WriteFileBytes(dir.Path("file"), "x");
-    ASSERT_EQ(mkdir(dir.Path("dir").c_str(), 0700), 0);
-
-    EXPECT_TRUE(DeleteFile(dir.Path("file")));
-    EXPECT_FALSE(ReadFileBytes(dir.Path("file")));
-    EXPECT_FALSE(DeleteFile(dir.Path("dir")));
-    struct stat status;
-    EXPECT_EQ(stat(dir.Path("dir").c_str(), &status), 0);
-    EXPECT_FALSE(DeleteFile(dir.Path("none")));
-}
-
-TEST(FileRoutinesTest, RenameFileNeverReplacesATarget)
-{
-    TTempDir dir;
-    WriteFileBytes(dir.Path("a"), "A");
-    WriteFileBytes(dir.Path("b"), "B");
-    ASSERT_EQ(mkdir(dir.Path("dir").c_str(), 0700), 0);
-
-    EXPECT_FALSE(RenameFile(dir.Path("a"), dir.Path("b")));
-    EXPECT_EQ(errno, EEXIST);
-    EXPECT_FALSE(RenameFile(dir.Path("a"), dir.Path("dir")));
-    EXPECT_EQ(ReadFileBytes(dir.Path("a")), "A");
-    EXPECT_EQ(ReadFileBytes(dir.Path("b")), "B");
-
-    EXPECT_TRUE(RenameFile(dir.Path("a"), dir.Path("c")));
-    EXPECT_FALSE(ReadFileBytes(dir.Path("a")));
-    EXPECT_EQ(ReadFileBytes(dir.Path("c")), "A");
-    EXPECT_FALSE(RenameFile(dir.Path("a"), dir.Path("d")));
-    EXPECT_EQ(errno, ENOENT);
-}
-
-TEST(FileRoutinesTest, ReplaceFileReplacesAndCreateHardLinkNeverDoes)
-{
-    TTempDir dir;
-    WriteFileBytes(dir.Path("old"), "old");
-    WriteFileBytes(dir.Path("new"), "new");
-    EXPECT_FALSE(CreateHardLink(dir.Path("old"), dir.Path("new")));
-    EXPECT_EQ(errno, EEXIST);
-    EXPECT_TRUE(CreateHardLink(dir.Path("old"), dir.Path("second")));
-    EXPECT_TRUE(ReplaceFile(dir.Path("new"), dir.Path("old")));
-    EXPECT_EQ(ReadFileBytes(dir.Path("old")), "new");
-    EXPECT_EQ(ReadFileBytes(dir.Path("second")), "old");
-    EXPECT_FALSE(ReadFileBytes(dir.Path("new")));
-}
-
-TEST(FileRoutinesTest, SyncDirectoryReportsAMissingDirectory)
-{
-    TTempDir dir;
-    EXPECT_TRUE(SyncDirectory(dir.Dir()));
-    EXPECT_FALSE(SyncDirectory(dir.Path("none")));
-    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(FileRoutinesTest, SysErrorMessageIsTheSystemText)

@@ -1,0 +1,19 @@
+#pragma once
+// Why a file is not converted, where no system call failed.
+
+#include "platform/runtime/Exceptions.h"
+
+// A file that cannot be converted without losing it, such as one whose backup name is its own name.
+class EConversionError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A file that is exactly the conversion of its backup in the direction asked: converting it again would
+// leave the original in no file.
+class EAlreadyConverted : public EConversionError
+{
+public:
+    using EConversionError::EConversionError;
+};

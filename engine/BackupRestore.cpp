@@ -93,6 +93,21 @@ void RestoreBackup(const AnsiString& fileName, const TCodePagePair* pair)
         restore.Refuse("it is a symbolic link to " + *target);
     if (const auto target = folder.SymbolicLinkTarget(restore.BackupName))
         restore.Refuse("its backup " + restore.BackupPath() + " is a symbolic link to " + *target);
+    const std::vector<AnsiString> leftNames = NamesWithFreshTags(folder);
+
+    // Held as a conversion holds its source, so that neither runs while the other swaps the file; the
+    // backup too, so that the file whose owner is checked is the one that takes the file's name. A backup
+    // that is not the file's own (another user's in a shared folder) is not given the file's name.
+    // What an interrupted conversion left is seen to first: it may be the backup to restore.
+    std::unique_ptr<TFileStream> held;
+    if (folder.KindOf(restore.Name) != 0) {
+        held = std::make_unique<TFileStream>(folder, restore.Name, fmOpenRead | fmNoFollow);
+        RequireHeldUnderName(*held, folder, restore.Name);
+        SettleLeftContent(folder, *held, fileName, restore.BackupName, restore.TemporaryName, leftNames, pair,
+                          TLeftContent::Settle);
+    } else {
+        RefuseLeftContent(folder, fileName, restore.BackupName, leftNames);
+    }
     switch (folder.KindOf(restore.BackupName)) {
     case 0:
         restore.Refuse("there is no backup " + restore.BackupPath());
@@ -103,23 +118,8 @@ void RestoreBackup(const AnsiString& fileName, const TCodePagePair* pair)
     default:
         restore.Refuse("its backup " + restore.BackupPath() + " is not a regular file");
     }
-    const auto file = folder.IdentityOf(restore.Name);
-    if (file && file == folder.IdentityOf(restore.BackupName))
+    if (held && held->IsFileNamed(folder, restore.BackupName))
         restore.Refuse("it and its backup " + restore.BackupPath() + " are the same file");
-    const std::vector<AnsiString> leftNames = NamesWithFreshTags(folder);
-
-    // Held as a conversion holds its source, so that neither runs while the other swaps the file; the
-    // backup too, so that the file whose owner is checked is the one that takes the file's name. A backup
-    // that is not the file's own (another user's in a shared folder) is not given the file's name.
-    std::unique_ptr<TFileStream> held;
-    if (file) {
-        held = std::make_unique<TFileStream>(folder, restore.Name, fmOpenRead | fmNoFollow);
-        RequireHeldUnderName(*held, folder, restore.Name);
-        SettleLeftContent(folder, *held, fileName, restore.BackupName, restore.TemporaryName, leftNames, pair,
-                          TLeftContent::Settle);
-    } else {
-        RefuseLeftContent(folder, fileName, restore.BackupName, leftNames);
-    }
     // The backup may be a conversion's held source between its two renames: it is held before it is used.
     const TFileStream backup(folder, restore.BackupName, fmOpenRead | fmNoFollow);
     RequireHeldUnderName(backup, folder, restore.BackupName);

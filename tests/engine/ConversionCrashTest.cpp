@@ -6,6 +6,7 @@
 
 #include "engine/FileConversion.h"
 
+#include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/CaseTables.h"
@@ -142,6 +143,15 @@ TEST_P(TConversionKilledTest, LeavesTheOldOrTheNewContentAtEveryStep)
                               freshName.value_or("") + " (a conversion may have been interrupted)");
             }
             continue;
+        }
+        // A restore instead finds the original the kill left under a fresh name, never the earlier backup.
+        if (now == converted) {
+            TTempDir other;
+            std::filesystem::copy(dir.Dir(), other.Dir());
+            ASSERT_NO_THROW(RestoreBackup(other.Path("doc.txt"), &Russian()));
+            EXPECT_EQ(ReadFileBytes(other.Path("doc.txt")), original);
+            EXPECT_EQ(ReadFileBytes(other.Path("doc.~tx")), converted);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other.Dir()), {}), 2);
         }
         // The next conversion finishes what the kill interrupted, or names what stands in its way.
         const auto leftTemporary = ReadFileBytes(temporary);

@@ -654,6 +654,40 @@ TEST(TemporaryNameTest, DotFilesAndLongNamesGetNamesOfTheirOwn)
     }
 }
 
+// A file whose backup name would pass the folder's limit of 255 bytes is refused, by the conversion and by
+// the restore, before anything changes; one whose backup name just fits converts.
+TEST(BackupNameTest, OneTooLongForTheFolderIsRefusedBeforeAnythingChanges)
+{
+    for (const std::string& name : {std::string(253, 'x') + ".c", std::string(252, 'y') + ".ab"}) {
+        SCOPED_TRACE(name.substr(0, 1) + " " + std::to_string(name.size()));
+        TTempDir dir;
+        const std::string file = dir.Path(name);
+        WriteFileBytes(file, Original);
+        try {
+            ConvertFileInPlace(file, true, Russian());
+            ADD_FAILURE() << "converted";
+        } catch (const EConversionError& e) {
+            EXPECT_EQ(e.Message(), "Cannot convert file " + file + ": its backup name would be too long");
+        }
+        try {
+            RestoreBackup(file, &Russian());
+            ADD_FAILURE() << "restored";
+        } catch (const EConversionError& e) {
+            EXPECT_EQ(e.Message(), "Cannot restore file " + file + ": its backup name would be too long");
+        }
+        EXPECT_EQ(ReadFileBytes(file), Original);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);
+    }
+    for (const std::string& name : {std::string(252, 'x') + ".c", std::string(251, 'z') + ".txt"}) {
+        TTempDir dir;
+        const std::string file = dir.Path(name);
+        WriteFileBytes(file, Original);
+        ASSERT_NO_THROW(ConvertFileInPlace(file, true, Russian()));
+        EXPECT_EQ(ReadFileBytes(BackupFileName(file)), Original);
+        EXPECT_EQ(ExtractFileName(BackupFileName(file)).size(), 255u);
+    }
+}
+
 TEST(ConvertFileInPlaceTest, ADirectoryInTheBackupsPlaceIsLeftAlone)
 {
     TTempDir dir;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <getopt.h>
 #include <memory>
 #include <string_view>
@@ -40,14 +41,15 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
                          for UTF-8 text; without it the variable
                          ZQV_CODE_PAGES, else the pair of the locale (LC_ALL,
                          LC_CTYPE, LANG)
-  -k, --keep-date        give the converted file the modification time of the
-                         original
+  -k, --keep-date        give the converted file the access and modification
+                         times of the original
       --dry-run          change nothing; print for each file its backup name,
                          its lines and bytes, how many characters have no
                          counterpart (they become a look-alike or "?"), and
                          the encoding its text looks like
       --force            also convert a file that does not look like text of
-                         the source code page
+                         the source code page, or that is the conversion of
+                         its backup already
       --follow           convert the file a symbolic link leads to, in its
                          own place (backup beside it, the link left as it
                          is); without it a link is not converted
@@ -66,11 +68,16 @@ only, whose other bytes stay as they are. Before converting, the file's text is
 looked at: binary data, UTF-8, UTF-16 or UTF-32, text in a code page of another
 pair or in KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted
 already are refused, saying what was found and what to do, unless --force is
-given. A UTF-8 byte-order mark that begins the text is dropped; none is added.
+given. A file that is exactly the conversion of its backup in the direction
+asked is not converted again unless --force is given: its original would be in
+no file. A UTF-8 byte-order mark that begins the text is dropped; none is added.
+A file of several names (hard links) is converted under the name given; its
+other names keep the old content.
 
 With the file name - (or no file while the standard input is not a terminal),
-the standard input is converted to the standard output, with no backup; when it
-is refused, nothing is written.
+the standard input is converted to the standard output, with no backup; the
+guard judges its first MiB, and when it is refused, nothing is written. A file
+whose name begins with - is named after -- or as ./-name.
 
 Messages go to the standard error. Exit status: 0 every file done; 1 a file
 failed or was refused, or with --dry-run would be (the other files are still
@@ -115,6 +122,9 @@ enum : int {
     OptionVersion
 };
 
+// The short options, after a ":" that has getopt tell a missing value apart.
+const char* const ShortOptions = ":hkqv";
+
 // The file name that stands for the standard input.
 const AnsiString StandardInputName = "-";
 
@@ -140,7 +150,7 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
     opterr = 0;
     optind = 0; // starts the scan afresh, also on a second call in one process
     for (;;) {
-        const int option = getopt_long(argc, argv, ":hkqv", LongOptions, nullptr);
+        const int option = getopt_long(argc, argv, ShortOptions, LongOptions, nullptr);
         if (option == -1)
             break;
         // The argument just read; file names before it are moved behind the options only later.
@@ -189,12 +199,14 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         case ':':
             throw EUsageError("option " + argument + " needs a value");
         default: {
-            // For a long option, optopt is 0 when the name is unknown, and the option's own value when it
-            // was given a value it does not take.
-            const bool longOption = argument.compare(0, 2, "--") == 0;
-            if (longOption && optopt != 0)
-                throw EUsageError("option " + argument.substr(0, argument.find('=')) + " takes no value");
-            throw EUsageError("unknown option " + (longOption ? argument : AnsiString("-") + char(optopt)));
+            // optopt is 0 for an unknown long option, the letter for an unknown short one (none of
+            // ShortOptions), and the option's own value for a long option given a value it does not take.
+            // The argument is not looked at: a cluster of short letters ("-rf.txt") is not yet passed.
+            if (optopt == 0)
+                throw EUsageError("unknown option " + argument);
+            if (optopt < 256 && std::strchr(ShortOptions + 1, optopt) == nullptr)
+                throw EUsageError("unknown option -" + AnsiString(1, static_cast<char>(optopt)));
+            throw EUsageError("option " + argument.substr(0, argument.find('=')) + " takes no value");
         }
         }
     }
@@ -271,15 +283,24 @@ AnsiString Count(std::int64_t number, const char* noun)
     return std::to_string(number) + " " + noun + (number == 1 ? "" : "s");
 }
 
+// ", and its 2 other names keep the old content" for a file of several names, else "".
+AnsiString OtherNames(unsigned names)
+{
+    return names > 1 ? ", and its " + Count(names - 1, "other name") + " keep" + (names == 2 ? "s" : "") +
+                           " the old content"
+                     : AnsiString();
+}
+
 void PrintPreview(std::ostream& out, const AnsiString& fileName, const TTextVerdict& verdict,
-                  const TConversionPreview& preview, bool force)
+                  const TConversionPreview& preview, unsigned names, bool force)
 {
     const AnsiString backupName = BackupFileName(fileName);
     out << fileName << ": backup " << backupName
         << (FileExists(backupName) ? " (replacing the present one)" : "") << ", "
         << Count(preview.Lines, "line") << ", " << Count(preview.Bytes, "byte") << " ("
         << preview.ConvertedBytes << " after), " << Count(preview.Substituted, "character")
-        << " without a counterpart, looks like " << verdict.Guess.Name;
+        << " without a counterpart, looks like " << verdict.Guess.Name
+        << (names > 1 ? ", " + Count(names, "name") : AnsiString());
     const AnsiString refusal = Refusal(verdict);
     if (!refusal.empty())
         out << (force ? "; converts with --force although " : "; would be refused: ") << refusal;
@@ -313,9 +334,12 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     const AnsiString refusal = Refusal(verdict);
     const bool refused = !refusal.empty() && !options.Force;
     if (options.DryRun) {
+        // What the conversion would need of the folder, tried: the preview does not say fine where the
+        // conversion would fail.
+        file->Rehearse();
         const TConversionPreview preview = PreviewConversion(file->Content(), ansiToOem, pair, &stop);
         if (options.Verbosity != TVerbosity::Quiet)
-            PrintPreview(out, fileName, verdict, preview, options.Force);
+            PrintPreview(out, fileName, verdict, preview, file->NameCount(), options.Force);
         else if (refused)
             PrintRefusal(err, fileName, refusal, true);
         return !refused;
@@ -331,6 +355,7 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     monitor.KeepTimes = options.KeepDate;
     if (options.Force)
         monitor.ConvertAgain = [] { return true; };
+    const unsigned names = file->NameCount();
     batch.Stage(std::move(file), ansiToOem, pair, monitor);
     if (options.Verbosity != TVerbosity::Verbose)
         return true;
@@ -339,7 +364,7 @@ bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePag
     err << ProgramName << ": " << fileName << " converted from "
         << (ansiToOem ? AnsiCodePageName(pair) : OemCodePageName(pair)) << " to "
         << (ansiToOem ? OemCodePageName(pair) : AnsiCodePageName(pair)) << "; backup "
-        << BackupFileName(fileName) << '\n';
+        << BackupFileName(fileName) << OtherNames(names) << '\n';
     return true;
 }
 
@@ -467,7 +492,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
     if (!CommitStaged(batch, err))
         status = ExitFailed;
     // A stop that came while the last files were put in place did not stop them.
-    if (stop) {
+    if (stop && options.Mode == TMode::Convert && !options.DryRun) {
         err << ProgramName
             << ": stopped; every file named was converted or reported before the stop took effect\n";
         status = ExitFailed;
@@ -477,15 +502,19 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
 
 // Output that cannot be written (a full disk, a closed descriptor, a reader that went away) fails the run
 // as a file that cannot be converted does: a script is not to take a preview it never got for a good one.
-int CheckOutput(int status, std::ostream& out, std::ostream& err)
+int CheckOutput(int status, std::ostream& out, std::ostream& err, const std::atomic<bool>* readerGone)
 {
     const int failed = status == ExitDone ? ExitFailed : status;
     errno = 0;
     out.flush();
     if (out.fail()) {
-        const int error = errno;
+        // The write that failed may lie long before this flush, its errno gone.
+        const int error = readerGone != nullptr && *readerGone ? EPIPE : errno;
         err << ProgramName << ": cannot write the standard output"
-            << (error != 0 ? ": " + SysErrorMessage(error) : AnsiString()) << '\n';
+            << (error == EPIPE ? AnsiString(": the reader of the standard output went away")
+                : error != 0   ? ": " + SysErrorMessage(error)
+                               : AnsiString())
+            << '\n';
         status = failed;
     }
     err.flush();
@@ -495,7 +524,7 @@ int CheckOutput(int status, std::ostream& out, std::ostream& err)
 } // namespace
 
 int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
-                 const std::atomic<bool>& stop, int input)
+                 const std::atomic<bool>& stop, int input, const std::atomic<bool>* readerGone)
 {
-    return CheckOutput(RunCommand(argc, argv, out, err, terminal, stop, input), out, err);
+    return CheckOutput(RunCommand(argc, argv, out, err, terminal, stop, input), out, err, readerGone);
 }

@@ -13,6 +13,8 @@
 // was refused, or with --dry-run would be (the others were still done), when the run was stopped, or when
 // `out` or `err` could not be written; ExitUsage when the command line was wrong. `input` is the
 // descriptor of the standard input, which the file name "-" converts to `out`, as does a call without
-// files while it is not a terminal; -1 where there is none.
+// files while it is not a terminal; -1 where there is none. `readerGone`, where given, is set once the
+// reader of `out` went away, which the message on a failed write then says.
 int RunConverter(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
-                 const std::atomic<bool>& stop, int input = -1);
+                 const std::atomic<bool>& stop, int input = -1,
+                 const std::atomic<bool>* readerGone = nullptr);

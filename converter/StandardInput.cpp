@@ -29,19 +29,12 @@ TStandardInput::TStandardInput(int input, const std::atomic<bool>& stop) : FInpu
     // Gone with the process, however it ends.
     unlink(name.c_str());
 
+    // The guard judges at most the first LookAhead bytes, whatever they hold: the rest streams through.
     const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
-    std::size_t pastAscii = 0; // bytes read from the first one outside ASCII on
-    while (pastAscii < LookAhead) {
-        const std::size_t count = ReadInput(piece.get(), CopyPieceSize);
+    while (FReadAheadSize < LookAhead) {
+        const std::size_t count = ReadInput(piece.get(), std::min(CopyPieceSize, LookAhead - FReadAheadSize));
         if (count == 0)
             break;
-        if (pastAscii == 0) {
-            const char* first = std::find_if(piece.get(), piece.get() + count,
-                                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-            pastAscii = static_cast<std::size_t>(piece.get() + count - first);
-        } else {
-            pastAscii += count;
-        }
         for (std::size_t written = 0; written < count;) {
             const ssize_t n = pwrite(FReadAhead, piece.get() + written, count - written,
                                      static_cast<off_t>(FReadAheadSize + written));

@@ -11,10 +11,9 @@
 class TStandardInput
 {
 public:
-    // Reads `input` until its end or until LookAhead bytes past its first byte outside ASCII, into a
-    // temporary file of TMPDIR (else /tmp) that has no name in its directory. Memory stays bounded however
-    // long the ASCII start is. Raises EReadError when the input cannot be read, EFCreateError when the
-    // temporary file cannot be made or written, EAbort once `stop` is set while a read waits.
+    // Reads `input` until its end or its first LookAhead bytes, into a temporary file of TMPDIR (else
+    // /tmp) that has no name in its directory. Raises EReadError when the input cannot be read, EFCreateError
+    // when the temporary file cannot be made or written, EAbort once `stop` is set while a read waits.
     TStandardInput(int input, const std::atomic<bool>& stop);
     ~TStandardInput();
     TStandardInput(const TStandardInput&) = delete;

@@ -13,8 +13,17 @@ namespace {
 std::atomic<bool> Stop{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
+// Set, with Stop, by SIGPIPE: a write to the standard output failed because its reader went away.
+std::atomic<bool> ReaderGone{false};
+
 void RequestStop(int)
 {
+    Stop = true;
+}
+
+void NoteReaderGone(int)
+{
+    ReaderGone = true;
     Stop = true;
 }
 
@@ -32,6 +41,7 @@ void HandleStopSignals()
         sigaction(signal, &action, nullptr);
     // A reader that went away raises SIGPIPE again at every write that follows: each only repeats the
     // request, and the write fails with EPIPE, which the run reports.
+    action.sa_handler = NoteReaderGone;
     action.sa_flags = 0;
     sigaction(SIGPIPE, &action, nullptr);
 }
@@ -61,5 +71,5 @@ int main(int argc, char** argv)
     HoldClosedStandardDescriptors();
     HandleStopSignals();
     return RunConverter(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, Stop,
-                        inputOpen ? STDIN_FILENO : -1);
+                        inputOpen ? STDIN_FILENO : -1, &ReaderGone);
 }

@@ -58,6 +58,37 @@ bool IsHeld(const TDirectory& folder, const AnsiString& name)
     }
 }
 
+[[noreturn]] void RaiseTemporaryTaken(const TDirectory& folder, const AnsiString& temporaryName)
+{
+    throw EFCreateError(folder.PathOf(temporaryName),
+                        "the name is taken by another file, perhaps left by an "
+                        "interrupted conversion; move or delete it and convert again");
+}
+
+// A new file of the folder without a name, which nothing can leave behind: what a preview makes where the
+// conversion would make its temporary file. Null where the file system makes no such files.
+class TUnnamedFile : public THandleStream
+{
+public:
+    static std::unique_ptr<TUnnamedFile> Create(const TDirectory& folder, const AnsiString& standsFor)
+    {
+        const int fault = FileFault(TFileOperation::Create, folder.PathOf(standsFor));
+        const int handle =
+            fault != 0 ? -1 : openat(folder.Handle(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, PrivateRights);
+        if (fault != 0)
+            errno = fault;
+        if (handle >= 0)
+            return std::unique_ptr<TUnnamedFile>(new TUnnamedFile(handle, folder.PathOf(standsFor)));
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return nullptr;
+        throw EFCreateError(folder.PathOf(standsFor), TSystemReason{SysErrorMessage(errno)});
+    }
+    ~TUnnamedFile() override { close(Handle()); }
+
+private:
+    TUnnamedFile(int handle, const AnsiString& fileName) : THandleStream(handle, fileName, false) {}
+};
+
 // Creates the temporary file. A name taken by a file, such as one that an interrupted conversion left,
 // is never removed or overwritten: the message names it so that the user can see to it. One that a
 // running conversion holds (of a file with the same name and another extension) is not to be deleted,
@@ -76,9 +107,7 @@ std::unique_ptr<TZQVFileStream> CreateTemporary(const TDirectory& folder, const 
         const unsigned kind = folder.KindOf(temporaryName);
         if (kind != 0 && !source.IsFileNamed(folder, temporaryName) &&
             !(kind == S_IFREG && IsHeld(folder, temporaryName)))
-            throw EFCreateError(folder.PathOf(temporaryName),
-                                "the name is taken by another file, perhaps left by an "
-                                "interrupted conversion; move or delete it and convert again");
+            RaiseTemporaryTaken(folder, temporaryName);
         throw;
     }
 }
@@ -155,6 +184,23 @@ THeldFile::~THeldFile() = default;
 THandleStream& THeldFile::Content()
 {
     return *FSource;
+}
+
+unsigned THeldFile::NameCount() const
+{
+    return FSource->LinkCount();
+}
+
+void THeldFile::Rehearse() const
+{
+    const TDirectory& folder = *FFolder;
+    const std::optional<TFileIdentity> taken = folder.IdentityOf(FTemporaryName);
+    if (taken && taken != folder.IdentityOf(FBackupName))
+        RaiseTemporaryTaken(folder, FTemporaryName);
+    if (const std::unique_ptr<TUnnamedFile> copy = TUnnamedFile::Create(folder, FTemporaryName))
+        copy->CopyAttributesFrom(*FSource);
+    else if (faccessat(folder.Handle(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        throw EFCreateError(folder.PathOf(FTemporaryName), TSystemReason{SysErrorMessage(errno)});
 }
 
 // One file of a batch between its copy and its place: the file held, its converted copy written beside it.

@@ -67,6 +67,12 @@ public:
     const AnsiString& FileName() const { return FFileName; }
     // The held file's content, for the guard or a preview to read; the conversion reads it from its start.
     THandleStream& Content();
+    // How many names the file has: a conversion gives only this one the converted content.
+    unsigned NameCount() const;
+    // Tries, leaving no trace, what converting the file would need of its folder: a free temporary name, a
+    // new file there with the file's owner, group, permission bits, access control list and extended
+    // attributes. Raises EFCreateError or EInOutError as the conversion would.
+    void Rehearse() const;
 
 private:
     friend class TConversionBatch;

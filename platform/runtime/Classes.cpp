@@ -268,9 +268,7 @@ void THandleStream::CommitToDisk(int (*commit)(int handle))
 
 TFileStamp THandleStream::Stamp() const
 {
-    struct stat status;
-    if (fstat(FHandle, &status) != 0)
-        RaiseReadError(errno);
+    const struct stat status = Status();
     const auto nanoseconds = [](const timespec& time) {
         return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
     };
@@ -280,18 +278,26 @@ TFileStamp THandleStream::Stamp() const
 
 TFileIdentity THandleStream::Identity() const
 {
-    struct stat status;
-    if (fstat(FHandle, &status) != 0)
-        RaiseReadError(errno);
+    const struct stat status = Status();
     return {status.st_dev, status.st_ino};
 }
 
 unsigned THandleStream::OwnerId() const
 {
+    return Status().st_uid;
+}
+
+unsigned THandleStream::LinkCount() const
+{
+    return static_cast<unsigned>(Status().st_nlink);
+}
+
+struct stat THandleStream::Status() const
+{
     struct stat status;
     if (fstat(FHandle, &status) != 0)
         RaiseReadError(errno);
-    return status.st_uid;
+    return status;
 }
 
 void THandleStream::CopyAttributesFrom(const THandleStream& source)

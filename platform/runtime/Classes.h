@@ -128,6 +128,8 @@ public:
     TFileIdentity Identity() const;
     // The user id of the file's owner; raises EReadError when it cannot be asked.
     unsigned OwnerId() const;
+    // How many names (hard links) the file has; raises EReadError when it cannot be asked.
+    unsigned LinkCount() const;
     // Raises EFOpenError naming the file, with the kind of file it is as the reason, unless the handle refers
     // to a regular file (not a directory, device or pipe).
     void RequireRegularFile() const;
@@ -177,6 +179,8 @@ private:
     template <class Call> int SetAttribute(TFileOperation operation, Call call) const;
     // Whether the file has the owner and group, or the permission bits, of `wanted`.
     bool HasOwnerOf(const struct stat& wanted) const;
+    // What the system holds of the file; raises EReadError when it cannot be asked.
+    struct stat Status() const;
     bool HasModeOf(const struct stat& wanted) const;
     bool BufferHoldsPosition() const;
     void WriteOut();

@@ -326,6 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      "zqv-convert: unknown option -x\n",
                      {{"a.txt", Russian}, {"a.~tx", ""}}},
+        // A name that begins with "-" is read as options: here the letter r, which is none.
+        TCommandCase{"FileNameLikeAnOption",
+                     {{"a.txt", Russian}},
+                     {"--ansi-to-oem", "-rf.txt", "@a.txt"},
+                     2,
+                     "",
+                     "zqv-convert: unknown option -r\n",
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
         TCommandCase{"OptionWithUnwantedValue",
                      {{"a.txt", Russian}},
                      {"--force=yes", "--ansi-to-oem", "@a.txt"},
@@ -519,13 +527,17 @@ INSTANTIATE_TEST_SUITE_P(
                         1,
                         [] { return std::string(); },
                         "zqv-convert: the standard input was not converted: it looks like UTF-8 text"},
-                    TFilterCase{"RefusedAfterMegabytesOfAscii",
+                    // The guard judges the first MiB; what comes after it streams through unjudged.
+                    TFilterCase{"JudgesOnlyTheFirstMegabyte",
                                 {"--ansi-to-oem"},
                                 [] { return LongAscii + Sample(RussianUtf8); },
                                 false,
-                                1,
-                                [] { return std::string(); },
-                                "the standard input was not converted"}),
+                                0,
+                                [] {
+                                    return AnsiToOemStr(LongAscii + Sample(RussianUtf8),
+                                                        CodePagePairForLocale("ru_RU"));
+                                },
+                                ""}),
     CaseTables::CaseName());
 
 // The guard: a file that is not text of the source code page is refused with what was found and what to do,
@@ -644,17 +656,16 @@ TEST_P(ConverterReasonTest, MessageAddsTheSystemsReason)
         if (const std::size_t at = expected.find(key); at != std::string::npos)
             expected.replace(at, key.size(), value);
     const int held = c.Prepare(path);
-    // The preview meets the same failure before it reads anything, and reports it the same way; it
-    // creates no temporary file, so a failure to create one cannot meet it.
-    const bool failsInDryRun = c.Message.find("{temporary}") == std::string::npos;
+    // The preview meets the same failure, also where the temporary file could not be made (it tries to make
+    // one that has no name), and reports it the same way.
     for (const bool dryRun : {false, true}) {
         SCOPED_TRACE(dryRun ? "--dry-run" : "conversion");
         std::vector<std::string> arguments = {"--ansi-to-oem", path};
         if (dryRun)
             arguments.insert(arguments.begin(), "--dry-run");
         std::ostringstream out, err;
-        EXPECT_EQ(RunCommand(arguments, out, err, false), !dryRun || failsInDryRun ? 1 : 0);
-        EXPECT_EQ(err.str(), !dryRun || failsInDryRun ? expected : "");
+        EXPECT_EQ(RunCommand(arguments, out, err, false), 1);
+        EXPECT_EQ(err.str(), expected);
     }
     if (held >= 0)
         close(held);
@@ -699,11 +710,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Cannot create file {temporary}: Read-only file system"}),
     CaseTables::CaseName());
 
-// -k and --keep-date give the converted file the original's modification time; without them it has the
-// time of the conversion. The backup is the original file and keeps its time either way.
-TEST_F(RussianPairTest, KeepDateKeepsTheModificationTime)
+// -k and --keep-date give the converted file the original's access and modification times, as they were
+// before the conversion read it; without them it has the time of the conversion. The backup is the original
+// file and keeps its time either way.
+TEST_F(RussianPairTest, KeepDateKeepsTheTimes)
 {
-    const timespec old = {978307200, 123456789}; // 2001-01-01
+    const timespec old = {978307200, 123456789};   // 2001-01-01
+    const timespec older = {946684800, 987654321}; // 2000-01-01, before the modification: a read moves it
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"-k"}, {"--keep-date"}, {"-kv"}, {}}) {
         const bool keep = !options.empty();
@@ -711,17 +724,20 @@ TEST_F(RussianPairTest, KeepDateKeepsTheModificationTime)
         TTempDir dir;
         const std::string path = dir.Path("a.txt");
         WriteFileBytes(path, Sample(Russian));
-        const timespec times[2] = {old, old};
+        const timespec times[2] = {older, old};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         std::vector<std::string> arguments = options;
         arguments.insert(arguments.end(), {"--ansi-to-oem", path});
         std::ostringstream out, err;
         ASSERT_EQ(RunCommand(arguments, out, err, false), 0) << err.str();
-        EXPECT_EQ(ReadFileBytes(path), Sample(RussianOem));
+        // Looked at before it is read, which may move its access time.
         struct stat converted, backup;
         ASSERT_EQ(stat(path.c_str(), &converted), 0);
         ASSERT_EQ(stat(dir.Path("a.~tx").c_str(), &backup), 0);
+        EXPECT_EQ(ReadFileBytes(path), Sample(RussianOem));
         EXPECT_EQ(converted.st_mtim.tv_sec == old.tv_sec && converted.st_mtim.tv_nsec == old.tv_nsec, keep);
+        EXPECT_EQ(converted.st_atim.tv_sec == older.tv_sec && converted.st_atim.tv_nsec == older.tv_nsec,
+                  keep);
         EXPECT_EQ(backup.st_mtim.tv_sec, old.tv_sec);
     }
 }
@@ -864,12 +880,18 @@ TEST_P(ConverterSignalTest, StopsCleanly)
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_FALSE(ReadFileBytes(dir.Path("a.TMP")));
     const std::string errors = *ReadFileBytes(dir.Path("errors"));
-    if (WEXITSTATUS(status) == 1) {
+    const bool finishedFirst =
+        errors.find("stopped; the files already under way were finished first") != std::string::npos;
+    if (WEXITSTATUS(status) == 1 && !finishedFirst) {
         EXPECT_NE(errors.find("stopped; " + path + " and the files after it were left as they were"),
                   std::string::npos)
             << errors;
         EXPECT_TRUE(ReadFileBytes(path) == content);
         EXPECT_FALSE(ReadFileBytes(dir.Path("a.~tx")));
+    } else if (finishedFirst) {
+        // The stop came once the file was being put in place: it is finished, and the run says so.
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_TRUE(ReadFileBytes(c.DryRun ? path : dir.Path("a.~tx")) == content);
     } else {
         EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
         EXPECT_TRUE(ReadFileBytes(c.DryRun ? path : dir.Path("a.~tx")) == content);

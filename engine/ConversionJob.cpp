@@ -1,0 +1,251 @@
+#include "engine/ConversionJob.h"
+
+#include "engine/BackupRestore.h"
+#include "engine/CharSetMapping.h"
+#include "platform/runtime/SysUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+void CheckStop(const std::atomic<bool>* stop)
+{
+    if (stop != nullptr && *stop)
+        throw EAbort();
+}
+
+// Refuses a name that stands for something other than a regular file (a link is refused before), as
+// opening it for the conversion would; a name that stands for nothing is left to the opening to report.
+void RequireRegularFileName(const AnsiString& fileName)
+{
+    struct stat status;
+    if (stat(fileName.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+        return;
+    throw EFOpenError(
+        fileName, TSystemReason{S_ISDIR(status.st_mode) ? SysErrorMessage(EISDIR) : "Not a regular file"});
+}
+
+// Whether what a file's staging raised refuses that file (left as it was, for a reason of its own: an
+// attribute that cannot be kept, a file that cannot be replaced), rather than a failure of the run.
+bool Refuses(const std::exception_ptr& error, bool staging)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EConversionError&) {
+        return true;
+    } catch (const EInOutError&) {
+        return staging;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool DefaultAnswer(TQuestionKind kind)
+{
+    switch (kind) {
+    case TQuestionKind::Convert:
+    case TQuestionKind::SuspectText:
+        return false;
+    }
+    return false;
+}
+
+TConversionJob::TConversionJob(const TCodePagePair& pair, const TJobOptions& options, TJobCaller& caller)
+    : FPair(pair), FOptions(options), FCaller(caller)
+{}
+
+void TConversionJob::Report(TFileReport& report, TFileOutcome outcome, std::exception_ptr error)
+{
+    report.Outcome = outcome;
+    report.Error = std::move(error);
+    FCaller.FileEnded(report);
+}
+
+bool TConversionJob::CommitStaged()
+{
+    const std::vector<TConversionFailure> failures = FBatch.Commit();
+    std::vector<TFileReport> staged = std::move(FStaged);
+    FStaged.clear();
+    for (TFileReport& report : staged) {
+        const auto failed = std::find_if(failures.begin(), failures.end(), [&](const TConversionFailure& f) {
+            return f.FileName == report.FileName;
+        });
+        if (failed == failures.end())
+            Report(report, TFileOutcome::Done);
+        else
+            Report(report, Refuses(failed->Error, false) ? TFileOutcome::Refused : TFileOutcome::Failed,
+                   failed->Error);
+    }
+    return std::none_of(failures.begin(), failures.end(),
+                        [](const TConversionFailure& f) { return !Refuses(f.Error, false); });
+}
+
+bool TConversionJob::Ask(const TJobQuestion& question)
+{
+    if (FOptions.InPlaceBeforeQuestions) {
+        CommitStaged();
+        CheckStop(FStop);
+    }
+    return FCaller.Ask(question);
+}
+
+bool TConversionJob::Confirm(const AnsiString& fileName)
+{
+    switch (FOptions.Confirmation) {
+    case TConfirmation::Never:
+        return true;
+    case TConfirmation::ForEach:
+        return Ask({TQuestionKind::Convert, fileName, {}});
+    case TConfirmation::ForAll:
+        if (FRunAnswer == TRunAnswer::NotAsked)
+            FRunAnswer = Ask({TQuestionKind::Convert, AnsiString(), {}}) ? TRunAnswer::Yes : TRunAnswer::No;
+        return FRunAnswer == TRunAnswer::Yes;
+    }
+    return false;
+}
+
+bool TConversionJob::RunFile(std::size_t index, const AnsiString& givenName, const std::atomic<bool>* stop)
+{
+    TFileReport report;
+    report.Index = index;
+    report.GivenName = givenName;
+    report.FileName = givenName;
+    // The name first, before any question: a link, something other than a file, a backup of this run.
+    try {
+        if (FOptions.Mode != TJobMode::Restore) {
+            report.FileName = FileToConvert(givenName, FOptions.Follow);
+            RequireRegularFileName(report.FileName);
+            FBatch.RequireConvertible(report.FileName);
+        }
+    } catch (const Exception&) {
+        Report(report, TFileOutcome::Refused, std::current_exception());
+        return true;
+    }
+    // Under ForAll answered No nothing is to be converted: the file is not looked at.
+    if (FRunAnswer == TRunAnswer::No) {
+        report.DeclinedBy = TQuestionKind::Convert;
+        Report(report, TFileOutcome::Declined);
+        return true;
+    }
+    FCaller.FileStarted(index, report.FileName);
+    if (FOptions.Mode == TJobMode::Restore) {
+        try {
+            RestoreBackup(report.FileName);
+        } catch (const Exception&) {
+            const std::exception_ptr error = std::current_exception();
+            Report(report, Refuses(error, false) ? TFileOutcome::Refused : TFileOutcome::Failed, error);
+            return !FOptions.StopAtFailure || Refuses(error, false);
+        }
+        Report(report, TFileOutcome::Done);
+        return true;
+    }
+    try {
+        report.Verdict = CheckText(report.FileName, FOptions.AnsiToOem, FPair, stop);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception&) {
+        Report(report, TFileOutcome::Failed, std::current_exception());
+        return !FOptions.StopAtFailure;
+    }
+    bool declined = false;
+    if (!Confirm(report.FileName)) {
+        declined = true;
+        report.DeclinedBy = TQuestionKind::Convert;
+    } else if (report.Verdict.Suspect() &&
+               !Ask({TQuestionKind::SuspectText, report.FileName, report.Verdict})) {
+        declined = true;
+        report.DeclinedBy = TQuestionKind::SuspectText;
+    }
+    // A stop that came while a question stood open ends the run before the file is touched.
+    CheckStop(stop);
+    if (FOptions.Mode == TJobMode::Preview) {
+        try {
+            report.Preview = PreviewConversion(report.FileName, FOptions.AnsiToOem, FPair, stop);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception&) {
+            Report(report, TFileOutcome::Failed, std::current_exception());
+            return !FOptions.StopAtFailure;
+        }
+        Report(report, declined ? TFileOutcome::Declined : TFileOutcome::Done);
+        return true;
+    }
+    if (declined) {
+        Report(report, TFileOutcome::Declined);
+        return true;
+    }
+    TConversionMonitor monitor;
+    monitor.Progress = [this](std::int64_t done, std::int64_t total) { FCaller.Progress(done, total); };
+    monitor.Cancel = stop;
+    monitor.KeepTimes = FOptions.KeepTimes;
+    try {
+        FBatch.Stage(report.FileName, FOptions.AnsiToOem, FPair, monitor);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception&) {
+        const std::exception_ptr error = std::current_exception();
+        Report(report, Refuses(error, true) ? TFileOutcome::Refused : TFileOutcome::Failed, error);
+        return !FOptions.StopAtFailure || Refuses(error, true);
+    }
+    FStaged.push_back(std::move(report));
+    return !FOptions.EachFileInPlace || CommitStaged() || !FOptions.StopAtFailure;
+}
+
+TJobEnd TConversionJob::Run(const std::vector<AnsiString>& files, const std::atomic<bool>* stop)
+{
+    FStop = stop;
+    TJobEnd end;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        end.Index = index;
+        if (stop != nullptr && *stop) {
+            end.Stopped = true;
+            break;
+        }
+        try {
+            if (!RunFile(index, files[index], stop)) {
+                end.Failed = true;
+                break;
+            }
+        } catch (const EAbort&) {
+            end.Stopped = true;
+            end.InFile = true;
+            break;
+        }
+    }
+    // The files staged before a stop or a failure are finished too: their copies are whole.
+    CommitStaged();
+    return end;
+}
+
+TFileOutcome TConversionJob::ConvertText(const AnsiString& sampleName, const AnsiString& displayName,
+                                         const std::function<std::size_t(char*, std::size_t)>& read,
+                                         const std::function<bool(std::string_view)>& write,
+                                         const std::atomic<bool>* stop)
+{
+    FStop = stop;
+    TFileReport report;
+    report.GivenName = displayName;
+    report.FileName = displayName;
+    report.Verdict = CheckText(sampleName, FOptions.AnsiToOem, FPair, stop);
+    const bool confirmed = Confirm(displayName);
+    if (!confirmed ||
+        (report.Verdict.Suspect() && !Ask({TQuestionKind::SuspectText, displayName, report.Verdict}))) {
+        report.DeclinedBy = confirmed ? TQuestionKind::SuspectText : TQuestionKind::Convert;
+        Report(report, TFileOutcome::Declined);
+        return TFileOutcome::Declined;
+    }
+    TCharSetMapper mapper(FPair, FOptions.AnsiToOem);
+    const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
+    while (const std::size_t count = read(piece.get(), CopyPieceSize)) {
+        CheckStop(stop);
+        if (!write(mapper.Map(piece.get(), count)))
+            return TFileOutcome::Failed;
+    }
+    return write(mapper.Finish()) ? TFileOutcome::Done : TFileOutcome::Failed;
+}

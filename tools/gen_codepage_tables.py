@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes platform/runtime/CodePageTables.inc: for each ANSI/OEM code-page pair the byte tables of both
 directions, made from Python's codecs, and for each OEM code page its characters, for the pairs whose
-ANSI side is UTF-8.
+ANSI side is UTF-8; then the character of every byte of each single-byte code page that the program meets:
+both pages of every pair and the encodings that an encoding detector names (KOI8-R, ISO-8859-x, Mac code
+pages), which the encoding guard reads text through and file names are shown in. A pair is one line of
+PAIRS; everything else follows from it.
 
 A byte becomes the byte of the same character in the other code page. A character that the other code
 page lacks becomes a close look-alike where one exists, else "?". Undefined bytes become "?"; a pair of
@@ -19,7 +22,9 @@ box drawing). Every other character becomes "?".
 Usage: tools/gen_codepage_tables.py [output]   (default: platform/runtime/CodePageTables.inc)
 """
 
+import codecs
 import pathlib
+import subprocess
 import sys
 import unicodedata
 
@@ -38,6 +43,19 @@ PAIRS = [
     (1257, 775),
     (1258, 1258),
 ]
+
+# The single-byte encodings that uchardet names, under its names; the pages of the pairs are added to them.
+DETECTED = [
+    "ISO-8859-1", "ISO-8859-2", "ISO-8859-3", "ISO-8859-4", "ISO-8859-5", "ISO-8859-6", "ISO-8859-7",
+    "ISO-8859-8", "ISO-8859-9", "ISO-8859-10", "ISO-8859-11", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15",
+    "ISO-8859-16", "WINDOWS-1250", "WINDOWS-1251", "WINDOWS-1252", "WINDOWS-1253", "WINDOWS-1254",
+    "WINDOWS-1255", "WINDOWS-1256", "WINDOWS-1257", "WINDOWS-1258", "KOI8-R", "KOI8-U", "IBM852", "IBM855",
+    "IBM862", "IBM865", "IBM866", "CP737", "MAC-CENTRALEUROPE", "MAC-CYRILLIC", "TIS-620", "VISCII",
+]
+
+# Python's codec of an encoding whose name does not say it; one it lacks is read through iconv.
+CODECS = {"KOI8-R": "koi8_r", "KOI8-U": "koi8_u", "MAC-CENTRALEUROPE": "mac_latin2",
+          "MAC-CYRILLIC": "mac_cyrillic", "TIS-620": "tis_620"}
 
 # The number of UTF-8 as a Windows code page.
 UTF8 = 65001
@@ -164,6 +182,53 @@ def look_alikes(code_page):
     return result
 
 
+def page_name(code_page, ansi_side):
+    """The name an encoding detector gives a page of a pair: "WINDOWS-1251", "IBM866", "CP737"."""
+    if ansi_side or code_page in {a for a, _ in PAIRS}:
+        return f"WINDOWS-{code_page}"
+    return f"CP{code_page}" if code_page in (720, 737) else f"IBM{code_page}"
+
+
+def page_characters(name):
+    """The character of each byte of the encoding, 0 where it leaves the byte undefined."""
+    number = next((name[len(p):] for p in ("WINDOWS-", "IBM", "CP") if name.startswith(p)), None)
+    codec = CODECS.get(name) or (f"cp{number}" if number else name.lower().replace("iso-8859-", "iso8859_"))
+    try:
+        codecs.lookup(codec)
+    except LookupError:
+        return iconv_characters(name)
+    return [ord(c) if (c := decode_codec(codec, b)) is not None else 0 for b in range(256)]
+
+
+def decode_codec(codec, byte):
+    try:
+        char = bytes([byte]).decode(codec)
+    except UnicodeDecodeError:
+        return None
+    return char if len(char) == 1 else None
+
+
+def iconv_characters(name):
+    result = []
+    for byte in range(256):
+        run = subprocess.run(["iconv", "-f", name, "-t", "UTF-32LE"], input=bytes([byte]), capture_output=True)
+        chars = run.stdout.decode("utf-32-le") if run.returncode == 0 else ""
+        result.append(ord(chars) if len(chars) == 1 else 0)
+    return result
+
+
+def single_byte_pages():
+    """(name, Windows number or 0, whether a detector names it) of every page, pages of the pairs first."""
+    pages = []
+    for ansi, oem in PAIRS:
+        for number, ansi_side in ((ansi, True), (oem, False)):
+            name = page_name(number, ansi_side)
+            if all(name != n for n, _, _ in pages):
+                pages.append((name, number, name in DETECTED))
+    pages += [(name, 0, True) for name in DETECTED if all(name != n for n, _, _ in pages)]
+    return pages
+
+
 def format_byte_set(byte_values, indent):
     masks = [0, 0, 0, 0]
     for b in byte_values:
@@ -219,6 +284,16 @@ def main():
         lines.append("     nullptr},")
     for index, oem in enumerate(oem_code_pages()):
         lines.append(f"    {{{UTF8}, {oem}, {{}}, {{}}, {{}}, {{}}, &OemCharacterTable[{index}]}},")
+    lines.append("};")
+    lines.append("")
+    lines.append("const TCodePage CodePageTable[] = {")
+    for name, number, detected in single_byte_pages():
+        lines.append(f'    {{"{name}", {number}, {"true" if detected else "false"},')
+        lines.append("     {{")
+        chars = page_characters(name)
+        for start in range(0, 256, 12):
+            lines.append("         " + ", ".join(f"0x{c:04X}" for c in chars[start:start + 12]) + ",")
+        lines.append("     }}},")
     lines.append("};")
     output.write_text("\n".join(lines) + "\n", encoding="ascii")
 

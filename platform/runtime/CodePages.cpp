@@ -12,6 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -247,6 +248,30 @@ void RequireBytePair(const TCodePagePair& pair)
 }
 
 } // namespace
+
+const std::vector<TCodePage>& CodePages()
+{
+    static const std::vector<TCodePage> pages(std::begin(CodePageTable), std::end(CodePageTable));
+    return pages;
+}
+
+const TCodePage* FindCodePage(unsigned short number)
+{
+    const auto& pages = CodePages();
+    const auto page = std::find_if(pages.begin(), pages.end(), [number](const TCodePage& p) {
+        return number != 0 && p.Number == number;
+    });
+    return page == pages.end() ? nullptr : &*page;
+}
+
+const TCodePage* FindCodePage(const AnsiString& name)
+{
+    const auto& pages = CodePages();
+    const auto page = std::find_if(pages.begin(), pages.end(), [&name](const TCodePage& p) {
+        return strcasecmp(p.Name, name.c_str()) == 0;
+    });
+    return page == pages.end() ? nullptr : &*page;
+}
 
 const std::vector<TCodePagePair>& CodePagePairs()
 {

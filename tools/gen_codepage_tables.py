@@ -53,7 +53,8 @@ DETECTED = [
     "IBM862", "IBM865", "IBM866", "CP737", "MAC-CENTRALEUROPE", "MAC-CYRILLIC", "TIS-620", "VISCII",
 ]
 
-# Python's codec of an encoding whose name does not say it; one it lacks is read through iconv.
+# Python's codec of an encoding whose name does not say it, for an encoding that is no page of a pair and
+# that iconv (the system's data, which the guard was measured with) does not know.
 CODECS = {"KOI8-R": "koi8_r", "KOI8-U": "koi8_u", "MAC-CENTRALEUROPE": "mac_latin2",
           "MAC-CYRILLIC": "mac_cyrillic", "TIS-620": "tis_620"}
 
@@ -189,14 +190,16 @@ def page_name(code_page, ansi_side):
     return f"CP{code_page}" if code_page in (720, 737) else f"IBM{code_page}"
 
 
-def page_characters(name):
-    """The character of each byte of the encoding, 0 where it leaves the byte undefined."""
+def page_characters(name, of_pair):
+    """The character of each byte of the encoding, 0 where it leaves the byte undefined: for a page of a
+    pair from Python's codecs, as the byte tables; for another from iconv where it knows the encoding."""
+    if not of_pair:
+        chars = iconv_characters(name)
+        if any(chars[0x80:]):
+            return chars
     number = next((name[len(p):] for p in ("WINDOWS-", "IBM", "CP") if name.startswith(p)), None)
     codec = CODECS.get(name) or (f"cp{number}" if number else name.lower().replace("iso-8859-", "iso8859_"))
-    try:
-        codecs.lookup(codec)
-    except LookupError:
-        return iconv_characters(name)
+    codecs.lookup(codec)
     return [ord(c) if (c := decode_codec(codec, b)) is not None else 0 for b in range(256)]
 
 
@@ -290,7 +293,7 @@ def main():
     for name, number, detected in single_byte_pages():
         lines.append(f'    {{"{name}", {number}, {"true" if detected else "false"},')
         lines.append("     {{")
-        chars = page_characters(name)
+        chars = page_characters(name, number != 0)
         for start in range(0, 256, 12):
             lines.append("         " + ", ".join(f"0x{c:04X}" for c in chars[start:start + 12]) + ",")
         lines.append("     }}},")

@@ -588,6 +588,23 @@ TEST_F(RussianBatchTest, ANameInTheAnsiCodePageReadsInItInTheListAndTheQuestion)
     EXPECT_EQ(ReadFileBytes(Path(privet)), Sample("ru-866.txt"));
 }
 
+// A message that names a file reads its name in the ANSI code page of the pair, as the list does.
+TEST_F(RussianBatchTest, AFailureNamesTheFileAsTheListShowsIt)
+{
+    const std::string privet = "\xcf\xf0\xe8\xe2\xe5\xf2.txt"; // in Windows-1251
+    const QString shown = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442.txt");
+    WriteFileBytes(Path(privet), Sample("ru-1251.txt"));
+    Form().LbxFiles->ReadAgain();
+    Form().OptNo->SetChecked(true);
+    Select({shown});
+    fs::remove(Path(privet));
+    TMessageBoxes boxes;
+    Convert();
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(boxes.Messages()[0].Text,
+              "Cannot open file " + QString::fromStdString(FDir.Dir()) + "/" + shown);
+}
+
 // Waits on the converting thread until `done` holds, or a while at most, so that a fault cannot hang the
 // test program.
 void WaitFor(const std::function<bool()>& done)

@@ -257,7 +257,7 @@ void TFrmMain::BatchEnded()
         }
     }
     const TJobEnd& end = batch->End();
-    if (end.Stopped || end.Failed) {
+    if (end.Stopped || end.Failed || failure) {
         // The list is not re-read: converted content taken for the original would be converted again by
         // the next press, so only what is still to do stays selected, and the box says so.
         for (const int row : converted)

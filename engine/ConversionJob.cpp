@@ -64,10 +64,30 @@ void TConversionJob::Report(TFileReport& report, TFileOutcome outcome, std::exce
 {
     report.Outcome = outcome;
     report.Error = std::move(error);
+    FFailed = FFailed || outcome == TFileOutcome::Failed;
     FCaller.FileEnded(report);
 }
 
-bool TConversionJob::CommitStaged()
+bool TConversionJob::Try(TFileReport& report, bool staging, const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception&) {
+        const std::exception_ptr error = std::current_exception();
+        Report(report, Refuses(error, staging) ? TFileOutcome::Refused : TFileOutcome::Failed, error);
+        return false;
+    }
+}
+
+bool TConversionJob::GoesOn() const
+{
+    return !(FOptions.StopAtFailure && FFailed);
+}
+
+void TConversionJob::CommitStaged()
 {
     const std::vector<TConversionFailure> failures = FBatch.Commit();
     std::vector<TFileReport> staged = std::move(FStaged);
@@ -82,8 +102,6 @@ bool TConversionJob::CommitStaged()
             Report(report, Refuses(failed->Error, false) ? TFileOutcome::Refused : TFileOutcome::Failed,
                    failed->Error);
     }
-    return std::none_of(failures.begin(), failures.end(),
-                        [](const TConversionFailure& f) { return !Refuses(f.Error, false); });
 }
 
 bool TConversionJob::Ask(const TJobQuestion& question)
@@ -135,24 +153,13 @@ bool TConversionJob::RunFile(std::size_t index, const AnsiString& givenName, con
     }
     FCaller.FileStarted(index, report.FileName);
     if (FOptions.Mode == TJobMode::Restore) {
-        try {
-            RestoreBackup(report.FileName);
-        } catch (const Exception&) {
-            const std::exception_ptr error = std::current_exception();
-            Report(report, Refuses(error, false) ? TFileOutcome::Refused : TFileOutcome::Failed, error);
-            return !FOptions.StopAtFailure || Refuses(error, false);
-        }
-        Report(report, TFileOutcome::Done);
-        return true;
+        if (Try(report, false, [&] { RestoreBackup(report.FileName); }))
+            Report(report, TFileOutcome::Done);
+        return GoesOn();
     }
-    try {
-        report.Verdict = CheckText(report.FileName, FOptions.AnsiToOem, FPair, stop);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception&) {
-        Report(report, TFileOutcome::Failed, std::current_exception());
-        return !FOptions.StopAtFailure;
-    }
+    if (!Try(report, false,
+             [&] { report.Verdict = CheckText(report.FileName, FOptions.AnsiToOem, FPair, stop); }))
+        return GoesOn();
     bool declined = false;
     if (!Confirm(report.FileName)) {
         declined = true;
@@ -165,16 +172,11 @@ bool TConversionJob::RunFile(std::size_t index, const AnsiString& givenName, con
     // A stop that came while a question stood open ends the run before the file is touched.
     CheckStop(stop);
     if (FOptions.Mode == TJobMode::Preview) {
-        try {
-            report.Preview = PreviewConversion(report.FileName, FOptions.AnsiToOem, FPair, stop);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const Exception&) {
-            Report(report, TFileOutcome::Failed, std::current_exception());
-            return !FOptions.StopAtFailure;
-        }
-        Report(report, declined ? TFileOutcome::Declined : TFileOutcome::Done);
-        return true;
+        if (Try(report, false, [&] {
+                report.Preview = PreviewConversion(report.FileName, FOptions.AnsiToOem, FPair, stop);
+            }))
+            Report(report, declined ? TFileOutcome::Declined : TFileOutcome::Done);
+        return GoesOn();
     }
     if (declined) {
         Report(report, TFileOutcome::Declined);
@@ -184,17 +186,12 @@ bool TConversionJob::RunFile(std::size_t index, const AnsiString& givenName, con
     monitor.Progress = [this](std::int64_t done, std::int64_t total) { FCaller.Progress(done, total); };
     monitor.Cancel = stop;
     monitor.KeepTimes = FOptions.KeepTimes;
-    try {
-        FBatch.Stage(report.FileName, FOptions.AnsiToOem, FPair, monitor);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception&) {
-        const std::exception_ptr error = std::current_exception();
-        Report(report, Refuses(error, true) ? TFileOutcome::Refused : TFileOutcome::Failed, error);
-        return !FOptions.StopAtFailure || Refuses(error, true);
-    }
+    if (!Try(report, true, [&] { FBatch.Stage(report.FileName, FOptions.AnsiToOem, FPair, monitor); }))
+        return GoesOn();
     FStaged.push_back(std::move(report));
-    return !FOptions.EachFileInPlace || CommitStaged() || !FOptions.StopAtFailure;
+    if (FOptions.EachFileInPlace)
+        CommitStaged();
+    return GoesOn();
 }
 
 TJobEnd TConversionJob::Run(const std::vector<AnsiString>& files, const std::atomic<bool>* stop)

@@ -149,9 +149,14 @@ private:
     // Asks what the confirmation policy asks before `fileName`; false for No.
     bool Confirm(const AnsiString& fileName);
     bool Ask(const TJobQuestion& question);
-    // Puts the staged files in place and reports each; false when one failed.
-    bool CommitStaged();
+    // Puts the staged files in place and reports each.
+    void CommitStaged();
     void Report(TFileReport& report, TFileOutcome outcome, std::exception_ptr error = nullptr);
+    // Runs a step of the file's work (`staging`: writing its copy). What it raises, EAbort aside, is the
+    // file's outcome, reported; true when the step succeeded.
+    bool Try(TFileReport& report, bool staging, const std::function<void()>& step);
+    // False once a failure has been reported in a run that stops at one.
+    bool GoesOn() const;
 
     const TCodePagePair& FPair;
     const TJobOptions FOptions;
@@ -162,4 +167,5 @@ private:
     enum class TRunAnswer { NotAsked, Yes, No } FRunAnswer = TRunAnswer::NotAsked;
     // The files staged in FBatch and not yet reported.
     std::vector<TFileReport> FStaged;
+    bool FFailed = false;
 };

@@ -116,6 +116,12 @@ protected:
         TConversionJob job(Russian(), options, recorder);
         return job.Run(Paths(names), stop);
     }
+    static TJobOptions InMode(TJobMode mode)
+    {
+        TJobOptions options;
+        options.Mode = mode;
+        return options;
+    }
     bool Converted(const std::string& name) const
     {
         return ReadFileBytes(Path(name)) == Oem &&
@@ -283,9 +289,7 @@ TEST_F(ConversionJobTest, APreviewChangesNothing)
     WriteFileBytes(Path("a.txt"), Ansi);
     WriteFileBytes(Path("b.txt"), Oem);
     TRecorder recorder(FDir.Dir());
-    TJobOptions options;
-    options.Mode = TJobMode::Preview;
-    Run(recorder, {"a.txt", "b.txt"}, options);
+    Run(recorder, {"a.txt", "b.txt"}, InMode(TJobMode::Preview));
     EXPECT_THAT(recorder.Events, ElementsAre("start a.txt", "end a.txt done", "start b.txt",
                                              "ask suspect b.txt", "end b.txt declined"));
     for (const TFileReport& report : recorder.Reports) {
@@ -302,9 +306,7 @@ TEST_F(ConversionJobTest, ARestorePutsTheBackupBack)
     WriteFileBytes(Path("a.~tx"), Ansi);
     WriteFileBytes(Path("b.txt"), Oem);
     TRecorder recorder(FDir.Dir());
-    TJobOptions options;
-    options.Mode = TJobMode::Restore;
-    Run(recorder, {"a.txt", "b.txt"}, options);
+    Run(recorder, {"a.txt", "b.txt"}, InMode(TJobMode::Restore));
     EXPECT_THAT(recorder.Events,
                 ElementsAre("start a.txt", "end a.txt done", "start b.txt", "end b.txt refused"));
     EXPECT_EQ(ReadFileBytes(Path("a.txt")), Ansi);

@@ -33,17 +33,16 @@ public:
 
     void FileStarted(std::size_t index, const AnsiString& fileName) override
     {
-        // Shown until the job's first report, which comes only after the first piece of the file.
-        struct stat status;
-        const std::int64_t size = stat(fileName.c_str(), &status) == 0 ? status.st_size : 0;
         const std::lock_guard lock(FWorker.FMutex);
-        FWorker.FState = {static_cast<int>(index) + 1, fileName, {0, size}};
+        FWorker.FState = {static_cast<int>(index) + 1, fileName, {}};
+        FWorker.FReported = false;
     }
 
     void Progress(std::int64_t done, std::int64_t total) override
     {
         const std::lock_guard lock(FWorker.FMutex);
         FWorker.FState.Progress = {std::min(done, total), total};
+        FWorker.FReported = true;
     }
 
     void FileEnded(const TFileReport& report) override { FWorker.FReports.push_back(report); }
@@ -99,8 +98,16 @@ void TBatchWorker::Answer(bool yes)
 
 TBatchState TBatchWorker::State() const
 {
-    const std::lock_guard lock(FMutex);
-    return FState;
+    std::unique_lock lock(FMutex);
+    TBatchState state = FState;
+    const bool reported = FReported;
+    lock.unlock();
+    // The file's size until the job's first report, which comes only after the first piece of the file:
+    // looked up here, once a tick, rather than for every file of a batch of many small ones.
+    struct stat status;
+    if (!reported && state.Number > 0 && stat(state.FileName.c_str(), &status) == 0)
+        state.Progress.Total = status.st_size;
+    return state;
 }
 
 void TBatchWorker::Work()

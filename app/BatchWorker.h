@@ -85,6 +85,8 @@ private:
     mutable std::mutex FMutex;
     std::condition_variable FAnswered;
     TBatchState FState;
+    // Whether the file in hand has reported its progress yet.
+    bool FReported = false;
     std::optional<bool> FAnswer;
     bool FStopping = false;
 

@@ -92,6 +92,9 @@ TFrmMain::~TFrmMain()
 
 void TFrmMain::ReadListsAgain()
 {
+    // Not while a batch works through the files listed: it reports on them by their rows.
+    if (Converting())
+        return;
     std::set<AnsiString> selected;
     for (int i = 0; i < LbxFiles->ItemCount(); ++i)
         if (LbxFiles->Selected(i))

@@ -837,6 +837,27 @@ TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// F5 while a batch runs reads nothing: the batch reports on the files by the rows it took them from.
+TEST_F(ProgressTest, F5WaitsForTheBatch)
+{
+    std::atomic<bool> pressed{false};
+    HoldAt(TFileOperation::Create, [&](const AnsiString&) { WaitFor([&] { return pressed.load(); }); });
+    fs::remove(Path("B.TXT"));
+    fs::create_symlink("sub/inner.txt", Path("B.TXT"));
+    Select({"A.TXT", "B.TXT"});
+    TMessageBoxes boxes;
+    ConvertWhile([&] {
+        if (pressed)
+            return;
+        WriteFileBytes(Path("0.TXT"), Original);
+        QTest::keyClick(Form().FileNameEdit, Qt::Key_F5);
+        pressed = true;
+    });
+    EXPECT_TRUE(IsConverted("A.TXT"));
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(Selection(), QStringList({"B.TXT"}));
+}
+
 // Cancel that comes once a file is past turning back (copied, and flushed to disk next): that file
 // finishes, and under "For Each" the next file is not asked about; it stays untouched and selected.
 TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQuestion)

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int ShowAfterMs = 1000; // a batch that converts for less shows no progress window
-constexpr int TickMs = 100;
 constexpr int BarSteps = 1000;
 constexpr int TextWidth = 320;
 
@@ -121,30 +120,28 @@ void TProgressWindow::SetProgress(const QString& fileName, int number, int count
                                   locale.toString(static_cast<qlonglong>(progress.Total))));
 }
 
-TBatchProgress::TBatchProgress(QWidget& window, int fileCount, unsigned short nameCodePage)
-    : FMainWindow(window), FFileCount(fileCount), FNameCodePage(nameCodePage), FWorker([this] {
-          // Posted to this object, which outlives the worker's thread, and delivered once the loop runs,
-          // however soon the file is done. The loop stops only for a file that has ended.
-          QMetaObject::invokeMethod(
-              this,
-              [this] {
-                  if (FWorker.FileEnded())
-                      FLoop.quit();
-              },
-              Qt::QueuedConnection);
-      })
+TBatchProgress::TBatchProgress(QWidget& window, TBatchWorker& worker, int fileCount,
+                               unsigned short nameCodePage)
+    : FMainWindow(window), FWorker(worker), FFileCount(fileCount), FNameCodePage(nameCodePage)
 {
     FClock.start();
-    FTicker.setInterval(TickMs);
-    connect(&FTicker, &QTimer::timeout, this, [this] { Tick(); });
-    FTicker.start();
+    for (QWidget* control : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!control->isWindow() && control->isEnabled()) {
+            control->setEnabled(false);
+            FDisabled.emplace_back(control);
+        }
+    connect(&worker, &TBatchWorker::progress, this, [this](const TBatchState& state) { Tick(state); });
     qApp->installEventFilter(this);
+    SetBusy(true);
 }
 
 TBatchProgress::~TBatchProgress()
 {
     SetBusy(false);
     qApp->removeEventFilter(this);
+    for (const QPointer<QWidget>& control : FDisabled)
+        if (control)
+            control->setEnabled(true);
 }
 
 bool TBatchProgress::eventFilter(QObject* watched, QEvent* event)
@@ -160,8 +157,10 @@ bool TBatchProgress::eventFilter(QObject* watched, QEvent* event)
         if (!wasOpen && !FQuestions.isEmpty()) {
             FQuestionOpenedAt = FClock.elapsed();
             SetBusy(false);
-        } else if (wasOpen && FQuestions.isEmpty())
+        } else if (wasOpen && FQuestions.isEmpty()) {
             FQuestionsMs += FClock.elapsed() - FQuestionOpenedAt;
+            SetBusy(true);
+        }
     }
     if (widget && widget->window() == &FMainWindow && IsInput(event->type())) {
         event->ignore();
@@ -170,24 +169,7 @@ bool TBatchProgress::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TBatchProgress::CheckCancel() const
-{
-    FWorker.CheckCancel();
-}
-
-void TBatchProgress::Run(const AnsiString& fileName, int number, const TBatchWorker::TFileWork& work)
-{
-    FWorker.Start(fileName, work);
-    FNumber = number;
-    SetBusy(true);
-    FLoop.exec();
-    // The loop ended before the file did: the application is quitting, and the batch stops as on Cancel.
-    if (!FWorker.FileEnded())
-        FWorker.Cancel();
-    FWorker.Finish();
-}
-
-// Once per stretch of files rather than per file: a batch of many small files would spend its time
+// Once per batch and question rather than per file: a batch of many small files would spend its time
 // changing the cursor of every window.
 void TBatchProgress::SetBusy(bool busy)
 {
@@ -208,14 +190,14 @@ qint64 TBatchProgress::RunningMs() const
 
 // The texts follow the batch at every tick rather than at every file: a batch of many small files would
 // spend its time laying out labels.
-void TBatchProgress::Tick()
+void TBatchProgress::Tick(const TBatchState& state)
 {
     const bool opening = !FWindow && FQuestions.isEmpty() && RunningMs() >= ShowAfterMs;
     if (opening)
         FWindow = std::make_unique<TProgressWindow>(FMainWindow, [this] { FWorker.Cancel(); });
-    if (FWindow)
-        FWindow->SetProgress(DecodeFileName(FWorker.FileName(), FNameCodePage), FNumber, FFileCount,
-                             FWorker.Progress());
+    if (FWindow && state.Number > 0)
+        FWindow->SetProgress(DecodeFileName(state.FileName, FNameCodePage), state.Number, FFileCount,
+                             state.Progress);
     if (opening)
         FWindow->show();
 }

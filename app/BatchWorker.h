@@ -1,25 +1,25 @@
 #pragma once
-// The thread on which a batch works on its files, one file at a time, so that the thread that runs the
-// batch stays free to wait as it likes (the window keeps repainting and asks its questions between files).
-// It reports the bytes done of the file in hand and takes a request to cancel; it knows nothing of windows.
+// The window's batch as one object on the GUI thread: the conversion job (engine/ConversionJob.h) runs on a
+// thread of its own, and what the window needs of it comes as signals on the GUI thread: how far it is,
+// each question (answered by Answer, while the job waits), and its end with a report of every file.
 //
-//     TBatchWorker worker([] { /* on the worker's thread: wake the waiting thread */ });
-//     worker.Start(fileName, [&](const AnsiString& name, const TConversionMonitor& monitor) {
-//         batch.ConvertFile(name, ansiToOem, pair, monitor);
-//     });
-//     ... wait until worker.FileEnded(), showing worker.Progress() ...
-//     worker.Finish(); // rethrows what the conversion raised
+//     TBatchWorker worker(pair, options, files);
+//     connect(&worker, &TBatchWorker::question, [&](const TJobQuestion& q) { worker.Answer(Ask(q)); });
+//     connect(&worker, &TBatchWorker::finished, [&] { ... worker.Reports() ... });
+//     worker.Start();
 
-#include "engine/FileConversion.h"
-#include "platform/runtime/AnsiString.h"
+#include "engine/ConversionJob.h"
 
+#include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 struct TFileProgress
 {
@@ -27,58 +27,73 @@ struct TFileProgress
     std::int64_t Total = 0;
 };
 
-class TBatchWorker
+// Where the batch is: the file in hand, its number of the batch (from 1, 0 before the first) and its bytes.
+struct TBatchState
 {
-public:
-    // The work on one file, handed the file's name and the monitor through which it reports its progress
-    // and sees Cancel. It runs on the worker's thread.
-    using TFileWork = std::function<void(const AnsiString& fileName, const TConversionMonitor& monitor)>;
+    int Number = 0;
+    AnsiString FileName;
+    TFileProgress Progress;
+};
 
-    // `fileEnded` is called on the worker's thread each time the work on a file has ended, once
-    // FileEnded() holds.
-    explicit TBatchWorker(std::function<void()> fileEnded);
-    // Waits for the file in hand, if any, then ends the thread: nothing of this object is used after.
-    ~TBatchWorker();
+class TBatchWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    TBatchWorker(const TCodePagePair& pair, const TJobOptions& options, std::vector<AnsiString> files,
+                 QObject* parent = nullptr);
+    // Cancels the batch and waits for its thread: the file in hand is left as it was, and a question
+    // still unanswered takes its default answer.
+    ~TBatchWorker() override;
     TBatchWorker(const TBatchWorker&) = delete;
     TBatchWorker& operator=(const TBatchWorker&) = delete;
 
-    // Hands the worker `work` on `fileName` and returns at once. Raises EAbort instead once Cancel has
-    // been chosen. A file started before and not yet finished is finished first, and what it raised is
-    // raised here instead.
-    void Start(const AnsiString& fileName, TFileWork work);
-    // Whether the work on the file started last has ended.
-    bool FileEnded() const;
-    // Waits until the work on the file started last has ended and rethrows what it raised.
-    void Finish();
-
-    // Asks the work in hand to stop and refuses every later Start.
+    // Begins the job on its thread; once only.
+    void Start();
+    // Asks the job to stop: the file in hand is left as it was, unless it is being put in place.
     void Cancel();
-    // Raises EAbort once Cancel has been chosen.
-    void CheckCancel() const;
+    bool Cancelled() const { return FCancel; }
+    // Waits until the job has ended; finished is still to come, through the event loop.
+    void Wait();
+    // The answer to the question last signalled; true for Yes.
+    void Answer(bool yes);
 
-    // The file started last; for the thread that starts files.
-    const AnsiString& FileName() const { return FFileName; }
-    // Of the file started last: its size on disk until the work's first report.
-    TFileProgress Progress() const;
+    TBatchState State() const;
+    // Once finished: what became of each file reached, in the order the job reported them, how the job
+    // ended, and what it raised beyond the files, if anything.
+    const std::vector<TFileReport>& Reports() const { return FReports; }
+    const TJobEnd& End() const { return FEnd; }
+    std::exception_ptr Failure() const { return FFailure; }
+
+signals:
+    // About every tenth of a second while the job runs.
+    void progress(const TBatchState& state);
+    // The job waits for Answer.
+    void question(const TJobQuestion& question);
+    void finished();
 
 private:
-    void Serve();
+    class TCaller;
+    void Work();
 
-    const std::function<void()> FFileEnded;
+    const TCodePagePair& FPair;
+    const TJobOptions FOptions;
+    const std::vector<AnsiString> FFiles;
     std::atomic<bool> FCancel{false};
-    std::atomic<std::int64_t> FDone{0};
-    std::atomic<std::int64_t> FTotal{0};
+    QTimer FTicker;
 
     mutable std::mutex FMutex;
-    std::condition_variable FChanged;
-    // A file is in hand from Start until its work has ended. Its name and work are written under FMutex
-    // while none is, so the worker reads them as they were when it took the file.
-    AnsiString FFileName;
-    TFileWork FWork;
-    bool FInHand = false;
+    std::condition_variable FAnswered;
+    TBatchState FState;
+    // Whether the file in hand has reported its progress yet.
+    bool FReported = false;
+    std::optional<bool> FAnswer;
     bool FStopping = false;
+
+    // Written by the job's thread before finished, read after it.
+    std::vector<TFileReport> FReports;
+    TJobEnd FEnd;
     std::exception_ptr FFailure;
 
-    // Last: started once everything it uses exists, and joined before any of it goes.
     std::thread FThread;
 };

@@ -2,8 +2,7 @@
 
 #include "app/About.h"
 #include "app/BatchProgress.h"
-#include "engine/EncodingGuess.h"
-#include "engine/FileConversion.h"
+#include "app/BatchWorker.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/SysUtils.h"
@@ -37,6 +36,9 @@ const char* const ForAllSubject = "these files";
 // %1 the file, %2 what the guard found in it.
 const char* const SuspectTextQuestion = "%1 %2. Convert it anyway?";
 
+// Above the files a batch left as they were, each with why.
+const char* const NotConvertedHeading = "These files were not converted and stay selected:";
+
 // The local files among what is dragged, as bytes. A name that is not UTF-8 comes percent-encoded byte
 // by byte, which decoding the URL to text would turn into replacement characters.
 std::vector<AnsiString> DroppedFiles(const QMimeData& data)
@@ -59,6 +61,7 @@ std::vector<AnsiString> DroppedFiles(const QMimeData& data)
 TFrmMain::TFrmMain(const TCodePagePair& pair, QWidget* owner) : TForm(owner), FPair(pair)
 {
     FrmMain = this;
+    Application().SetNameCodePage(pair.Ansi);
     ReadForm(QStringLiteral("TFRMMAIN"));
     CbxDrives->SetNameCodePage(pair.Ansi);
     LbxDirectories->SetNameCodePage(pair.Ansi);
@@ -72,10 +75,26 @@ TFrmMain::TFrmMain(const TCodePagePair& pair, QWidget* owner) : TForm(owner), FP
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(refresh, &QShortcut::activated, this, [this] { CallFromQt([this] { ReadListsAgain(); }); });
     setAcceptDrops(true);
+    // The application's loop ending while a batch runs (a quit that does not ask the windows) stops the
+    // batch as Cancel does; the window waits for it as it goes.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (FBatch)
+            FBatch->Cancel();
+    });
+}
+
+// Declared here, where the batch's types are whole.
+TFrmMain::~TFrmMain()
+{
+    FBatchProgress.reset();
+    FBatch.reset();
 }
 
 void TFrmMain::ReadListsAgain()
 {
+    // Not while a batch works through the files listed: it reports on them by their rows.
+    if (Converting())
+        return;
     std::set<AnsiString> selected;
     for (int i = 0; i < LbxFiles->ItemCount(); ++i)
         if (LbxFiles->Selected(i))
@@ -178,110 +197,112 @@ void TFrmMain::BtnAboutClick(TObject*)
 
 void TFrmMain::BtnConvertClick(TObject*)
 {
+    if (FBatch)
+        return;
     AnsiString prefix = LbxFiles->DirectoryBytes();
     if (prefix.empty() || prefix.back() != '/')
         prefix += '/';
-    FNewBatch = true;
-    const int selected = LbxFiles->SelCount();
-    if (selected <= 0)
+    if (LbxFiles->SelCount() <= 0)
         return;
-    const int count = LbxFiles->ItemCount();
-    TConversionBatch batch;
-    TBatchProgress progress(*this, selected, FPair.Ansi);
-    int number = 0;
-    try {
-        for (int i = 0; i < count; ++i) {
-            if (!LbxFiles->Selected(i))
-                continue;
-            ++number;
-            // A file that finished despite Cancel ends the batch here, before another question.
-            progress.CheckCancel();
-            const AnsiString fileName = prefix + LbxFiles->FileNameBytes(i);
-            const bool ansiToOem = OptAnsiOem->Checked();
-            std::unique_ptr<THeldFile> held;
-            if (!ConfirmConversion(fileName) ||
-                !ConfirmText(progress, batch, held, fileName, number, ansiToOem))
-                continue;
-            if (!ConvertHeld(progress, batch, std::move(held), number, ansiToOem))
-                continue;
-            // Converted content taken for the original would be converted again by the next press.
-            LbxFiles->SetSelected(i, false);
+    std::vector<AnsiString> files;
+    FBatchRows.clear();
+    for (int i = 0; i < LbxFiles->ItemCount(); ++i)
+        if (LbxFiles->Selected(i)) {
+            files.push_back(prefix + LbxFiles->FileNameBytes(i));
+            FBatchRows.push_back(i);
         }
-    } catch (...) {
-        // The list is not re-read: what stays selected is what is still to do, and the box says so.
+    TJobOptions options;
+    options.AnsiToOem = OptAnsiOem->Checked();
+    options.Confirmation = OptNo->Checked()        ? TConfirmation::Never
+                           : OptForEach->Checked() ? TConfirmation::ForEach
+                                                   : TConfirmation::ForAll;
+    options.StopAtFailure = true;
+    options.InPlaceBeforeQuestions = true;
+    FBatch = std::make_unique<TBatchWorker>(FPair, options, std::move(files));
+    connect(FBatch.get(), &TBatchWorker::question, this, [this](const TJobQuestion& question) {
+        bool yes = DefaultAnswer(question.Kind);
+        const auto answer = qScopeGuard([this, &yes] { FBatch->Answer(yes); });
+        CallFromQt([&] { yes = AnswerQuestion(question); });
+    });
+    connect(FBatch.get(), &TBatchWorker::finished, this, [this] { CallFromQt([this] { BatchEnded(); }); });
+    FBatchProgress =
+        std::make_unique<TBatchProgress>(*this, *FBatch, static_cast<int>(FBatchRows.size()), FPair.Ansi);
+    FBatch->Start();
+}
+
+void TFrmMain::BatchEnded()
+{
+    const std::unique_ptr<TBatchWorker> batch = std::move(FBatch);
+    FBatchProgress.reset();
+    if (const std::exception_ptr failure = batch->Failure())
+        std::rethrow_exception(failure);
+    std::exception_ptr failure;
+    QStringList notConverted;
+    std::vector<int> converted;
+    std::set<AnsiString> keep;
+    for (const TFileReport& report : batch->Reports()) {
+        const int row = FBatchRows[report.Index];
+        if (report.Outcome == TFileOutcome::Done) {
+            converted.push_back(row);
+        } else if (report.Outcome == TFileOutcome::Failed) {
+            if (!failure)
+                failure = report.Error;
+        } else if (report.Outcome == TFileOutcome::Refused || (report.Outcome == TFileOutcome::Declined &&
+                                                               report.DeclinedBy != TQuestionKind::Convert)) {
+            keep.insert(LbxFiles->FileNameBytes(row));
+            try {
+                if (report.Error)
+                    std::rethrow_exception(report.Error);
+                notConverted << DecodeFileName(report.FileName + " " + report.Verdict.Finding, FPair.Ansi);
+            } catch (const Exception& e) {
+                notConverted << DecodeFileName(e.Message(), FPair.Ansi);
+            }
+        }
+    }
+    const TJobEnd& end = batch->End();
+    if (end.Stopped || end.Failed || failure) {
+        // The list is not re-read: converted content taken for the original would be converted again by
+        // the next press, so only what is still to do stays selected, and the box says so.
+        for (const int row : converted)
+            LbxFiles->SetSelected(row, false);
         LbxFilesClick(LbxFiles);
-        throw;
+    } else {
+        LbxFiles->ReadAgain();
+        // The files left as they were stay selected, and the box says so.
+        for (int i = 0; i < LbxFiles->ItemCount() && !keep.empty(); ++i)
+            if (keep.count(LbxFiles->FileNameBytes(i)))
+                LbxFiles->SetSelected(i, true);
+        if (!keep.empty())
+            LbxFilesClick(LbxFiles);
     }
-    LbxFiles->ReadAgain();
+    if (!notConverted.isEmpty())
+        Application().MessageBox(QString::fromLatin1(NotConvertedHeading) + u'\n' + notConverted.join(u'\n'),
+                                 Application().Title(), MB_OK | MB_ICONWARNING);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-bool TFrmMain::ConfirmText(TBatchProgress& progress, TConversionBatch& batch,
-                           std::unique_ptr<THeldFile>& held, const AnsiString& fileName, int number,
-                           bool ansiToOem)
+bool TFrmMain::AnswerQuestion(const TJobQuestion& question)
 {
-    TTextVerdict verdict;
-    progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
-        held = batch.Hold(name, FPair);
-        verdict = CheckText(held->Content(), ansiToOem, FPair, monitor.Cancel);
-    });
-    return !verdict.Suspect() || ConfirmSuspect(fileName, verdict.Finding);
-}
-
-bool TFrmMain::ConfirmSuspect(const AnsiString& fileName, const AnsiString& finding)
-{
-    const QString question =
-        QString::fromLatin1(SuspectTextQuestion)
-            .arg(DecodeFileName(fileName, FPair.Ansi), DecodeFileName(finding, FPair.Ansi));
-    return Application().MessageBox(question, Application().Title(),
-                                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-}
-
-bool TFrmMain::ConvertHeld(TBatchProgress& progress, TConversionBatch& batch, std::unique_ptr<THeldFile> held,
-                           int number, bool ansiToOem)
-{
-    const AnsiString fileName = held->FileName();
-    const auto convert = [&](const AnsiString&, const TConversionMonitor& monitor) {
-        if (!held)
-            held = batch.Hold(fileName, FPair);
-        batch.Stage(std::move(held), ansiToOem, FPair, monitor);
-        if (const std::vector<TConversionFailure> failures = batch.Commit(); !failures.empty())
-            std::rethrow_exception(failures.front().Error);
-    };
-    try {
-        progress.Run(fileName, number, convert);
-        return true;
-    } catch (const EAlreadyConverted&) {
-        // Asked as the guard's findings are; a second reading of the file only where the answer is Yes.
-        if (!ConfirmSuspect(fileName, "is already converted from its backup " + BackupFileName(fileName)))
-            return false;
+    QString text;
+    switch (question.Kind) {
+    case TQuestionKind::Convert: {
+        const QString subject = question.FileName.empty() ? QString::fromLatin1(ForAllSubject)
+                                                          : DecodeFileName(question.FileName, FPair.Ansi);
+        // One substitution pass: a "%" in the path is text.
+        text = QString::fromLatin1(ConversionQuestion)
+                   .arg(subject, QString::fromLatin1(CharSetDirectionNames[OptAnsiOem->Checked()]));
+        break;
     }
-    progress.Run(fileName, number, [&](const AnsiString& name, const TConversionMonitor& monitor) {
-        TConversionMonitor again = monitor;
-        again.ConvertAgain = [] { return true; };
-        convert(name, again);
-    });
-    return true;
-}
-
-bool TFrmMain::ConfirmConversion(const AnsiString& fileName)
-{
-    if (OptNo->Checked())
-        return true;
-    const QString subject =
-        OptForAll->Checked() ? QString::fromLatin1(ForAllSubject) : DecodeFileName(fileName, FPair.Ansi);
-    // One substitution pass: a "%" in the path is text.
-    const QString question =
-        QString::fromLatin1(ConversionQuestion)
-            .arg(subject, QString::fromLatin1(CharSetDirectionNames[OptAnsiOem->Checked()]));
-    const auto ask = [&question] {
-        return Application().MessageBox(question, Application().Title(),
-                                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-    };
-    if (OptForEach->Checked())
-        return ask();
-    if (OptForAll->Checked() && FNewBatch) {
-        FNewBatch = false;
-        FBatchAnswer = ask();
+    // A file that is the conversion of its backup already is asked about as the guard's findings are.
+    case TQuestionKind::SuspectText:
+    case TQuestionKind::AlreadyConverted:
+        text = QString::fromLatin1(SuspectTextQuestion)
+                   .arg(DecodeFileName(question.FileName, FPair.Ansi),
+                        DecodeFileName(question.Verdict.Finding, FPair.Ansi));
+        break;
     }
-    return FBatchAnswer;
+    const unsigned defaultButton = DefaultAnswer(question.Kind) ? 0 : MB_DEFBUTTON2;
+    return Application().MessageBox(text, Application().Title(), MB_YESNO | MB_ICONWARNING | defaultButton) ==
+           IDYES;
 }

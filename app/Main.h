@@ -3,6 +3,7 @@
 // and the batch that converts the selected files.
 
 #include "controls/CorelButton.h"
+#include "engine/ConversionJob.h"
 #include "platform/gui/Bevel.h"
 #include "platform/gui/DirectoryListBox.h"
 #include "platform/gui/DriveComboBox.h"
@@ -22,8 +23,7 @@
 #include <vector>
 
 class TBatchProgress;
-class TConversionBatch;
-class THeldFile;
+class TBatchWorker;
 
 class TFrmMain : public TForm
 {
@@ -32,11 +32,15 @@ class TFrmMain : public TForm
 public:
     // Converts between the code pages of `pair` and shows names that are not UTF-8 in its ANSI one.
     explicit TFrmMain(const TCodePagePair& pair, QWidget* owner = nullptr);
+    ~TFrmMain() override;
 
     // Opens the folder of the first path (the path itself when it is a folder) and selects the files
     // named there, as a click would; the command line and files dropped on the window come here. Names
     // that are not files of that folder are listed in one EInOutError after the others are selected.
     void OpenFiles(const std::vector<AnsiString>& paths);
+
+    // True from a press of Convert until its batch has ended and the window shows what it left.
+    bool Converting() const { return FBatch != nullptr; }
 
     // The controls, created and filled in by the form description.
     ZQV_COMPONENT(TLabel, LblFileName);
@@ -74,27 +78,20 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Whether the file, given by its full path, is to be converted: asks under "For Each" every time and
-    // under "For All" once per batch.
-    bool ConfirmConversion(const AnsiString& fileName);
+    // The window's answer to a question of the batch: asks the user, as a Yes/No warning with the
+    // question's default button.
+    bool AnswerQuestion(const TJobQuestion& question);
+    // Shows what the batch left: converted files leave the selection, files refused or declined stay
+    // selected and are listed in one message, and a failure that stopped the batch is raised.
+    void BatchEnded();
     // F5: both lists read their folder again; the files still there stay selected.
     void ReadListsAgain();
-    // Whether the file, the `number`-th of the batch, is to be converted in direction `ansiToOem` as far as
-    // its text goes: the guard looks at it on the batch's worker, and a file that does not look like text
-    // of the source code page (binary data, UTF-8 or UTF-16, another pair's code page, converted already) is
-    // converted only when the user says so, whatever the confirmation policy.
-    // Holds the file and asks, where the guard finds its text suspect, whether to convert it all the same.
-    bool ConfirmText(TBatchProgress& progress, TConversionBatch& batch, std::unique_ptr<THeldFile>& held,
-                     const AnsiString& fileName, int number, bool ansiToOem);
-    bool ConfirmSuspect(const AnsiString& fileName, const AnsiString& finding);
-    // Converts the held file; false where it is the conversion of its backup already and is not to be
-    // converted again.
-    bool ConvertHeld(TBatchProgress& progress, TConversionBatch& batch, std::unique_ptr<THeldFile> held,
-                     int number, bool ansiToOem);
 
     const TCodePagePair& FPair;
-    bool FNewBatch = false;
-    bool FBatchAnswer = false;
+    // While a batch runs: its job, what it shows, and the list row of each of its files.
+    std::unique_ptr<TBatchWorker> FBatch;
+    std::unique_ptr<TBatchProgress> FBatchProgress;
+    std::vector<int> FBatchRows;
 };
 
 // The main window, set when it is created at start-up; null once it is gone.

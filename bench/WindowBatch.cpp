@@ -56,6 +56,8 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     CallFromQt([&form] { form.BtnConvert->Click(); });
+    while (form.Converting())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     if (failed || form.LbxFiles->SelCount() != 0)
         return 1;

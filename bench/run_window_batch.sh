@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the main window's batch over many small files against zqv-convert over the same files: FILES
 # (default 20000) files of 1 to 4 short CR LF lines in code page 1251, converted 1251 to 866 by each in a
-# folder of its own. Target: the window takes at most 1.3x the time of zqv-convert. Each figure is the
+# folder of its own. Target: the window takes at most 1.1x the time of zqv-convert. Each figure is the
 # median of RUNS rounds (default 3). The files go to a fresh directory under WORK_DIR (default $TMPDIR or
 # /tmp), which should be on a disk rather than in memory.
 #
@@ -56,7 +56,7 @@ done
 cli=$(median "${times[cli]}")
 window_time=$(median "${times[window]}")
 ratio=$(awk -v a="$window_time" -v b="$cli" 'BEGIN { printf "%.2f", a / b }')
-verdict=$(awk -v r="$ratio" 'BEGIN { print r <= 1.3 ? "ok" : "MISSED" }')
+verdict=$(awk -v r="$ratio" 'BEGIN { print r <= 1.1 ? "ok" : "MISSED" }')
 echo "medians of $runs rounds over $files files; load average: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
 printf '%-36s %8s s\n' "zqv-convert --ansi-to-oem" "$cli" "window batch, no confirmation" "$window_time"
-printf '%-36s %8sx   target <= 1.3x   %s\n' "window time of zqv-convert's:" "$ratio" "$verdict"
+printf '%-36s %8sx   target <= 1.1x   %s\n' "window time of zqv-convert's:" "$ratio" "$verdict"

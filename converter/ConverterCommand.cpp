@@ -1,11 +1,7 @@
 #include "converter/ConverterCommand.h"
 
 #include "converter/StandardInput.h"
-#include "engine/BackupRestore.h"
-#include "engine/CharSetMapping.h"
-#include "engine/ConversionPreview.h"
-#include "engine/EncodingGuess.h"
-#include "engine/FileConversion.h"
+#include "engine/ConversionJob.h"
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/SysUtils.h"
 #include "zqv_version.h"
@@ -319,96 +315,91 @@ void PrintRefusal(std::ostream& err, const AnsiString& fileName, const AnsiStrin
         << refusal << " (--force converts it all the same)\n";
 }
 
-// Converts, or with --dry-run previews, one file; false when the guard refused it, or would refuse it. The
-// file is staged in the batch, which puts it in place later (Commit), unless each file is to be named once
-// it is in place.
-bool ConvertOne(TConversionBatch& batch, const TOptions& options, const TCodePagePair& pair,
-                const AnsiString& givenName, std::ostream& out, std::ostream& err, bool terminal,
-                const std::atomic<bool>& stop)
+// The converter's side of a run: it answers by its options (the guard's doubt refuses a text unless
+// --force) and says what became of each file.
+class TConverterCaller : public TJobCaller
 {
-    const AnsiString fileName = FileToConvert(givenName, options.Follow);
-    std::unique_ptr<THeldFile> file =
-        batch.Hold(fileName, pair, options.DryRun ? THoldPurpose::Preview : THoldPurpose::Convert);
-    const bool ansiToOem = options.Direction > 0;
-    const TTextVerdict verdict = CheckText(file->Content(), ansiToOem, pair, &stop);
-    const AnsiString refusal = Refusal(verdict);
-    const bool refused = !refusal.empty() && !options.Force;
-    if (options.DryRun) {
-        // What the conversion would need of the folder, tried: the preview does not say fine where the
-        // conversion would fail.
-        file->Rehearse();
-        const TConversionPreview preview = PreviewConversion(file->Content(), ansiToOem, pair, &stop);
-        if (options.Verbosity != TVerbosity::Quiet)
-            PrintPreview(out, fileName, verdict, preview, file->NameCount(), options.Force);
-        else if (refused)
-            PrintRefusal(err, fileName, refusal, true);
-        return !refused;
-    }
-    if (refused) {
-        PrintRefusal(err, fileName, refusal, false);
-        return false;
-    }
-    TProgressLine progress(err, fileName, terminal && options.Verbosity != TVerbosity::Quiet);
-    TConversionMonitor monitor;
-    monitor.Progress = [&progress](std::int64_t done, std::int64_t total) { progress.Show(done, total); };
-    monitor.Cancel = &stop;
-    monitor.KeepTimes = options.KeepDate;
-    if (options.Force)
-        monitor.ConvertAgain = [] { return true; };
-    const unsigned names = file->NameCount();
-    batch.Stage(std::move(file), ansiToOem, pair, monitor);
-    if (options.Verbosity != TVerbosity::Verbose)
-        return true;
-    if (const std::vector<TConversionFailure> failures = batch.Commit(); !failures.empty())
-        std::rethrow_exception(failures.front().Error);
-    err << ProgramName << ": " << fileName << " converted from "
-        << (ansiToOem ? AnsiCodePageName(pair) : OemCodePageName(pair)) << " to "
-        << (ansiToOem ? OemCodePageName(pair) : AnsiCodePageName(pair)) << "; backup "
-        << BackupFileName(fileName) << OtherNames(names) << '\n';
-    return true;
-}
+public:
+    TConverterCaller(const TOptions& options, const TCodePagePair* pair, std::ostream& out, std::ostream& err,
+                     bool terminal)
+        : FOptions(options), FPair(pair), FOut(out), FErr(err), FTerminal(terminal)
+    {}
 
-// Puts the staged files in place; false when one failed, each failure reported.
-bool CommitStaged(TConversionBatch& batch, std::ostream& err)
-{
-    const std::vector<TConversionFailure> failures = batch.Commit();
-    for (const TConversionFailure& failure : failures) {
-        try {
-            std::rethrow_exception(failure.Error);
-        } catch (const Exception& e) {
-            err << ProgramName << ": " << Describe(e) << '\n';
+    // False once a file failed or was refused, or with --dry-run would be.
+    bool AllDone() const { return FAllDone; }
+
+    bool Ask(const TJobQuestion& question) override
+    {
+        switch (question.Kind) {
+        case TQuestionKind::Convert:
+            return true;
+        case TQuestionKind::SuspectText:
+        case TQuestionKind::AlreadyConverted:
+            return FOptions.Force;
+        }
+        return DefaultAnswer(question.Kind);
+    }
+
+    void FileStarted(std::size_t, const AnsiString& fileName) override
+    {
+        FProgress.reset();
+        if (FOptions.Mode == TMode::Convert && !FOptions.DryRun)
+            FProgress = std::make_unique<TProgressLine>(FErr, fileName,
+                                                        FTerminal && FOptions.Verbosity != TVerbosity::Quiet);
+    }
+
+    void Progress(std::int64_t done, std::int64_t total) override
+    {
+        if (FProgress)
+            FProgress->Show(done, total);
+    }
+
+    void FileEnded(const TFileReport& report) override
+    {
+        FProgress.reset();
+        if (report.Outcome != TFileOutcome::Done)
+            FAllDone = false;
+        if (report.Error) {
+            try {
+                std::rethrow_exception(report.Error);
+            } catch (const Exception& e) {
+                FErr << ProgramName << ": " << Describe(e) << '\n';
+            }
+            return;
+        }
+        const bool declined = report.Outcome == TFileOutcome::Declined;
+        if (FOptions.DryRun) {
+            if (FOptions.Verbosity != TVerbosity::Quiet)
+                PrintPreview(FOut, report.FileName, report.Verdict, report.Preview, report.Names,
+                             FOptions.Force);
+            else if (declined)
+                PrintRefusal(FErr, report.FileName, Refusal(report.Verdict), true);
+        } else if (declined) {
+            PrintRefusal(FErr, report.FileName, Refusal(report.Verdict), false);
+        } else if (FOptions.Verbosity == TVerbosity::Verbose) {
+            FErr << ProgramName << ": " << report.FileName;
+            if (FOptions.Mode == TMode::Restore)
+                FErr << " restored from its backup " << BackupFileName(report.FileName)
+                     << ", which now holds the content it replaced\n";
+            else
+                FErr << " converted from " << SourceName() << " to " << TargetName() << "; backup "
+                     << BackupFileName(report.FileName) << OtherNames(report.Names) << '\n';
         }
     }
-    return failures.empty();
-}
 
-// Converts the standard input to `out` through the guard, as a file is converted but with no backup.
-// Nothing is written before the guard has judged the text. Returns false when it refuses it, or when `out`
-// fails, which the run reports at its end.
-bool ConvertStandardInput(const TOptions& options, const TCodePagePair& pair, int input, std::ostream& out,
-                          std::ostream& err, const std::atomic<bool>& stop)
-{
-    const bool ansiToOem = options.Direction > 0;
-    TStandardInput text(input, stop);
-    THandleStream readAhead = text.ReadAhead();
-    const AnsiString refusal = Refusal(CheckText(readAhead, ansiToOem, pair, &stop));
-    if (!refusal.empty() && !options.Force) {
-        PrintRefusal(err, "the standard input", refusal, false);
-        return false;
-    }
-    TCharSetMapper mapper(pair, ansiToOem);
-    const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
-    const auto write = [&out](std::string_view mapped) {
-        return static_cast<bool>(out.write(mapped.data(), static_cast<std::streamsize>(mapped.size())));
-    };
-    while (const std::size_t count = text.Read(piece.get(), CopyPieceSize)) {
-        if (stop)
-            throw EAbort();
-        if (!write(mapper.Map(piece.get(), count)))
-            return false;
-    }
-    return write(mapper.Finish());
-}
+private:
+    bool AnsiToOem() const { return FOptions.Direction > 0; }
+    AnsiString SourceName() const { return AnsiToOem() ? AnsiCodePageName(*FPair) : OemCodePageName(*FPair); }
+    AnsiString TargetName() const { return AnsiToOem() ? OemCodePageName(*FPair) : AnsiCodePageName(*FPair); }
+
+    const TOptions& FOptions;
+    const TCodePagePair* FPair;
+    std::ostream& FOut;
+    std::ostream& FErr;
+    bool FTerminal;
+    std::unique_ptr<TProgressLine> FProgress;
+    bool FAllDone = true;
+};
 
 // The pair by which content that an interrupted conversion left is known for the original before a
 // restore; none where neither ZQV_CODE_PAGES nor the locale names a pair, and such content then stops it.
@@ -421,13 +412,35 @@ const TCodePagePair* RestorePair()
     }
 }
 
-void RestoreOne(const TOptions& options, const TCodePagePair* pair, const AnsiString& fileName,
-                std::ostream& err)
+TJobOptions JobOptions(const TOptions& options)
 {
-    RestoreBackup(fileName, pair);
-    if (options.Verbosity == TVerbosity::Verbose)
-        err << ProgramName << ": " << fileName << " restored from its backup " << BackupFileName(fileName)
-            << ", which now holds the content it replaced\n";
+    TJobOptions job;
+    job.Mode = options.Mode == TMode::Restore ? TJobMode::Restore
+               : options.DryRun               ? TJobMode::Preview
+                                              : TJobMode::Convert;
+    job.AnsiToOem = options.Direction > 0;
+    job.Follow = options.Follow;
+    job.KeepTimes = options.KeepDate;
+    // Each file is named once it is in place.
+    job.EachFileInPlace = options.Verbosity == TVerbosity::Verbose;
+    return job;
+}
+
+// Converts the standard input to `out` as a file is converted but with no backup. Nothing is written
+// before the guard has judged the text. Returns false when it refuses it, or when `out` fails, which the
+// run reports at its end.
+bool ConvertStandardInput(TConversionJob& job, int input, std::ostream& out, const std::atomic<bool>& stop)
+{
+    TStandardInput text(input, stop);
+    THandleStream readAhead = text.ReadAhead();
+    const TFileOutcome outcome = job.ConvertText(
+        readAhead, "the standard input",
+        [&text](char* buffer, std::size_t size) { return text.Read(buffer, size); },
+        [&out](std::string_view mapped) {
+            return static_cast<bool>(out.write(mapped.data(), static_cast<std::streamsize>(mapped.size())));
+        },
+        &stop);
+    return outcome == TFileOutcome::Done;
 }
 
 int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
@@ -445,59 +458,50 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
             out << ProgramName << ' ' << ZQVVersion::ReleaseVersion << '\n';
             return ExitDone;
         }
-        if (options.Mode == TMode::Convert)
-            pair = &ChooseCodePagePair(options.CodePages);
-        else
-            pair = RestorePair();
+        pair = options.Mode == TMode::Convert ? &ChooseCodePagePair(options.CodePages) : RestorePair();
     } catch (const Exception& e) {
         err << ProgramName << ": " << e.Message() << "\nTry '" << ProgramName << " --help'.\n";
         return ExitUsage;
     }
 
-    int status = ExitDone;
-    TConversionBatch batch;
-    // The files before a stop are finished.
-    const auto stopped = [&] {
-        CommitStaged(batch, err);
-        return ExitFailed;
-    };
-    for (const AnsiString& fileName : options.Files) {
-        if (stop) {
-            err << ProgramName << ": stopped before " << fileName
-                << "; it and the files after it were left as they were\n";
-            return stopped();
-        }
+    TConverterCaller caller(options, pair, out, err, terminal);
+    // A restore maps nothing: its pair only tells the original an interrupted conversion left.
+    TConversionJob job(pair != nullptr ? *pair : CodePagePairForLocale(AnsiString()), JobOptions(options),
+                       caller);
+    if (options.Files.front() == StandardInputName) {
         try {
-            if (fileName == StandardInputName) {
-                if (input < 0)
-                    throw EReadError("Cannot read the standard input: there is none");
-                if (!ConvertStandardInput(options, *pair, input, out, err, stop))
-                    status = ExitFailed;
-            } else if (options.Mode == TMode::Restore)
-                RestoreOne(options, pair, fileName, err);
-            else if (!ConvertOne(batch, options, *pair, fileName, out, err, terminal, stop))
-                status = ExitFailed;
+            if (stop) {
+                err << ProgramName << ": stopped before " << StandardInputName
+                    << "; it and the files after it were left as they were\n";
+                return ExitFailed;
+            }
+            if (input < 0)
+                throw EReadError("Cannot read the standard input: there is none");
+            return ConvertStandardInput(job, input, out, stop) ? ExitDone : ExitFailed;
         } catch (const EAbort&) {
-            if (fileName == StandardInputName)
-                err << ProgramName << ": stopped; the standard input was converted only in part\n";
-            else
-                err << ProgramName << ": stopped; " << fileName
-                    << " and the files after it were left as they were\n";
-            return stopped();
+            err << ProgramName << ": stopped; the standard input was converted only in part\n";
         } catch (const Exception& e) {
             err << ProgramName << ": " << Describe(e) << '\n';
-            status = ExitFailed;
         }
+        return ExitFailed;
     }
-    if (!CommitStaged(batch, err))
-        status = ExitFailed;
+    const TJobEnd end = job.Run(options.Files, &stop);
+    if (end.Stopped) {
+        const AnsiString& fileName = options.Files[end.Index];
+        if (end.InFile)
+            err << ProgramName << ": stopped; " << fileName
+                << " and the files after it were left as they were\n";
+        else
+            err << ProgramName << ": stopped before " << fileName
+                << "; it and the files after it were left as they were\n";
+        return ExitFailed;
+    }
     // A stop that came while the last files were put in place did not stop them.
     if (stop && options.Mode == TMode::Convert && !options.DryRun) {
-        err << ProgramName
-            << ": stopped; every file named was converted or reported before the stop took effect\n";
-        status = ExitFailed;
+        err << ProgramName << ": stopped; the files already under way were finished first\n";
+        return ExitFailed;
     }
-    return status;
+    return caller.AllDone() ? ExitDone : ExitFailed;
 }
 
 // Output that cannot be written (a full disk, a closed descriptor, a reader that went away) fails the run

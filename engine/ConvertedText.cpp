@@ -83,3 +83,16 @@ bool BeginsWith(THandleStream& whole, THandleStream& part)
             return false;
     }
 }
+
+bool ConversionChanges(THandleStream& text, const TCodePagePair& pair, bool ansiToOem)
+{
+    TCharSetMapper mapper(pair, ansiToOem);
+    const std::unique_ptr<char[]> piece(new char[PieceSize]);
+    text.Seek(0, soFromBeginning);
+    while (const std::size_t count = text.Read(piece.get(), PieceSize)) {
+        const std::string_view mapped = mapper.Map(piece.get(), count);
+        if (mapped != std::string_view(piece.get(), count))
+            return true;
+    }
+    return !mapper.Finish().empty();
+}

@@ -47,3 +47,6 @@ bool IsConversionOf(THandleStream& candidate, THandleStream& original, const TCo
 
 // True when `whole` begins with the whole of `part`, both read from their starts. Raises EReadError.
 bool BeginsWith(THandleStream& whole, THandleStream& part);
+
+// True when converting `text`, read from its start, in direction `ansiToOem` of `pair` would change it.
+bool ConversionChanges(THandleStream& text, const TCodePagePair& pair, bool ansiToOem);

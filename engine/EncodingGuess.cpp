@@ -14,8 +14,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <endian.h>
-#include <iconv.h>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -234,83 +232,33 @@ TCharTable ClassifiedTable(const TChars& chars)
     return table;
 }
 
-// The table kept under `key`, made by `chars` the first time it is asked for; null where `chars` has none.
-template <typename TMakeChars> const TCharTable* CachedTable(const AnsiString& key, TMakeChars chars)
+// The table of a code page, worked out the first time it is asked for.
+const TCharTable& PageTable(const TCodePage& page)
 {
     static std::mutex lock;
-    static std::map<AnsiString, std::unique_ptr<const TCharTable>> tables;
+    static std::map<const TCodePage*, std::unique_ptr<const TCharTable>> tables;
     const std::lock_guard<std::mutex> guard(lock);
-    const auto known = tables.find(key);
-    if (known != tables.end())
-        return known->second.get();
-    std::unique_ptr<const TCharTable> table;
-    if (const std::optional<TChars> made = chars())
-        table = std::make_unique<const TCharTable>(ClassifiedTable(*made));
-    return tables.emplace(key, std::move(table)).first->second.get();
-}
-
-// The characters of the encoding that iconv knows as `name`; none for a name it does not know or an
-// encoding of more bytes per character, whose upper half is mostly lead bytes.
-std::optional<TChars> IconvChars(const AnsiString& name)
-{
-    const iconv_t converter = iconv_open("UTF-32LE", name.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    // All bytes in one call, stepping over each that the encoding leaves undefined.
-    char bytes[256];
-    for (unsigned b = 0; b < 256; ++b)
-        bytes[b] = static_cast<char>(b);
-    TChars chars{};
-    int upperHalf = 0;
-    std::size_t next = 0;
-    while (next < 256) {
-        char* in = bytes + next;
-        std::size_t inLeft = 256 - next;
-        std::array<char32_t, 256> out{};
-        auto* outPointer = reinterpret_cast<char*>(out.data());
-        std::size_t outLeft = sizeof out;
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        const bool stopped =
-            iconv(converter, &in, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1);
-        const auto done = static_cast<std::size_t>(in - (bytes + next));
-        if ((sizeof out - outLeft) != done * 4) // an encoding of more bytes per character
-            break;
-        for (std::size_t k = 0; k < done; ++k) {
-            chars[next + k] = le32toh(out[k]);
-            upperHalf += next + k >= 0x80;
-        }
-        next += done + (stopped ? 1 : 0);
-        if (!stopped)
-            break;
+    std::unique_ptr<const TCharTable>& table = tables[&page];
+    if (!table) {
+        TChars chars{};
+        std::copy(page.Characters.begin(), page.Characters.end(), chars.begin());
+        table = std::make_unique<const TCharTable>(ClassifiedTable(chars));
     }
-    iconv_close(converter);
-    return upperHalf >= 96 ? std::optional<TChars>(chars) : std::nullopt;
+    return *table;
 }
 
-const TCharTable* IconvTable(const AnsiString& name)
+// The table of the encoding of this name; null for one of more bytes per character, or unknown.
+const TCharTable* NamedTable(const AnsiString& name)
 {
-    return CachedTable(name, [&name] { return IconvChars(name); });
+    const TCodePage* page = FindCodePage(name);
+    return page != nullptr ? &PageTable(*page) : nullptr;
 }
 
-// The table of one side of a pair. iconv lacks a few DOS code pages (737, 720): their bytes then read as
-// the characters the pair's tables give them in the ANSI page, where that is exact.
+// The table of one side of a pair; null for UTF-8.
 const TCharTable* CodePageTable(const TCodePagePair& pair, bool ansiSide)
 {
-    const unsigned codePage = ansiSide ? pair.Ansi : pair.Oem;
-    if (const TCharTable* table = IconvTable((ansiSide ? "CP" : "IBM") + std::to_string(codePage)))
-        return table;
-    if (ansiSide)
-        return nullptr;
-    const TCharTable* ansi = IconvTable("CP" + std::to_string(pair.Ansi));
-    if (ansi == nullptr)
-        return nullptr;
-    return CachedTable("OEM of " + std::to_string(pair.Ansi) + "/" + std::to_string(pair.Oem), [&] {
-        TChars chars{};
-        for (unsigned b = 0; b < 256; ++b)
-            if (!ByteSetContains(pair.OemToAnsiInexact, static_cast<unsigned char>(b)))
-                chars[b] = ansi->Chars[pair.OemToAnsi[b]];
-        return std::optional<TChars>(chars);
-    });
+    const TCodePage* page = FindCodePage(ansiSide ? pair.Ansi : pair.Oem);
+    return page != nullptr ? &PageTable(*page) : nullptr;
 }
 
 // The share of the bytes outside ASCII that stand in a word with ASCII letters, as accents of Latin
@@ -450,21 +398,6 @@ bool BelievedOverSource(const std::vector<char>& text, const TSourceReading& sou
                         acrossLatin ? std::max<std::size_t>(asSource, 1) : asSource + 1);
 }
 
-// The single-byte encodings that the detector names, and a few it may learn to; the others it names, of
-// more bytes per character, have no table and are never believed over the source.
-constexpr const char* DetectableEncodings[] = {"ISO-8859-1",   "ISO-8859-2",   "ISO-8859-3",
-                                               "ISO-8859-4",   "ISO-8859-5",   "ISO-8859-6",
-                                               "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-9",
-                                               "ISO-8859-10",  "ISO-8859-11",  "ISO-8859-13",
-                                               "ISO-8859-14",  "ISO-8859-15",  "ISO-8859-16",
-                                               "WINDOWS-1250", "WINDOWS-1251", "WINDOWS-1252",
-                                               "WINDOWS-1253", "WINDOWS-1254", "WINDOWS-1255",
-                                               "WINDOWS-1256", "WINDOWS-1257", "WINDOWS-1258",
-                                               "KOI8-R",       "KOI8-U",       "IBM852",
-                                               "IBM855",       "IBM862",       "IBM865",
-                                               "IBM866",       "CP737",        "MAC-CENTRALEUROPE",
-                                               "MAC-CYRILLIC", "TIS-620",      "VISCII"};
-
 // An encoding that the detector might name instead of the source code page, and whether it is the target.
 struct TRival
 {
@@ -472,7 +405,9 @@ struct TRival
     bool Target;
 };
 
-// The tables of DetectableEncodings for a conversion in direction `ansiToOem` of `pair`, worked out once.
+// The tables of the single-byte encodings the detector names, other than the source, for a conversion in
+// direction `ansiToOem` of `pair`, worked out once; those of more bytes per character are never believed
+// over the source.
 const std::vector<TRival>& Rivals(const TCodePagePair& pair, bool ansiToOem)
 {
     static std::mutex lock;
@@ -483,12 +418,14 @@ const std::vector<TRival>& Rivals(const TCodePagePair& pair, bool ansiToOem)
         return known->second;
     const unsigned sourcePage = ansiToOem ? pair.Ansi : pair.Oem;
     const unsigned targetPage = ansiToOem ? pair.Oem : pair.Ansi;
-    for (const char* name : DetectableEncodings) {
-        const unsigned codePage = CodePageOfName(name);
+    for (const TCodePage& page : CodePages()) {
+        if (!page.Detected)
+            continue;
+        const unsigned codePage = CodePageOfName(page.Name);
         if (codePage != 0 && codePage == sourcePage)
             continue;
         const bool target = codePage != 0 && codePage == targetPage;
-        if (const TCharTable* table = target ? CodePageTable(pair, !ansiToOem) : IconvTable(name))
+        if (const TCharTable* table = target ? CodePageTable(pair, !ansiToOem) : &PageTable(page))
             known->second.push_back({table, target});
     }
     return known->second;
@@ -640,7 +577,7 @@ TEncodingGuess GuessEncoding(THandleStream& file, bool ansiToOem, const TCodePag
         guess.Name = CodePageName(pair, !ansiToOem);
     const TCharTable* guessedTable = codePage == target ? CodePageTable(pair, !ansiToOem)
                                      : name.empty()     ? nullptr
-                                                        : IconvTable(name);
+                                                        : NamedTable(name);
     const bool believed =
         utf8Source || (reading && guessedTable != nullptr &&
                        BelievedOverSource(sample, *reading, *guessedTable, codePage == target));

@@ -191,6 +191,13 @@ unsigned THeldFile::NameCount() const
     return FSource->LinkCount();
 }
 
+bool THeldFile::IsConvertedFromBackup(bool ansiToOem, const TCodePagePair& pair) const
+{
+    const std::unique_ptr<TFileStream> backup = OpenBackup(*FFolder, FBackupName);
+    return backup && IsConversionOf(*FSource, *backup, pair, ansiToOem) &&
+           ConversionChanges(*FSource, pair, ansiToOem);
+}
+
 void THeldFile::Rehearse() const
 {
     const TDirectory& folder = *FFolder;
@@ -614,6 +621,11 @@ std::unique_ptr<THeldFile> TConversionBatch::Hold(const AnsiString& fileName, co
     if (const std::optional<AnsiString> target = folder.SymbolicLinkTarget(file->FName))
         throw EConversionError(fileName + " is a symbolic link" + (target->empty() ? "" : " to " + *target) +
                                "; not converted");
+    // Something other than a regular file is refused as opening it would be.
+    if (const unsigned kind = folder.KindOf(file->FName); kind != 0 && kind != S_IFREG)
+        throw EConversionError(
+            "Cannot open file " + fileName,
+            TSystemReason{kind == S_IFDIR ? SysErrorMessage(EISDIR) : "Not a regular file"});
     RefuseOwnBackup(*file, folder.IdentityOf(file->FName));
     if (FStaged.size() >= StageGroupSize() || StagedInTheWay(*file))
         CommitStaged();

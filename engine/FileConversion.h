@@ -69,6 +69,10 @@ public:
     THandleStream& Content();
     // How many names the file has: a conversion gives only this one the converted content.
     unsigned NameCount() const;
+    // True when the file is exactly the conversion of its backup in direction `ansiToOem` of `pair`, and
+    // converting it again would change it: what the conversion refuses unless asked to convert again.
+    // Reads the file and its backup, as the conversion does while it copies.
+    bool IsConvertedFromBackup(bool ansiToOem, const TCodePagePair& pair) const;
     // Tries, leaving no trace, what converting the file would need of its folder: a free temporary name, a
     // new file there with the file's owner, group, permission bits, access control list and extended
     // attributes. Raises EFCreateError or EInOutError as the conversion would.

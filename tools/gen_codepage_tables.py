@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes platform/runtime/CodePageTables.inc: for each ANSI/OEM code-page pair the byte tables of both
 directions, made from Python's codecs, and for each OEM code page its characters, for the pairs whose
-ANSI side is UTF-8.
+ANSI side is UTF-8; then the character of every byte of each single-byte code page that the program meets:
+both pages of every pair and the encodings that an encoding detector names (KOI8-R, ISO-8859-x, Mac code
+pages), which the encoding guard reads text through and file names are shown in. A pair is one line of
+PAIRS; everything else follows from it.
 
 A byte becomes the byte of the same character in the other code page. A character that the other code
 page lacks becomes a close look-alike where one exists, else "?". Undefined bytes become "?"; a pair of
@@ -19,25 +22,44 @@ box drawing). Every other character becomes "?".
 Usage: tools/gen_codepage_tables.py [output]   (default: platform/runtime/CodePageTables.inc)
 """
 
+import codecs
 import pathlib
+import subprocess
 import sys
 import unicodedata
 
-# (ANSI, OEM) pairs of the Windows locales; keep in step with the language table in CodePages.cpp.
+# (ANSI, OEM, languages) of the Windows locales: the pair of each language in Windows' locale data, a
+# language written language, language_TERRITORY ("en_" for none) or language@modifier. A language with a
+# territory or modifier is looked at before the language alone; C, POSIX and languages without an 8-bit
+# Windows code page get 1252/437.
 PAIRS = [
-    (874, 874),
-    (1250, 852),
-    (1251, 855),
-    (1251, 866),
-    (1252, 437),
-    (1252, 850),
-    (1253, 737),
-    (1254, 857),
-    (1255, 862),
-    (1256, 720),
-    (1257, 775),
-    (1258, 1258),
+    (874, 874, "th"),
+    (1250, 852, "sr@latin bs cs dsb hr hsb hu pl ro sk sl sq"),
+    (1251, 855, "sr"),
+    (1251, 866, "ru uk be bg mk kk ky tt ba mn tg uz@cyrillic"),
+    (1252, 437, "en_ en_US en_IN en_MY en_PH en_SG en_ZA en_ZW"),
+    (1252, 850, "en af br ca co cy da de es eu fi fo fr fy ga gd gl id is it lb ms nb nl nn no oc pt rm sv"),
+    (1253, 737, "el"),
+    (1254, 857, "tr az uz"),
+    (1255, 862, "he iw"),
+    (1256, 720, "ar fa ur"),
+    (1257, 775, "et lt lv"),
+    (1258, 1258, "vi"),
 ]
+
+# The single-byte encodings that uchardet names, under its names; the pages of the pairs are added to them.
+DETECTED = [
+    "ISO-8859-1", "ISO-8859-2", "ISO-8859-3", "ISO-8859-4", "ISO-8859-5", "ISO-8859-6", "ISO-8859-7",
+    "ISO-8859-8", "ISO-8859-9", "ISO-8859-10", "ISO-8859-11", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15",
+    "ISO-8859-16", "WINDOWS-1250", "WINDOWS-1251", "WINDOWS-1252", "WINDOWS-1253", "WINDOWS-1254",
+    "WINDOWS-1255", "WINDOWS-1256", "WINDOWS-1257", "WINDOWS-1258", "KOI8-R", "KOI8-U", "IBM852", "IBM855",
+    "IBM862", "IBM865", "IBM866", "CP737", "MAC-CENTRALEUROPE", "MAC-CYRILLIC", "TIS-620", "VISCII",
+]
+
+# Python's codec of an encoding whose name does not say it, for an encoding that is no page of a pair and
+# that iconv (the system's data, which the guard was measured with) does not know.
+CODECS = {"KOI8-R": "koi8_r", "KOI8-U": "koi8_u", "MAC-CENTRALEUROPE": "mac_latin2",
+          "MAC-CYRILLIC": "mac_cyrillic", "TIS-620": "tis_620"}
 
 # The number of UTF-8 as a Windows code page.
 UTF8 = 65001
@@ -135,7 +157,7 @@ def inexact_bytes(source, target):
 
 
 def oem_code_pages():
-    return sorted({oem for _, oem in PAIRS})
+    return sorted({oem for _, oem, _ in PAIRS})
 
 
 def oem_character(code_page, byte):
@@ -149,7 +171,7 @@ def oem_character(code_page, byte):
 def look_alikes(code_page):
     """(character, byte) for each character of the ANSI code pages and the common blocks that the code page
     lacks and that has a look-alike there, in the order of the characters."""
-    chars = {c for ansi in sorted({a for a, _ in PAIRS}) for b in range(0x80, 0x100)
+    chars = {c for ansi in sorted({a for a, _, _ in PAIRS}) for b in range(0x80, 0x100)
              if (c := decode(ansi, b)) is not None}
     chars |= {chr(c) for first, last in UNICODE_BLOCKS for c in range(first, last + 1)}
     own = {oem_character(code_page, b) for b in range(256)}
@@ -162,6 +184,70 @@ def look_alikes(code_page):
         if byte is not None:
             result.append((ord(char), byte))
     return result
+
+
+def page_name(code_page, ansi_side):
+    """The name an encoding detector gives a page of a pair: "WINDOWS-1251", "IBM866", "CP737"."""
+    if ansi_side or code_page in {a for a, _, _ in PAIRS}:
+        return f"WINDOWS-{code_page}"
+    return f"CP{code_page}" if code_page in (720, 737) else f"IBM{code_page}"
+
+
+def page_characters(name, of_pair):
+    """The character of each byte of the encoding, 0 where it leaves the byte undefined: for a page of a
+    pair from Python's codecs, as the byte tables; for another from iconv where it knows the encoding."""
+    if not of_pair:
+        chars = iconv_characters(name)
+        if any(chars[0x80:]):
+            return chars
+    number = next((name[len(p):] for p in ("WINDOWS-", "IBM", "CP") if name.startswith(p)), None)
+    codec = CODECS.get(name) or (f"cp{number}" if number else name.lower().replace("iso-8859-", "iso8859_"))
+    codecs.lookup(codec)
+    return [ord(c) if (c := decode_codec(codec, b)) is not None else 0 for b in range(256)]
+
+
+def decode_codec(codec, byte):
+    try:
+        char = bytes([byte]).decode(codec)
+    except UnicodeDecodeError:
+        return None
+    return char if len(char) == 1 else None
+
+
+def iconv_characters(name):
+    result = []
+    for byte in range(256):
+        run = subprocess.run(["iconv", "-f", name, "-t", "UTF-32LE"], input=bytes([byte]), capture_output=True)
+        chars = run.stdout.decode("utf-32-le") if run.returncode == 0 else ""
+        result.append(ord(chars) if len(chars) == 1 else 0)
+    return result
+
+
+def single_byte_pages():
+    """(name, Windows number or 0, whether a detector names it) of every page, pages of the pairs first."""
+    pages = []
+    for ansi, oem, _ in PAIRS:
+        for number, ansi_side in ((ansi, True), (oem, False)):
+            name = page_name(number, ansi_side)
+            if all(name != n for n, _, _ in pages):
+                pages.append((name, number, name in DETECTED))
+    pages += [(name, 0, True) for name in DETECTED if all(name != n for n, _, _ in pages)]
+    return pages
+
+
+def language_rows():
+    """(language, territory or None, modifier or None, ANSI, OEM), the specific ones first."""
+    rows = []
+    for ansi, oem, languages in PAIRS:
+        for token in languages.split():
+            language, _, modifier = token.partition("@")
+            language, underscore, territory = language.partition("_")
+            rows.append((language, territory if underscore else None, modifier or None, ansi, oem))
+    return sorted(rows, key=lambda row: row[1] is None and row[2] is None)
+
+
+def c_string(text):
+    return "nullptr" if text is None else f'"{text}"'
 
 
 def format_byte_set(byte_values, indent):
@@ -182,7 +268,7 @@ def main():
     root = pathlib.Path(__file__).resolve().parent.parent
     output = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "platform/runtime/CodePageTables.inc"
     lines = [
-        "// Generated by tools/gen_codepage_tables.py from Python's codecs. Do not edit.",
+        "// Generated by tools/gen_codepage_tables.py from Python's codecs and iconv. Do not edit.",
         "// Each entry: ANSI code page, OEM code page, ANSI-to-OEM table, OEM-to-ANSI table, then the bytes",
         "// of each direction that become a look-alike or \"?\"; a pair of UTF-8 with an OEM code page has",
         "// no byte tables, but the characters of the OEM code page and its look-alikes.",
@@ -206,7 +292,7 @@ def main():
     lines.append("};")
     lines.append("")
     lines.append("const TCodePagePair CodePagePairTable[] = {")
-    for ansi, oem in PAIRS:
+    for ansi, oem, _ in PAIRS:
         lines.append(f"    {{{ansi}, {oem},")
         lines.append("     {{")
         lines.append(format_table(table(ansi, oem), "         "))
@@ -219,6 +305,21 @@ def main():
         lines.append("     nullptr},")
     for index, oem in enumerate(oem_code_pages()):
         lines.append(f"    {{{UTF8}, {oem}, {{}}, {{}}, {{}}, {{}}, &OemCharacterTable[{index}]}},")
+    lines.append("};")
+    lines.append("")
+    lines.append("const TLanguageRow LanguageRows[] = {")
+    for language, territory, modifier, ansi, oem in language_rows():
+        lines.append(f"    {{{c_string(language)}, {c_string(territory)}, {c_string(modifier)}, {ansi}, {oem}}},")
+    lines.append("};")
+    lines.append("")
+    lines.append("const TCodePage CodePageTable[] = {")
+    for name, number, detected in single_byte_pages():
+        lines.append(f'    {{"{name}", {number}, {"true" if detected else "false"},')
+        lines.append("     {{")
+        chars = page_characters(name, number != 0)
+        for start in range(0, 256, 12):
+            lines.append("         " + ", ".join(f"0x{c:04X}" for c in chars[start:start + 12]) + ",")
+        lines.append("     }}},")
     lines.append("};")
     output.write_text("\n".join(lines) + "\n", encoding="ascii")
 

@@ -2,7 +2,9 @@
 
 #include "platform/gui/CallFromQt.h"
 #include "platform/gui/ClassicFonts.h"
+#include "platform/gui/FileNames.h"
 #include "platform/gui/Form.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <QScreen>
@@ -34,7 +36,7 @@ QPalette ClassicPalette()
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), FNameCodePage(Utf8CodePage)
 {
     TheApplication = this;
     setStyle(QStringLiteral("Windows"));
@@ -93,7 +95,8 @@ void TApplication::HandleException()
     } catch (const EAbort&) {
         return; // the user stopped the operation and needs no message
     } catch (const std::exception& e) {
-        message = QString::fromLocal8Bit(e.what());
+        // Messages name files by their bytes.
+        message = DecodeFileName(e.what(), FNameCodePage);
     } catch (...) {
         message = QStringLiteral("Unknown exception");
     }

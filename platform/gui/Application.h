@@ -45,6 +45,10 @@ public:
     // CR LF or LF CR pair in the text is one line break.
     int MessageBox(const QString& text, const QString& caption, unsigned flags);
 
+    // The ANSI code page of the pair in use: file names in messages that are not UTF-8 read in it, as in the
+    // file controls (DecodeFileName).
+    void SetNameCodePage(unsigned short codePage) { FNameCodePage = codePage; }
+
     // Shows the message of the exception being handled, captioned with the title; EAbort, the user's own
     // stop, shows nothing. Call it from a catch block; the message loop calls it for whatever escapes an
     // event handler.
@@ -61,6 +65,7 @@ private:
     QList<QPointer<TForm>> FForms;
     QPointer<TForm> FMainForm;
     QString FTitle;
+    unsigned short FNameCodePage;
     TExceptionEvent FOnException;
 };
 

@@ -32,7 +32,7 @@ public:
     // directory list cannot open the drive, EDirectoryError is raised and the box stays at the drive it
     // showed.
     QString Drive() const { return DecodeFileName(FDrive, FNameCodePage); }
-    void SetDrive(const QString& drive) { SetDriveBytes(EncodeFileName(drive)); }
+    void SetDrive(const QString& drive) { SetDriveBytes(EncodeFileName(drive, FNameCodePage)); }
 
     // As the lists' NameCodePage: the code page in which a drive's name that is not UTF-8 reads.
     unsigned short NameCodePage() const { return FNameCodePage; }

@@ -24,7 +24,10 @@ public:
     // Without a trailing "/" except for the root. Setting another directory reads it; one that cannot be
     // read raises EDirectoryError and the list stays as it was.
     QString Directory() const { return DecodeFileName(FDirectory, NameCodePage()); }
-    void SetDirectory(const QString& directory) { SetDirectoryBytes(EncodeFileName(directory)); }
+    void SetDirectory(const QString& directory)
+    {
+        SetDirectoryBytes(EncodeFileName(directory, NameCodePage()));
+    }
     const AnsiString& DirectoryBytes() const { return FDirectory; }
     void SetDirectoryBytes(const AnsiString& directory);
 

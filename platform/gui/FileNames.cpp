@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -12,10 +14,39 @@ QString DecodeName(QByteArrayView name, unsigned short ansi)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(name);
-    if (!utf8.hasError() || ansi == Utf8CodePage)
+    const TCodePage* page = FindCodePage(ansi);
+    if (!utf8.hasError() || page == nullptr)
         return text;
-    QStringDecoder codePage(QByteArrayLiteral("windows-") + QByteArray::number(ansi));
-    return codePage.isValid() ? QString(codePage(name)) : text;
+    QString decoded;
+    decoded.reserve(name.size());
+    for (const char byte : name) {
+        const char16_t c = page->Characters[static_cast<unsigned char>(byte)];
+        decoded += c != 0 ? QChar(c) : QChar(QChar::ReplacementCharacter);
+    }
+    return decoded;
+}
+
+// The name in the code page, or nothing where the page lacks one of its characters.
+std::optional<AnsiString> EncodeName(const QString& name, unsigned short ansi)
+{
+    const TCodePage* page = FindCodePage(ansi);
+    if (page == nullptr)
+        return std::nullopt;
+    AnsiString bytes;
+    for (const QChar c : name) {
+        const auto* end = page->Characters.end();
+        const auto* found = std::find(page->Characters.begin() + 1, end, c.unicode());
+        if (found == end)
+            return std::nullopt;
+        bytes += static_cast<char>(found - page->Characters.begin());
+    }
+    return bytes;
+}
+
+bool Exists(const AnsiString& path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
 }
 
 } // namespace
@@ -39,4 +70,18 @@ QString DecodeFileName(const AnsiString& name, unsigned short ansiCodePage)
 AnsiString EncodeFileName(const QString& name)
 {
     return QFile::encodeName(name).toStdString();
+}
+
+AnsiString EncodeFileName(const QString& path, unsigned short ansiCodePage)
+{
+    AnsiString bytes;
+    const QStringList names = path.split(u'/');
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            bytes += '/';
+        const AnsiString utf8 = names[i].toStdString();
+        const std::optional<AnsiString> ansi = EncodeName(names[i], ansiCodePage);
+        bytes += ansi && *ansi != utf8 && !Exists(bytes + utf8) && Exists(bytes + *ansi) ? *ansi : utf8;
+    }
+    return bytes;
 }

@@ -13,3 +13,7 @@ QString DecodeFileName(const AnsiString& name, unsigned short ansiCodePage);
 
 // The bytes of a name written as text, in UTF-8.
 AnsiString EncodeFileName(const QString& name);
+// The bytes of a path that DecodeFileName(path, `ansiCodePage`) shows as `path`: each name of it in UTF-8,
+// or in the ANSI code page where only that names an existing entry of the folder before it. A path read
+// from a control therefore leads back to the same folder.
+AnsiString EncodeFileName(const QString& path, unsigned short ansiCodePage);

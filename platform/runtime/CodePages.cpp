@@ -12,13 +12,12 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <strings.h>
 
 namespace {
 
-#include "platform/runtime/CodePageTables.inc"
-
-// The pair of each language (and, where it differs, territory or script modifier) in Windows' locale
-// data. The first matching row wins; a null territory or modifier matches any.
+// The pair of a language (and, where it differs, territory or script modifier) in Windows' locale data. The
+// first matching row wins; a null territory or modifier matches any.
 struct TLanguageRow
 {
     const char* Language;
@@ -28,90 +27,7 @@ struct TLanguageRow
     unsigned short Oem;
 };
 
-const TLanguageRow LanguageRows[] = {
-    // Cyrillic
-    {"ru", nullptr, nullptr, 1251, 866},
-    {"uk", nullptr, nullptr, 1251, 866},
-    {"be", nullptr, nullptr, 1251, 866},
-    {"bg", nullptr, nullptr, 1251, 866},
-    {"mk", nullptr, nullptr, 1251, 866},
-    {"kk", nullptr, nullptr, 1251, 866},
-    {"ky", nullptr, nullptr, 1251, 866},
-    {"tt", nullptr, nullptr, 1251, 866},
-    {"ba", nullptr, nullptr, 1251, 866},
-    {"mn", nullptr, nullptr, 1251, 866},
-    {"tg", nullptr, nullptr, 1251, 866},
-    {"uz", nullptr, "cyrillic", 1251, 866},
-    {"sr", nullptr, "latin", 1250, 852},
-    {"sr", nullptr, nullptr, 1251, 855},
-    // English: the United States and the territories whose OEM code page is 437; the others use 850.
-    {"en", "", nullptr, 1252, 437},
-    {"en", "US", nullptr, 1252, 437},
-    {"en", "IN", nullptr, 1252, 437},
-    {"en", "MY", nullptr, 1252, 437},
-    {"en", "PH", nullptr, 1252, 437},
-    {"en", "SG", nullptr, 1252, 437},
-    {"en", "ZA", nullptr, 1252, 437},
-    {"en", "ZW", nullptr, 1252, 437},
-    {"en", nullptr, nullptr, 1252, 850},
-    // Western European
-    {"af", nullptr, nullptr, 1252, 850},
-    {"br", nullptr, nullptr, 1252, 850},
-    {"ca", nullptr, nullptr, 1252, 850},
-    {"co", nullptr, nullptr, 1252, 850},
-    {"cy", nullptr, nullptr, 1252, 850},
-    {"da", nullptr, nullptr, 1252, 850},
-    {"de", nullptr, nullptr, 1252, 850},
-    {"es", nullptr, nullptr, 1252, 850},
-    {"eu", nullptr, nullptr, 1252, 850},
-    {"fi", nullptr, nullptr, 1252, 850},
-    {"fo", nullptr, nullptr, 1252, 850},
-    {"fr", nullptr, nullptr, 1252, 850},
-    {"fy", nullptr, nullptr, 1252, 850},
-    {"ga", nullptr, nullptr, 1252, 850},
-    {"gd", nullptr, nullptr, 1252, 850},
-    {"gl", nullptr, nullptr, 1252, 850},
-    {"id", nullptr, nullptr, 1252, 850},
-    {"is", nullptr, nullptr, 1252, 850},
-    {"it", nullptr, nullptr, 1252, 850},
-    {"lb", nullptr, nullptr, 1252, 850},
-    {"ms", nullptr, nullptr, 1252, 850},
-    {"nb", nullptr, nullptr, 1252, 850},
-    {"nl", nullptr, nullptr, 1252, 850},
-    {"nn", nullptr, nullptr, 1252, 850},
-    {"no", nullptr, nullptr, 1252, 850},
-    {"oc", nullptr, nullptr, 1252, 850},
-    {"pt", nullptr, nullptr, 1252, 850},
-    {"rm", nullptr, nullptr, 1252, 850},
-    {"sv", nullptr, nullptr, 1252, 850},
-    // Central European
-    {"bs", nullptr, nullptr, 1250, 852},
-    {"cs", nullptr, nullptr, 1250, 852},
-    {"dsb", nullptr, nullptr, 1250, 852},
-    {"hr", nullptr, nullptr, 1250, 852},
-    {"hsb", nullptr, nullptr, 1250, 852},
-    {"hu", nullptr, nullptr, 1250, 852},
-    {"pl", nullptr, nullptr, 1250, 852},
-    {"ro", nullptr, nullptr, 1250, 852},
-    {"sk", nullptr, nullptr, 1250, 852},
-    {"sl", nullptr, nullptr, 1250, 852},
-    {"sq", nullptr, nullptr, 1250, 852},
-    // Greek, Turkic in Latin script, Hebrew, Arabic script, Baltic, Vietnamese, Thai
-    {"el", nullptr, nullptr, 1253, 737},
-    {"tr", nullptr, nullptr, 1254, 857},
-    {"az", nullptr, nullptr, 1254, 857},
-    {"uz", nullptr, nullptr, 1254, 857},
-    {"he", nullptr, nullptr, 1255, 862},
-    {"iw", nullptr, nullptr, 1255, 862},
-    {"ar", nullptr, nullptr, 1256, 720},
-    {"fa", nullptr, nullptr, 1256, 720},
-    {"ur", nullptr, nullptr, 1256, 720},
-    {"et", nullptr, nullptr, 1257, 775},
-    {"lt", nullptr, nullptr, 1257, 775},
-    {"lv", nullptr, nullptr, 1257, 775},
-    {"vi", nullptr, nullptr, 1258, 1258},
-    {"th", nullptr, nullptr, 874, 874},
-};
+#include "platform/runtime/CodePageTables.inc"
 
 const TLanguageRow DefaultLanguage = {"C", nullptr, nullptr, 1252, 437};
 
@@ -247,6 +163,30 @@ void RequireBytePair(const TCodePagePair& pair)
 }
 
 } // namespace
+
+const std::vector<TCodePage>& CodePages()
+{
+    static const std::vector<TCodePage> pages(std::begin(CodePageTable), std::end(CodePageTable));
+    return pages;
+}
+
+const TCodePage* FindCodePage(unsigned short number)
+{
+    const auto& pages = CodePages();
+    const auto page = std::find_if(pages.begin(), pages.end(), [number](const TCodePage& p) {
+        return number != 0 && p.Number == number;
+    });
+    return page == pages.end() ? nullptr : &*page;
+}
+
+const TCodePage* FindCodePage(const AnsiString& name)
+{
+    const auto& pages = CodePages();
+    const auto page = std::find_if(pages.begin(), pages.end(), [&name](const TCodePage& p) {
+        return strcasecmp(p.Name, name.c_str()) == 0;
+    });
+    return page == pages.end() ? nullptr : &*page;
+}
 
 const std::vector<TCodePagePair>& CodePagePairs()
 {

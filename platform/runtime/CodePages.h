@@ -71,6 +71,28 @@ inline bool IsUtf8(const TCodePagePair& pair)
 constexpr std::uint16_t UnmappedCharacter = 0x100;
 const std::uint16_t* OemBytesOfCharacters(const TCodePagePair& pair);
 
+// A single-byte code page as text in it reads: the character of each byte. Both pages of every pair are
+// here, and the encodings an encoding detector names (KOI8-R, ISO-8859-x, Mac code pages); one table
+// serves the mapping's checks, the encoding guard and the display of file names.
+struct TCodePage
+{
+    // As encoding detectors name it: "WINDOWS-1251", "IBM866", "CP737", "KOI8-R", "ISO-8859-5".
+    const char* Name;
+    // Its Windows number where it is a page of a pair (1251, 866), else 0.
+    unsigned short Number;
+    // Whether the encoding detector names it.
+    bool Detected;
+    // 0 for a byte that the page leaves undefined.
+    std::array<char16_t, 256> Characters;
+};
+
+// Every single-byte code page, those of the pairs first.
+const std::vector<TCodePage>& CodePages();
+// The page of a pair with this number (1251, 866), or the one of this name, in any letter case; nullptr
+// for none (UTF-8 among them).
+const TCodePage* FindCodePage(unsigned short number);
+const TCodePage* FindCodePage(const AnsiString& name);
+
 // Every pair that a locale can select, with its tables.
 const std::vector<TCodePagePair>& CodePagePairs();
 

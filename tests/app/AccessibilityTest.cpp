@@ -137,7 +137,7 @@ TEST_F(AccessibilityTest, TheMainWindowConvertsWhenDrivenThroughIt)
     TMessageBoxes boxes;
     // The press comes as a click a moment later, as a button shows it.
     Heard(*Form().BtnConvert).actionInterface()->doAction(Press);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fs::exists(Path("C.~TX")); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fs::exists(Path("C.~TX")) && !Form().Converting(); }));
 
     EXPECT_TRUE(boxes.Shown.isEmpty());
     for (const char* name : {"A.TXT", "C.TXT"}) {

@@ -18,9 +18,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <gmock/gmock.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -85,8 +87,18 @@ protected:
     }
     static std::string BackupName(std::string name) { return name.replace(name.size() - 4, 4, ".~TX"); }
 
-    void Convert() { Click(Form().BtnConvert); }
+    void Convert()
+    {
+        Click(Form().BtnConvert);
+        WaitForBatch();
+    }
 };
+
+// The one message at the end of a batch that lists the files it left as they were, each line saying why.
+QString NotConverted(const QStringList& lines)
+{
+    return QStringLiteral("These files were not converted and stay selected:\n") + lines.join(u'\n');
+}
 
 // Otherwise a file converted could not be told from one left alone.
 TEST_F(BatchTest, TheSampleTextChangesUnderEitherMapping)
@@ -242,6 +254,7 @@ TEST_F(BatchTest, DoubleClickOnAFileConvertsJustThatFile)
     Select({"A.TXT", "B.TXT"});
     TMessageBoxes boxes({QMessageBox::Yes});
     DoubleClickItem(*Form().LbxFiles, Row("C.TXT"));
+    WaitForBatch();
     EXPECT_EQ(Form().FileNameEdit->Text(), "\"C.TXT\" ");
     ASSERT_EQ(boxes.Questions().size(), 1);
     EXPECT_EQ(boxes.Questions()[0].Text, Question("these files"));
@@ -300,9 +313,10 @@ TEST_F(BatchTest, AFileWhoseBackupTheSamePressMadeIsRefused)
         TMessageBoxes boxes;
         Convert();
         ASSERT_EQ(boxes.Messages().size(), 1);
-        EXPECT_EQ(boxes.Messages()[0].Text, "Cannot convert file " + PathOf("table.csv") + ": its backup " +
-                                                PathOf("table.~cs") + " holds the previous content of " +
-                                                PathOf("table.css") + ", converted before in this batch");
+        EXPECT_EQ(boxes.Messages()[0].Text,
+                  NotConverted({"Cannot convert file " + PathOf("table.csv") + ": its backup " +
+                                PathOf("table.~cs") + " holds the previous content of " +
+                                PathOf("table.css") + ", converted before in this batch"}));
     }
     EXPECT_EQ(ReadFileBytes(Path("table.~cs")), "css");
     EXPECT_EQ(ReadFileBytes(Path("table.csv")), "csv");
@@ -382,16 +396,22 @@ TEST_P(Guard, AsksBeforeConvertingAFileThatIsNotTextOfTheSourceCodePage)
     for (const QString& question : row.Questions)
         expected << QString(question).replace("%1", PathOf("G.TXT")).replace("%2", PathOf("A.TXT"));
     EXPECT_EQ(AskedQuestions(boxes), expected);
-    EXPECT_THAT(boxes.Messages(), IsEmpty());
     if (row.Converted) {
+        EXPECT_THAT(boxes.Messages(), IsEmpty());
         EXPECT_NE(ReadFileBytes(Path("G.TXT")), content);
         EXPECT_EQ(ReadFileBytes(Path("G.~TX")), content);
+        EXPECT_EQ(Form().LbxFiles->SelCount(), 0);
     } else {
+        // Listed at the end with what the guard found, and left selected.
+        ASSERT_EQ(boxes.Messages().size(), 1);
+        QString found = expected.last();
+        found.chop(QStringLiteral(". Convert it anyway?").size());
+        EXPECT_EQ(boxes.Messages()[0].Text, NotConverted({found}));
         EXPECT_EQ(ReadFileBytes(Path("G.TXT")), content);
         EXPECT_FALSE(fs::exists(Path("G.~TX")));
+        EXPECT_EQ(Selection(), QStringList({"G.TXT"}));
     }
     EXPECT_TRUE(IsConverted("A.TXT"));
-    EXPECT_EQ(Form().LbxFiles->SelCount(), 0);
 }
 
 const QString Anyway = QStringLiteral("%1 looks like %2. Convert it anyway?");
@@ -445,6 +465,78 @@ INSTANTIATE_TEST_SUITE_P(
                                  false}),
     CaseTables::CaseName());
 
+// A file the batch refuses, for a reason of its own, is left as it was and selected, listed at the end with
+// why; the batch goes on with the files after it.
+struct TRefusalCase
+{
+    const char* Name;
+    // Makes B.TXT (full path given) a file the batch refuses.
+    std::function<void(const std::string& file)> Arrange;
+    std::deque<QMessageBox::StandardButton> Answers;
+    // Why, as listed; "%1" stands for B.TXT's full path, "%2" for that of B.TMP.
+    QString Line;
+};
+
+class Refusal : public BatchTest, public ::testing::WithParamInterface<TRefusalCase>
+{
+protected:
+    const TCodePagePair& Pair() const override { return ParseCodePagePair("1252/437"); }
+    const TFaultHook FFaults;
+};
+
+TEST_P(Refusal, LeavesTheFileSelectedAndTheBatchGoesOn)
+{
+    const TRefusalCase& row = GetParam();
+    const std::string before = *ReadFileBytes(Path("sub/inner.txt"));
+    row.Arrange(Path("B.TXT"));
+    Form().OptNo->SetChecked(true);
+    Select({"A.TXT", "B.TXT", "C.TXT"});
+    const std::optional<std::string> content = ReadFileBytes(Path("B.TXT"));
+    TMessageBoxes boxes(row.Answers);
+    Convert();
+
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(
+        boxes.Messages()[0].Text,
+        NotConverted({QString(row.Line).replace("%1", PathOf("B.TXT")).replace("%2", PathOf("B.TMP"))}));
+    EXPECT_TRUE(IsConverted("A.TXT"));
+    EXPECT_TRUE(IsConverted("C.TXT"));
+    EXPECT_EQ(ReadFileBytes(Path("B.TXT")), content);
+    EXPECT_EQ(ReadFileBytes(Path("sub/inner.txt")), before);
+    EXPECT_FALSE(fs::exists(Path("B.~TX")));
+    EXPECT_FALSE(fs::exists(Path("B.TMP")));
+    // The list is read again, with the refused file still selected, so Convert tries it again.
+    EXPECT_THAT(Form().LbxFiles->Items(), Contains("A.~TX"));
+    EXPECT_EQ(Selection(), QStringList({"B.TXT"}));
+    EXPECT_EQ(Form().FileNameEdit->Text(), "\"B.TXT\" ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, Refusal,
+    ::testing::Values(
+        // Refused before any question, whatever the guard would have said of its file.
+        TRefusalCase{"SymbolicLink",
+                     [](const std::string& file) {
+                         fs::remove(file);
+                         fs::create_symlink("sub/inner.txt", file);
+                     },
+                     {},
+                     "%1 is a symbolic link to sub/inner.txt; not converted"},
+        TRefusalCase{"OwnerNotKept",
+                     [](const std::string& file) {
+                         const std::string temporary = file.substr(0, file.size() - 4) + ".TMP";
+                         SetFileFaultHook([temporary](TFileOperation operation, const AnsiString& name) {
+                             return operation == TFileOperation::Owner && name == temporary ? EPERM : 0;
+                         });
+                     },
+                     {},
+                     "Cannot give file %2 the owner and group of %1: Operation not permitted"},
+        TRefusalCase{"GuardAnsweredNo",
+                     [](const std::string& file) { WriteFileBytes(file, Sample("ru-utf8.txt")); },
+                     {QMessageBox::No},
+                     "%1 looks like UTF-8 text, not Windows-1252"}),
+    CaseTables::CaseName());
+
 class RussianBatchTest : public BatchTest
 {
 protected:
@@ -472,6 +564,9 @@ TEST_F(RussianBatchTest, ASecondConversionInTheSameDirectionAsksFirst)
     EXPECT_EQ(boxes.Questions()[0].Text,
               PathOf("R.TXT") +
                   " looks converted already: DOS 866 text, not Windows-1251. Convert it anyway?");
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(boxes.Messages()[0].Text,
+              NotConverted({PathOf("R.TXT") + " looks converted already: DOS 866 text, not Windows-1251"}));
     EXPECT_EQ(ReadFileBytes(Path("R.TXT")), Sample("ru-866.txt"));
     EXPECT_EQ(ReadFileBytes(Path("R.~TX")), Sample("ru-1251.txt"));
 }
@@ -491,6 +586,23 @@ TEST_F(RussianBatchTest, ANameInTheAnsiCodePageReadsInItInTheListAndTheQuestion)
     ASSERT_EQ(boxes.Questions().size(), 1);
     EXPECT_EQ(boxes.Questions()[0].Text, Question(QString::fromStdString(FDir.Dir()) + "/" + shown));
     EXPECT_EQ(ReadFileBytes(Path(privet)), Sample("ru-866.txt"));
+}
+
+// A message that names a file reads its name in the ANSI code page of the pair, as the list does.
+TEST_F(RussianBatchTest, AFailureNamesTheFileAsTheListShowsIt)
+{
+    const std::string privet = "\xcf\xf0\xe8\xe2\xe5\xf2.txt"; // in Windows-1251
+    const QString shown = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442.txt");
+    WriteFileBytes(Path(privet), Sample("ru-1251.txt"));
+    Form().LbxFiles->ReadAgain();
+    Form().OptNo->SetChecked(true);
+    Select({shown});
+    fs::remove(Path(privet));
+    TMessageBoxes boxes;
+    Convert();
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(boxes.Messages()[0].Text,
+              "Cannot open file " + QString::fromStdString(FDir.Dir()) + "/" + shown);
 }
 
 // Waits on the converting thread until `done` holds, or a while at most, so that a fault cannot hang the
@@ -587,13 +699,13 @@ protected:
 };
 
 // A batch that runs past a second: the window appears, names the file, counts the files, shows the bytes
-// of the file done and the batch done on its bar; each file is held, copied and before its flush to disk,
-// until its texts have been read.
+// of the file done and the batch done on its bar; each file is held, copied and before its attributes are
+// set, until its texts have been read.
 TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
 {
     std::atomic<int> released{0};
     std::atomic<int> copied{0};
-    HoldAt(TFileOperation::Flush, [&](const AnsiString&) {
+    HoldAt(TFileOperation::Owner, [&](const AnsiString&) {
         const int number = ++copied;
         WaitFor([&] { return released >= number; });
     });
@@ -725,6 +837,27 @@ TEST_F(ProgressTest, TheWindowRepaintsAndTakesNoInputWhileAFileConverts)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// F5 while a batch runs reads nothing: the batch reports on the files by the rows it took them from.
+TEST_F(ProgressTest, F5WaitsForTheBatch)
+{
+    std::atomic<bool> pressed{false};
+    HoldAt(TFileOperation::Create, [&](const AnsiString&) { WaitFor([&] { return pressed.load(); }); });
+    fs::remove(Path("B.TXT"));
+    fs::create_symlink("sub/inner.txt", Path("B.TXT"));
+    Select({"A.TXT", "B.TXT"});
+    TMessageBoxes boxes;
+    ConvertWhile([&] {
+        if (pressed)
+            return;
+        WriteFileBytes(Path("0.TXT"), Original);
+        QTest::keyClick(Form().FileNameEdit, Qt::Key_F5);
+        pressed = true;
+    });
+    EXPECT_TRUE(IsConverted("A.TXT"));
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(Selection(), QStringList({"B.TXT"}));
+}
+
 // Cancel that comes once a file is past turning back (copied, and flushed to disk next): that file
 // finishes, and under "For Each" the next file is not asked about; it stays untouched and selected.
 TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQuestion)
@@ -752,20 +885,22 @@ TEST_F(ProgressTest, AFileThatFinishesDespiteCancelEndsTheBatchWithoutAnotherQue
 // there, as on Cancel.
 TEST_F(ProgressTest, EndingTheApplicationLoopStopsTheBatchAsCancelDoes)
 {
-    std::atomic<bool> quitting{false};
-    HoldAt(TFileOperation::Create, [&](const AnsiString&) { WaitFor([&] { return quitting.load(); }); });
+    // The file is held until the loop has ended: the window has told the batch to stop by then.
+    std::atomic<bool> ended{false};
+    HoldAt(TFileOperation::Create, [&](const AnsiString&) { WaitFor([&] { return ended.load(); }); });
     Select({"A.TXT", "B.TXT", "C.TXT"});
     TMessageBoxes boxes;
-    // In the application's own loop, as in the program; leaving it also ends every loop within.
+    QObject context;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context, [&] { ended = true; });
+    // In the application's own loop, as in the program.
     QTimer::singleShot(0, [&] {
-        ConvertWhile([&] {
-            if (!quitting.exchange(true))
-                QCoreApplication::exit(0);
-        });
+        Click(Form().BtnConvert);
+        QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
     });
     QApplication::exec();
+    WaitForBatch();
 
-    EXPECT_TRUE(quitting);
+    EXPECT_TRUE(ended);
     EXPECT_THAT(boxes.Shown, IsEmpty());
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
         EXPECT_TRUE(IsUntouched(name));
@@ -877,7 +1012,11 @@ TEST_P(TreeCaseInWindow, ShowsTheMessageAndLeavesEveryNameAsItMust)
         for (const TShownBox& box : boxes.Messages())
             messages.push_back(box.Text.toStdString());
     }
-    EXPECT_EQ(messages, TreeCases::ExpectedMessages(c, root));
+    // Each refuses a file, which the batch lists at its end.
+    std::vector<std::string> expected;
+    for (const std::string& message : TreeCases::ExpectedMessages(c, root))
+        expected.push_back(NotConverted({QString::fromStdString(message)}).toStdString());
+    EXPECT_EQ(messages, expected);
     TreeCases::ExpectEveryName(c, root);
 }
 

@@ -83,6 +83,11 @@ protected:
         return names;
     }
     void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    // Until the batch that Convert began has ended and the window shows what it left.
+    void WaitForBatch() const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !Form().Converting(); }, 60000)) << "the batch runs on";
+    }
 
     // Two lines of text in the ANSI code page, the last without its CR LF.
     const std::string FirstLine = "caf\xE9 na\xEFve";

@@ -401,20 +401,21 @@ const TFailureCase FailureCases[] = {
          return HeldDescriptor(handle);
      },
      typeid(EFOpenError), CannotOpen, Original, std::nullopt, std::nullopt},
+    // No regular file: refused for what stands under the name, before it is opened.
     {"ADirectory", "dir.txt", false,
      [](const TNames& n) {
          unlink(n.File.c_str());
          mkdir(n.File.c_str(), 0700);
          return THeld();
      },
-     typeid(EFOpenError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
+     typeid(EConversionError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
     {"AFifo", "fifo.txt", false,
      [](const TNames& n) {
          unlink(n.File.c_str());
          mkfifo(n.File.c_str(), 0600);
          return THeld();
      },
-     typeid(EFOpenError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
+     typeid(EConversionError), CannotOpen, std::nullopt, std::nullopt, std::nullopt},
     {"TemporaryNameIsTheFileItself", "x.TMP", false, Nothing, typeid(EFCreateError), CannotCreate, Original,
      std::nullopt, Original},
     {"BackupNameIsTheFileItself", "x.~~~", false, Nothing, typeid(EConversionError),

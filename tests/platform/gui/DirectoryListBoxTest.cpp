@@ -103,6 +103,9 @@ TEST_F(DirectoryListBoxTest, NamesThatAreNotUtf8ReadInTheCodePageGiven)
     EXPECT_EQ(FList->item(own + 1)->text(), shown);
     EXPECT_EQ(EntryDirectory(*FList, own + 1), FTemp.Path(privet + "/" + privet));
     EXPECT_EQ(FList->Directory(), QString::fromStdString(FTemp.Dir()) + "/" + shown);
+    // What it shows leads back to it.
+    FList->SetDirectory(FList->Directory() + "/" + shown);
+    EXPECT_EQ(FList->DirectoryBytes(), FTemp.Path(privet + "/" + privet));
 }
 
 TEST_F(DirectoryListBoxTest, RootShowsItsSubdirectoriesOneLevelDown)

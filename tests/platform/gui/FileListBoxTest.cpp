@@ -108,6 +108,18 @@ TEST_P(ShownName, ReadsAsTheUserWroteItAndKeepsItsBytes)
     }
 }
 
+// A folder of that name, set by the text the list shows for it, is the same folder again.
+TEST_P(ShownName, AFolderIsSetAgainByTheTextItShows)
+{
+    const std::string folder = FTemp.Path(GetParam().Bytes);
+    fs::create_directory(folder);
+    FList->SetNameCodePage(GetParam().CodePage);
+    FList->SetDirectoryBytes(folder);
+    EXPECT_EQ(FList->Directory(), QString::fromStdString(FTemp.Dir()) + "/" + GetParam().Shown);
+    FList->SetDirectory(FList->Directory());
+    EXPECT_EQ(FList->DirectoryBytes(), folder);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FileListBox, ShownName,
     ::testing::Values(TShownNameCase{"Latin1", "caf\xe9.txt", 1252, QStringLiteral("caf\u00e9.txt")},

@@ -296,6 +296,52 @@ TEST(CodePageTablesTest, AgreeWithTheSystemCodePageData)
     }
 }
 
+// The model's pages: both pages of every pair are there, and each byte table maps a byte to the byte of
+// the same character in the other page where it is exact; every page reads as the system's data reads it.
+TEST(CodePageModelTest, HoldsThePagesOfEveryPairAsTheSystemReadsThem)
+{
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (IsUtf8(pair)) {
+            EXPECT_EQ(FindCodePage(pair.Ansi), nullptr);
+            continue;
+        }
+        const TCodePage* ansi = FindCodePage(pair.Ansi);
+        const TCodePage* oem = FindCodePage(pair.Oem);
+        ASSERT_TRUE(ansi && oem) << pair.Ansi << "/" << pair.Oem;
+        for (int byte = 0; byte < 256; ++byte) {
+            const auto b = static_cast<unsigned char>(byte);
+            if (!ByteSetContains(pair.AnsiToOemInexact, b)) {
+                EXPECT_EQ(oem->Characters[pair.AnsiToOem[b]], ansi->Characters[b])
+                    << pair.Ansi << " " << byte;
+            }
+            if (!ByteSetContains(pair.OemToAnsiInexact, b)) {
+                EXPECT_EQ(ansi->Characters[pair.OemToAnsi[b]], oem->Characters[b]) << pair.Oem << " " << byte;
+            }
+        }
+    }
+    for (const TCodePage& page : CodePages()) {
+        EXPECT_EQ(FindCodePage(AnsiString(page.Name)), &page);
+        TIconv decoder("UTF-32LE", page.Name);
+        if (!decoder.Known()) {
+            GTEST_LOG_(INFO) << "iconv does not know " << page.Name;
+            continue;
+        }
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::optional<std::string> character =
+                decoder.Convert(std::string(1, static_cast<char>(byte)));
+            // A byte the system leaves undefined, or reads as more than one character, has none here.
+            const std::uint32_t expected =
+                character && character->size() == 4
+                    ? static_cast<std::uint32_t>(static_cast<unsigned char>((*character)[0]) |
+                                                 static_cast<unsigned char>((*character)[1]) << 8)
+                    : 0;
+            EXPECT_EQ(page.Characters[byte], expected) << page.Name << " byte " << byte;
+        }
+    }
+    EXPECT_EQ(FindCodePage(AnsiString("koi8-r")), FindCodePage(AnsiString("KOI8-R")));
+    EXPECT_EQ(FindCodePage(AnsiString("UTF-8")), nullptr);
+}
+
 std::uint32_t CodePoint(const std::string& utf32)
 {
     std::uint32_t c = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/runtime/AnsiString.h"
 #include "platform/runtime/FaultInjection.h"
+#include "platform/runtime/FileIdentity.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,23 +28,6 @@ struct TFileStamp
         return Size == other.Size && Modified == other.Modified && Changed == other.Changed;
     }
     bool operator!=(const TFileStamp& other) const { return !(*this == other); }
-};
-
-// A file whatever name reaches it: its device and inode numbers.
-struct TFileIdentity
-{
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-
-    bool operator<(const TFileIdentity& other) const
-    {
-        return Device != other.Device ? Device < other.Device : Inode < other.Inode;
-    }
-    bool operator==(const TFileIdentity& other) const
-    {
-        return Device == other.Device && Inode == other.Inode;
-    }
-    bool operator!=(const TFileIdentity& other) const { return !(*this == other); }
 };
 
 // Open modes of TFileStream: one access value or'ed with one share value; fmCreate stands alone.

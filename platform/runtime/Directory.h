@@ -8,7 +8,7 @@
 //     folder.Replace("notes.TMP", "notes.txt");
 
 #include "platform/runtime/AnsiString.h"
-#include "platform/runtime/Classes.h"
+#include "platform/runtime/FileIdentity.h"
 
 #include <optional>
 

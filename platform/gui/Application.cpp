@@ -7,6 +7,7 @@
 
 #include <QScreen>
 
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -92,6 +93,9 @@ void TApplication::HandleException()
         throw;
     } catch (const EAbort&) {
         return; // the user stopped the operation and needs no message
+    } catch (const Exception& e) {
+        const std::string& reason = e.SystemReason();
+        message = QString::fromLocal8Bit(reason.empty() ? e.Message() : e.Message() + ": " + reason);
     } catch (const std::exception& e) {
         message = QString::fromLocal8Bit(e.what());
     } catch (...) {
@@ -111,6 +115,31 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         HandleException();
         return false;
     }
+}
+
+namespace {
+
+int StatusWithoutDisplay = 0;
+
+// Qt reports a display it cannot open in warnings and then a fatal message, after which it aborts.
+void EndWithoutDisplay(QtMsgType type, const QMessageLogContext&, const QString&)
+{
+    if (type == QtFatalMsg)
+        std::_Exit(StatusWithoutDisplay);
+}
+
+} // namespace
+
+void ShowStartMessage(int& argc, char** argv, const QString& title, const QString& message, int status)
+{
+    StatusWithoutDisplay = status;
+    const QtMessageHandler previous = qInstallMessageHandler(EndWithoutDisplay);
+    TApplication application(argc, argv);
+    qInstallMessageHandler(previous);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    application.SetTitle(title);
+    application.MessageBox(message, title, MB_OK | MB_ICONERROR);
 }
 
 TApplication& Application()

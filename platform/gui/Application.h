@@ -45,8 +45,9 @@ public:
     // CR LF or LF CR pair in the text is one line break.
     int MessageBox(const QString& text, const QString& caption, unsigned flags);
 
-    // Shows the message of the exception being handled, captioned with the title; EAbort, the user's own
-    // stop, shows nothing. Call it from a catch block; the message loop calls it for whatever escapes an
+    // Shows the message of the exception being handled, followed by the system's reason where it carries
+    // one ("Cannot create file x.TMP: File exists"), captioned with the title; EAbort, the user's own stop,
+    // shows nothing. Call it from a catch block; the message loop calls it for whatever escapes an
     // event handler.
     void HandleException();
     // Takes the message instead of the box, where no one is there to close one.
@@ -66,3 +67,9 @@ private:
 
 // The one application object.
 TApplication& Application();
+
+// Shows a message of the program's start, told on stderr already, in a box captioned `title` where a
+// display can be opened and someone looks at it. Where none can be opened, the process ends at once with
+// `status` instead of Qt's abort, and without Qt's complaint about the display; on Qt's offscreen platform
+// nothing is shown.
+void ShowStartMessage(int& argc, char** argv, const QString& title, const QString& message, int status);

@@ -80,8 +80,21 @@ void TDirectoryListBox::LeaveVanishedDirectory()
 
 void TDirectoryListBox::OpenCurrent()
 {
-    if (QListWidgetItem* entry = currentItem())
-        SetDirectoryBytes(ItemBytes(*entry));
+    QListWidgetItem* entry = currentItem();
+    if (!entry)
+        return;
+    const AnsiString directory = ItemBytes(*entry);
+    // A folder removed since it was listed gives way to its nearest parent, as the open one does.
+    const AnsiString existing = NearestExistingDirectory(directory);
+    if (existing == directory) {
+        SetDirectoryBytes(directory);
+        return;
+    }
+    if (existing == FDirectory)
+        ReadAgain();
+    else
+        SetDirectoryBytes(existing);
+    throw VanishedDirectoryError(directory, existing);
 }
 
 void TDirectoryListBox::DblClick()

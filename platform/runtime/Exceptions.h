@@ -16,8 +16,8 @@ class Exception : public std::runtime_error
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
     std::string Message() const { return what(); }
-    // Why the system refused, where the message leaves it out: the window shows the message as it stands,
-    // the command line adds this after it. Empty when there is nothing to add.
+    // Why the system refused, where the message leaves it out: the window and the command line add it after
+    // the message. Empty when there is nothing to add.
     const std::string& SystemReason() const { return FSystemReason; }
 
 protected:

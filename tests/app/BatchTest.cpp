@@ -250,6 +250,20 @@ TEST_F(BatchTest, DoubleClickOnAFileConvertsJustThatFile)
     EXPECT_TRUE(IsUntouched("B.TXT"));
 }
 
+// A file whose temporary name is its own: the window names the system's reason, as zqv-convert does.
+TEST_F(BatchTest, AFailureNamesTheSystemsReason)
+{
+    Form().OptNo->SetChecked(true);
+    WriteFileBytes(Path("x.TMP"), Original);
+    QTest::keyClick(Form().LbxFiles, Qt::Key_F5);
+    Select({"x.TMP"});
+    TMessageBoxes boxes;
+    Convert();
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(boxes.Messages()[0].Text, "Cannot create file " + PathOf("x.TMP") + ": File exists");
+    EXPECT_EQ(ReadFileBytes(Path("x.TMP")), Original);
+}
+
 TEST_F(BatchTest, AltVPressesConvertWhereverTheFocusIs)
 {
     Form().OptNo->SetChecked(true);
@@ -268,7 +282,8 @@ TEST_F(BatchTest, AFailureStopsTheBatchAndLeavesSelectedWhatIsStillToDo)
         TMessageBoxes boxes;
         Convert();
         ASSERT_EQ(boxes.Messages().size(), 1);
-        EXPECT_EQ(boxes.Messages()[0].Text, "Cannot open file " + PathOf("B.TXT"));
+        EXPECT_EQ(boxes.Messages()[0].Text,
+                  "Cannot open file " + PathOf("B.TXT") + ": No such file or directory");
         EXPECT_EQ(boxes.Messages()[0].Caption, ProgramTitle);
     }
     EXPECT_TRUE(IsConverted("A.TXT"));

@@ -296,6 +296,24 @@ TEST_F(MainWindowTest, AVanishedFolderGivesWayToItsParentOnce)
     EXPECT_THAT(Form().LbxFiles->Items(), Contains("E.TXT"));
 }
 
+// A subfolder removed since it was listed: a double-click on it says so as for the folder shown, and the
+// lists stay in its parent, read afresh without it.
+TEST_F(MainWindowTest, AVanishedSubfolderDoubleClickedLeavesTheListsInItsParent)
+{
+    TDirectoryListBox& directories = *Form().LbxDirectories;
+    const int row = directories.currentRow() + 1;
+    ASSERT_EQ(directories.item(row)->text(), "sub");
+    fs::remove_all(Path("sub"));
+    TMessageBoxes boxes;
+    DoubleClickItem(directories, row);
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(boxes.Messages()[0].Text, QString::fromStdString("Directory " + Path("sub") +
+                                                               " no longer exists; showing " + FDir.Dir()));
+    EXPECT_EQ(directories.DirectoryBytes(), FDir.Dir());
+    EXPECT_EQ(Form().LbxFiles->DirectoryBytes(), FDir.Dir());
+    EXPECT_TRUE(directories.findItems(QStringLiteral("sub"), Qt::MatchExactly).isEmpty());
+}
+
 TEST_F(MainWindowTest, CloseEndsTheWindowWithoutAQuestion)
 {
     TMessageBoxes boxes;

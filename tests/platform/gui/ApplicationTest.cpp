@@ -169,6 +169,25 @@ TEST(Application, AnExceptionFromAHandlerStopsWhereTheHandlerIsCalled)
     EXPECT_EQ(shown, QList<QString>({"Cannot open file /tmp/b.txt", "Cannot open file /tmp/b.txt"}));
 }
 
+// The system's reason follows the message, as the command line gives it; a message without one stands as it
+// is.
+TEST(Application, ShowsTheSystemsReasonAfterTheMessage)
+{
+    TMessageBoxes boxes;
+    for (const auto& raise : std::initializer_list<std::function<void()>>{
+             [] { throw EFCreateError("/tmp/x.TMP", TSystemReason{"File exists"}); },
+             [] { throw EFOpenError("/tmp/a.txt", TSystemReason{}); }}) {
+        try {
+            raise();
+        } catch (...) {
+            Application().HandleException();
+        }
+    }
+    ASSERT_EQ(boxes.Shown.size(), 2);
+    EXPECT_EQ(boxes.Shown[0].Text, "Cannot create file /tmp/x.TMP: File exists");
+    EXPECT_EQ(boxes.Shown[1].Text, "Cannot open file /tmp/a.txt");
+}
+
 TEST(Application, ShowsSomethingForAnExceptionThatIsNoStdException)
 {
     QObject target;

@@ -635,7 +635,7 @@ TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
         EXPECT_EQ(seen[i].Count, QStringLiteral("%1 of 3").arg(i + 1));
         EXPECT_EQ(seen[i].Bytes, size + " of " + size + " bytes");
         EXPECT_EQ(seen[i].Bar, (i + 1) * 1000 / 3);
-        EXPECT_EQ(seen[i].BarHeard, seen[i].Count);
+        EXPECT_EQ(seen[i].BarHeard, "Converting " + PathOf(names[i]) + ", " + seen[i].Count);
         EXPECT_TRUE(IsConverted(names[i]));
     }
     EXPECT_EQ(shown.Count, 1);

@@ -2,6 +2,7 @@
 
 #include "platform/gui/CallFromQt.h"
 #include "platform/gui/ClassicFonts.h"
+#include "platform/gui/ClassicStyle.h"
 #include "platform/gui/Form.h"
 #include "platform/runtime/Exceptions.h"
 
@@ -38,7 +39,7 @@ QPalette ClassicPalette()
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     TheApplication = this;
-    setStyle(QStringLiteral("Windows"));
+    setStyle(new TClassicStyle);
     setPalette(ClassicPalette());
     InstallClassicFonts();
     setFont(TFont().ToQFont(primaryScreen() ? primaryScreen()->devicePixelRatio() : 1));

@@ -17,7 +17,7 @@ class TApplication : public QApplication
     Q_OBJECT
 
 public:
-    // Sets the classic look (the built-in "Windows" style and palette) for every control.
+    // Sets the classic look (TClassicStyle and the classic palette) for every control.
     TApplication(int& argc, char** argv);
     // Frees the forms it created, the last created first.
     ~TApplication() override;

@@ -1,7 +1,8 @@
 #pragma once
 // The base of the directory and file list boxes: each item a small picture and a name, indented by its
-// level, in rows of ItemHeight pixels. OnClick is raised whenever the user changes the selection, by mouse
-// or keyboard, never when the program fills the list or selects an item itself.
+// level, in rows of ItemHeight pixels; an item the list cuts shows its whole name as a tooltip. OnClick is
+// raised whenever the user changes the selection, by mouse or keyboard, never when the program fills the list
+// or selects an item itself.
 
 #include "platform/gui/Control.h"
 
@@ -50,6 +51,8 @@ protected:
     QListWidgetItem* AddItem(const AnsiString& name, const AnsiString& bytes, const QImage& glyph,
                              int level = 0);
     static AnsiString ItemBytes(const QListWidgetItem& item);
+    // Scrolls the item into view, sideways too where its level indents it past the list's width.
+    void ScrollIntoView(QListWidgetItem& item);
     // The item at an index, or EListError. (Qt's itemAt() takes a point.)
     QListWidgetItem& ItemAtIndex(int index) const;
 

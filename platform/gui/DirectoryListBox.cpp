@@ -24,6 +24,8 @@ std::vector<TFileEntry> SubdirectoriesIfReadable(const AnsiString& directory)
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TCustomListBox(parent)
 {
+    // Each row as wide as its level and name, so that the list can be moved sideways to a deep folder.
+    setUniformItemSizes(false);
     // No one to tell yet of a directory that cannot be read.
     const AnsiString start = CurrentDirectory();
     Fill(start, SubdirectoriesIfReadable(start));
@@ -112,6 +114,13 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
     TCustomListBox::keyPressEvent(event);
 }
 
+void TDirectoryListBox::resizeEvent(QResizeEvent* event)
+{
+    TCustomListBox::resizeEvent(event);
+    if (QListWidgetItem* open = item(FOpenRow))
+        ScrollIntoView(*open);
+}
+
 void TDirectoryListBox::Fill(const AnsiString& directory, const std::vector<TFileEntry>& subdirectories)
 {
     const auto change = ProgramChange();
@@ -124,10 +133,11 @@ void TDirectoryListBox::Fill(const AnsiString& directory, const std::vector<TFil
         path /= part;
         AddItem(part.native(), path.native(), OpenFolderGlyph(), level++);
     }
-    QListWidgetItem* current = item(count() - 1);
+    FOpenRow = count() - 1;
+    QListWidgetItem* current = item(FOpenRow);
     for (const TFileEntry& subdirectory : subdirectories)
         if (!subdirectory.Hidden)
             AddItem(subdirectory.Name, (path / subdirectory.Name).native(), ClosedFolderGlyph(), level);
     setCurrentItem(current);
-    scrollToItem(current);
+    ScrollIntoView(*current);
 }

@@ -1,6 +1,7 @@
 #include "platform/gui/Application.h"
 
 #include "platform/gui/Button.h"
+#include "platform/gui/ClassicStyle.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/runtime/Exceptions.h"
@@ -257,7 +258,9 @@ TEST(Application, FirstCreatedFormIsTheMainFormAndRunEndsWhenItCloses)
 
 TEST(Application, StandardControlsHaveTheClassicLook)
 {
-    EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
+    const auto* style = qobject_cast<TClassicStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), "windows");
     const QPalette palette = QApplication::palette();
     EXPECT_EQ(palette.color(QPalette::Button), QColor(0xd4, 0xd0, 0xc8));
     EXPECT_EQ(palette.color(QPalette::Light), QColor(Qt::white));

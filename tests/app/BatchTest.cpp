@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -35,8 +36,8 @@ using CaseTables::operator<<;
 
 QString Question(const QString& subject, const QString& direction = QStringLiteral("Ansi to Oem"))
 {
-    // The box shows the question's line feed and carriage return as one line break.
-    return QStringLiteral("Convert %1 form %2 character set?\nWarning: this mapping may be irreversible!")
+    // Exactly as the program hands it to the box: the line feed comes before the carriage return.
+    return QStringLiteral("Convert %1 form %2 character set?\n\rWarning: this mapping may be irreversible!")
         .arg(subject, direction);
 }
 
@@ -199,10 +200,10 @@ TEST_F(BatchTest, AQuestionAboutALongNameWrapsItOnTheScreen)
         auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         box = shown->frameGeometry();
         screen = shown->screen()->availableGeometry();
-        const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        // No piece wider than the label, and all lines within its height.
-        whole = label->minimumSizeHint().width() <= label->width() &&
-                label->heightForWidth(label->width()) <= label->height();
+        const auto* text = shown->findChild<QTextEdit*>();
+        // No line wider than the text's place, and all lines within its height.
+        whole = text->document()->idealWidth() <= text->viewport()->width() &&
+                text->heightForWidth(text->width()) <= text->height();
     };
     Convert();
 

@@ -84,12 +84,14 @@ struct TTextCase
 
 using MessageBoxText = ::testing::TestWithParam<TTextCase>;
 
+// The box keeps the text exactly as given, and shows it with one line break for each break of the text.
 TEST_P(MessageBoxText, ShowsEachLineBreakOnceAndTheRestAsItStands)
 {
     TMessageBoxes boxes;
     Application().MessageBox(GetParam().Given, "Title", MB_OK);
     ASSERT_EQ(boxes.Shown.size(), 1);
-    EXPECT_EQ(boxes.Shown[0].Text, GetParam().Shown);
+    EXPECT_EQ(boxes.Shown[0].Text, GetParam().Given);
+    EXPECT_EQ(boxes.Shown[0].ShownText, GetParam().Shown);
     EXPECT_EQ(boxes.Shown[0].Format, Qt::PlainText);
 }
 

@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QToolTip>
 
 namespace {
@@ -32,14 +31,15 @@ public:
         const QRect row = option.rect;
         if (selected)
             painter->fillRect(row, option.palette.brush(group, QPalette::Highlight));
+        // The items stand moved left by the list's shift; the selection fills the row.
+        const int left = row.left() - FList.Shift();
         const QImage glyph = Glyph(index);
         if (!glyph.isNull())
-            DrawCrispImage(
-                *painter,
-                QRect(QPoint(row.left() + GlyphLeft(index), row.top() + (row.height() - glyph.height()) / 2),
-                      glyph.size()),
-                glyph);
-        const int nameLeft = row.left() + NameLeft(index);
+            DrawCrispImage(*painter,
+                           QRect(QPoint(left + GlyphLeft(index), row.top() + (row.height() - glyph.height()) / 2),
+                                 glyph.size()),
+                           glyph);
+        const int nameLeft = left + NameLeft(index);
         painter->setFont(option.font);
         painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(QRect(nameLeft, row.top(), row.left() + row.width() - nameLeft, row.height()),
@@ -59,7 +59,7 @@ public:
     {
         if (event->type() != QEvent::ToolTip || !index.isValid())
             return false;
-        const int right = option.rect.left() + NameRight(index, option.fontMetrics);
+        const int right = option.rect.left() - FList.Shift() + NameRight(index, option.fontMetrics);
         if (right <= view->viewport()->width())
             return false;
         QToolTip::showText(event->globalPos(), index.data().toString(), view->viewport(),
@@ -146,13 +146,16 @@ AnsiString TCustomListBox::ItemBytes(const QListWidgetItem& item)
 void TCustomListBox::ScrollIntoView(QListWidgetItem& item)
 {
     scrollToItem(&item);
-    // Sideways too, so that a deep folder's picture and as much of its name as fits show.
-    executeDelayedItemsLayout();
+    // Sideways too, so that a deep folder's picture and as much of its name as fit show.
     const QModelIndex index = indexFromItem(&item);
     const int left = TListBoxItemDelegate::GlyphLeft(index) - ItemMargin;
     const int right = TListBoxItemDelegate::NameRight(index, fontMetrics());
     const int width = viewport()->width();
-    horizontalScrollBar()->setValue(right <= width ? 0 : std::min(left, right - width));
+    const int shift = right <= width ? 0 : std::min(left, right - width);
+    if (shift == FShift)
+        return;
+    FShift = shift;
+    viewport()->update();
 }
 
 QListWidgetItem& TCustomListBox::ItemAtIndex(int index) const

@@ -35,6 +35,8 @@ public:
     using TControl::SetOnDblClick;
 
     int ItemHeight() const { return FItemHeight; }
+    // How far the items stand moved left (ScrollIntoView).
+    int Shift() const { return FShift; }
     void SetItemHeight(int height);
 
     // The ANSI code page of the pair in use, in which a name that is not UTF-8 reads (DecodeFileName);
@@ -51,7 +53,8 @@ protected:
     QListWidgetItem* AddItem(const AnsiString& name, const AnsiString& bytes, const QImage& glyph,
                              int level = 0);
     static AnsiString ItemBytes(const QListWidgetItem& item);
-    // Scrolls the item into view, sideways too where its level indents it past the list's width.
+    // Scrolls the item into view, and moves every item sideways as far as its level indents it past the
+    // list's width (the list has no horizontal scroll bar).
     void ScrollIntoView(QListWidgetItem& item);
     // The item at an index, or EListError. (Qt's itemAt() takes a point.)
     QListWidgetItem& ItemAtIndex(int index) const;
@@ -72,6 +75,7 @@ protected:
 
 private:
     int FItemHeight = 16;
+    int FShift = 0;
     unsigned short FNameCodePage = Utf8CodePage;
     bool FProgramChange = false;
 };

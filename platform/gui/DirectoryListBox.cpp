@@ -24,8 +24,6 @@ std::vector<TFileEntry> SubdirectoriesIfReadable(const AnsiString& directory)
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TCustomListBox(parent)
 {
-    // Each row as wide as its level and name, so that the list can be moved sideways to a deep folder.
-    setUniformItemSizes(false);
     // No one to tell yet of a directory that cannot be read.
     const AnsiString start = CurrentDirectory();
     Fill(start, SubdirectoriesIfReadable(start));

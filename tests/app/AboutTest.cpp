@@ -293,36 +293,46 @@ TEST_F(AboutTest, ThePressActionReturnsBeforeAMessageItLeadsTo)
     EXPECT_EQ(boxes.Messages().size(), 1);
 }
 
-// Tab reaches both links after OK, each showing its focus rectangle; Enter and Space open the focused one.
+// The window opens with OK focused, so that Enter closes it; Tab then reaches both links, each showing its
+// focus rectangle, and Enter and Space open the focused one.
 TEST_F(AboutTest, TheLinksTakeTheFocusWithTabAndOpenWithEnterOrSpace)
 {
     const TShellRecorder shell;
-    TFrmAbout about(&Form());
-    about.show();
-    about.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&about] { return QApplication::activeWindow() == &about; }));
-    about.BtnOk->setFocus();
-    const auto picture = [](QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    // The dotted focus rectangle around the link, as the library's controls draw theirs.
-    QImage focusedLook = picture(about.LblUrlHomePage);
-    {
-        QPainter painter(&focusedLook);
-        DrawFocusRect(painter, about.LblUrlHomePage->ClientRect());
-    }
-    QWidgetList reached;
-    for (int i = 0; i < 3; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << QApplication::focusWidget();
-    }
-    EXPECT_THAT(reached, ElementsAre(about.LblUrlHomePage, about.LblUrlEMail, about.BtnOk));
+    QString focusedFirst;
+    QStringList reached;
+    QImage focused;
+    QImage focusedLook;
+    WhenModal([&](QWidget* modal) {
+        auto& about = *qobject_cast<TFrmAbout*>(modal);
+        focusedFirst = about.focusWidget() ? about.focusWidget()->objectName() : QString();
+        const auto picture = [](QWidget* w) {
+            return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        // The dotted focus rectangle around the link, as the library's controls draw theirs.
+        focusedLook = picture(about.LblUrlHomePage);
+        {
+            QPainter painter(&focusedLook);
+            DrawFocusRect(painter, about.LblUrlHomePage->ClientRect());
+        }
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(about.focusWidget(), Qt::Key_Tab);
+            reached << about.focusWidget()->objectName();
+            if (i == 0)
+                focused = picture(about.LblUrlHomePage);
+        }
+        about.LblUrlHomePage->setFocus();
+        QTest::keyClick(about.LblUrlHomePage, Qt::Key_Return);
+        about.LblUrlEMail->setFocus();
+        QTest::keyClick(about.LblUrlEMail, Qt::Key_Space);
+        EXPECT_TRUE(about.isVisible()) << "Enter on a link opens it rather than pressing OK";
+        QTest::keyClick(&about, Qt::Key_Escape);
+    });
+    Click(Form().BtnAbout);
 
-    about.LblUrlHomePage->setFocus();
-    EXPECT_EQ(picture(about.LblUrlHomePage), focusedLook);
-    QTest::keyClick(about.LblUrlHomePage, Qt::Key_Return);
-    about.LblUrlEMail->setFocus();
-    QTest::keyClick(about.LblUrlEMail, Qt::Key_Space);
+    EXPECT_EQ(focusedFirst, "BtnOk");
+    EXPECT_THAT(reached, ElementsAre("LblUrlHomePage", "LblUrlEMail", "BtnOk"));
+    EXPECT_EQ(focused, focusedLook);
     EXPECT_THAT(shell.Opened, ElementsAre(HomePage, "mailto:" + MailAddress));
-    EXPECT_TRUE(about.isVisible()) << "Enter on a link opens it rather than pressing OK";
 }
 
 // A desktop with no program for the address says so, and the link stays visited.

@@ -15,7 +15,10 @@
 #include "tests/support/Pictures.h"
 
 #include <QFontInfo>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QtMath>
 
 #include <algorithm>
 #include <vector>
@@ -80,6 +83,80 @@ void ExpectCaptionsFit(QWidget& form)
     EXPECT_GT(checked, 5);
 }
 
+// The columns, in logical pixels, from the first to the last that `draw` inks on a white device of `scale`
+// device pixels per logical pixel.
+template <class F> double InkExtent(qreal scale, QSize size, F draw)
+{
+    QImage image(qCeil(size.width() * scale), qCeil(size.height() * scale), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        draw(painter);
+    }
+    int left = image.width();
+    int right = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+            }
+    return right > left ? (right - left) / scale : 0;
+}
+
+// How wide `text` is as drawn with `font`, unbounded, in logical pixels.
+double DrawnWidth(const QString& text, const QFont& font, qreal scale)
+{
+    const QFontMetrics metrics(font);
+    return InkExtent(scale, QSize(metrics.horizontalAdvance(text) * 2 + 20, metrics.height() * 2),
+                     [&](QPainter& p) {
+                         p.setFont(font);
+                         p.drawText(QPoint(10, metrics.ascent() + 2), text);
+                     });
+}
+
+// At every scale from 1 to 3 in steps of a quarter, each caption as drawn with the font of that scale fits
+// the room its control leaves it; a group box's title, drawn by the style in the place it keeps for it on
+// the frame, shows whole (at 1.25 its colon used to fall away).
+TEST_F(CaptionFitTest, CaptionsFitAtEveryScale)
+{
+    TFrmAbout about(&Form());
+    for (QWidget* form : {static_cast<QWidget*>(&Form()), static_cast<QWidget*>(&about)})
+        for (QWidget* control : form->findChildren<QWidget*>()) {
+            TControl* asControl = TControl::From(control);
+            if (asControl == nullptr || asControl->Caption().isEmpty() || qobject_cast<TForm*>(control))
+                continue;
+            const QString caption = asControl->Caption();
+            const QString drawn = DrawnText(caption);
+            for (qreal scale = 1; scale <= 3; scale += 0.25) {
+                SCOPED_TRACE(testing::Message() << control->objectName().toStdString() << " at " << scale);
+                const QFont font = asControl->Font()->ToQFont(scale);
+                const double width = DrawnWidth(drawn, font, scale);
+                auto* box = qobject_cast<TGroupBox*>(control);
+                if (!box) {
+                    EXPECT_LE(width, CaptionRoom(control).width()) << drawn.toStdString();
+                    continue;
+                }
+                QStyleOptionGroupBox option;
+                option.initFrom(box);
+                option.fontMetrics = QFontMetrics(font);
+                option.text = caption;
+                option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+                const QRect place =
+                    box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+                EXPECT_LE(width, place.width()) << drawn.toStdString();
+                const double shown = InkExtent(scale, box->size(), [&](QPainter& p) {
+                    p.setFont(font);
+                    box->style()->drawItemText(&p, place,
+                                               Qt::TextShowMnemonic | Qt::AlignHCenter | Qt::AlignLeft,
+                                               box->palette(), true, caption, QPalette::WindowText);
+                });
+                EXPECT_GE(shown, width - 1.5) << drawn.toStdString() << " lost letters";
+            }
+        }
+}
+
 TEST_F(CaptionFitTest, TheClassicFacesAreThere)
 {
     TFrmAbout about(&Form());
@@ -134,6 +211,17 @@ std::vector<double> WordSpaceCentres(const QImage& image, QRgb colour)
     return centres;
 }
 
+// The dark pixels of a caption drawn in black, as `ink`, the rest white: at a scale between whole steps the
+// letters' edges are smoothed.
+QImage Inked(const QImage& image, QRgb ink)
+{
+    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+            result.setPixel(x, y, qGray(result.pixel(x, y)) < 96 ? ink : qRgb(255, 255, 255));
+    return result;
+}
+
 // At 2 and at 1.5 device pixels per logical pixel the caption's letters are as large as at 1x, scaled, and
 // evenly spaced: its ink is the 1x ink scaled within a pixel per letter, and the word spaces stand where the
 // 1x spaces stand, scaled.
@@ -143,13 +231,13 @@ TEST_F(CaptionFitTest, CaptionTextScalesWithTheScreen)
     const QString text = DrawnText(label.Caption());
     ASSERT_EQ(text, QStringLiteral("Files to convert:"));
     const QRgb ink = label.palette().color(QPalette::WindowText).rgb();
-    const QImage plain = Pictures::RenderAt(label, 1);
+    const QImage plain = Inked(Pictures::RenderAt(label, 1), ink);
     const QRect plainBox = Pictures::BoundingBox(plain, QColor(ink));
     const std::vector<double> plainSpaces = WordSpaceCentres(plain, ink);
     ASSERT_EQ(plainSpaces.size(), 2u);
     for (const qreal scale : {2.0, 1.5}) {
         SCOPED_TRACE(testing::Message() << "at " << scale);
-        const QImage image = Pictures::RenderAt(label, scale);
+        const QImage image = Inked(Pictures::RenderAt(label, scale), ink);
         const QRect box = Pictures::BoundingBox(image, QColor(ink));
         EXPECT_LE(std::abs(box.left() - plainBox.left() * scale), scale + 1);
         EXPECT_LE(std::abs(box.width() - plainBox.width() * scale), text.size());

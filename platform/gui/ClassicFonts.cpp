@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -85,11 +84,8 @@ QFont ClassicFont(const QString& family, int pixels, qreal scale)
         font.setPixelSize(std::max(pixels, MsSansSerifHeight));
     }
     // Wine's Tahoma carries no hinting for black-and-white drawing and its letters stand unevenly without
-    // smoothing. The other faces keep crisp edges in exact colours where a logical pixel is whole device
-    // pixels; between whole steps their letters stand at fractions of a device pixel, where black and white
-    // drawing loses thin strokes and dots (the colon of "Character set:"), so they are smoothed there.
-    const bool wholeScale = qFuzzyCompare(scale, std::round(scale));
-    const bool smooth = family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0 || !wholeScale;
+    // smoothing; the other faces keep crisp edges in exact colours.
+    const bool smooth = family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0;
     font.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
     // A letter spacing, even the unchanged 100 %, turns off the ligatures of scripts that do not need them
     // ("TM" and "fi" stay two letters) and keeps kerning; Qt 6.4 has no switch for the features themselves.

@@ -7,6 +7,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <cmath>
+
 namespace {
 
 // Fills a logical rectangle as whole device pixels (DeviceRect).
@@ -190,4 +192,20 @@ void TClassicStyle::drawComplexControl(ComplexControl control, const QStyleOptio
     QStyleOptionComboBox field = *combo;
     field.subControls = combo->subControls & SC_ComboBoxEditField;
     QProxyStyle::drawComplexControl(control, &field, painter, widget);
+}
+
+void TClassicStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                                 bool enabled, const QString& text, QPalette::ColorRole textRole) const
+{
+    const qreal scale = DeviceScale(*painter);
+    if (qFuzzyCompare(scale, std::round(scale))) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    painter->save();
+    QFont font = painter->font();
+    font.setStyleStrategy(QFont::PreferAntialias);
+    painter->setFont(font);
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+    painter->restore();
 }

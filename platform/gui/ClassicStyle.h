@@ -16,4 +16,9 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
+    // Between whole steps of the scale, letters drawn in black and white stand at fractions of a device
+    // pixel, where thin marks may fall between the pixels (the colon of "Character set:" at 1.25): there the
+    // captions the style draws (group box titles, options, buttons of message boxes) are smoothed.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
 };

@@ -211,17 +211,6 @@ std::vector<double> WordSpaceCentres(const QImage& image, QRgb colour)
     return centres;
 }
 
-// The dark pixels of a caption drawn in black, as `ink`, the rest white: at a scale between whole steps the
-// letters' edges are smoothed.
-QImage Inked(const QImage& image, QRgb ink)
-{
-    QImage result = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < result.height(); ++y)
-        for (int x = 0; x < result.width(); ++x)
-            result.setPixel(x, y, qGray(result.pixel(x, y)) < 96 ? ink : qRgb(255, 255, 255));
-    return result;
-}
-
 // At 2 and at 1.5 device pixels per logical pixel the caption's letters are as large as at 1x, scaled, and
 // evenly spaced: its ink is the 1x ink scaled within a pixel per letter, and the word spaces stand where the
 // 1x spaces stand, scaled.
@@ -231,13 +220,13 @@ TEST_F(CaptionFitTest, CaptionTextScalesWithTheScreen)
     const QString text = DrawnText(label.Caption());
     ASSERT_EQ(text, QStringLiteral("Files to convert:"));
     const QRgb ink = label.palette().color(QPalette::WindowText).rgb();
-    const QImage plain = Inked(Pictures::RenderAt(label, 1), ink);
+    const QImage plain = Pictures::RenderAt(label, 1);
     const QRect plainBox = Pictures::BoundingBox(plain, QColor(ink));
     const std::vector<double> plainSpaces = WordSpaceCentres(plain, ink);
     ASSERT_EQ(plainSpaces.size(), 2u);
     for (const qreal scale : {2.0, 1.5}) {
         SCOPED_TRACE(testing::Message() << "at " << scale);
-        const QImage image = Inked(Pictures::RenderAt(label, scale), ink);
+        const QImage image = Pictures::RenderAt(label, scale);
         const QRect box = Pictures::BoundingBox(image, QColor(ink));
         EXPECT_LE(std::abs(box.left() - plainBox.left() * scale), scale + 1);
         EXPECT_LE(std::abs(box.width() - plainBox.width() * scale), text.size());

@@ -17,18 +17,6 @@ namespace {
 
 using CaseTables::operator<<;
 
-// Where `actual` and `expected` first differ, or nothing when they are the same.
-std::string Difference(const QImage& actual, const QImage& expected)
-{
-    if (actual.size() != expected.size())
-        return "sizes differ";
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            if (actual.pixel(x, y) != expected.pixel(x, y))
-                return "first difference at " + std::to_string(x) + ", " + std::to_string(y);
-    return {};
-}
-
 struct TEdgeCase
 {
     const char* Name;
@@ -46,7 +34,8 @@ TEST_P(StandardEdges, AreWholeDevicePixelsAtTwoAndThree)
     const QImage logical = Pictures::RenderAt(*control, 1);
     for (const qreal scale : {2.0, 3.0}) {
         SCOPED_TRACE(testing::Message() << "at " << scale);
-        EXPECT_EQ(Difference(Pictures::RenderAt(*control, scale), Pictures::AtScale(logical, scale)), "");
+        EXPECT_EQ(
+            Pictures::Difference(Pictures::RenderAt(*control, scale), Pictures::AtScale(logical, scale)), "");
     }
 }
 

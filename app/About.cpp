@@ -12,6 +12,15 @@ constexpr int PreferredFontSize = 8;
 TFrmAbout::TFrmAbout(QWidget* owner) : TForm(owner)
 {
     ReadForm(QStringLiteral("TFRMABOUT"));
+    // What a screen reader reads as the window opens, before the focused button: all it shows, line by line.
+    const QStringList lines = {
+        LblProductName->ReadCaption(),
+        LblVersion->ReadCaption(),
+        LblCopyright->ReadCaption(),
+        LblHomePage->ReadCaption() + u' ' + LblUrlHomePage->ReadCaption(),
+        LblEMail->ReadCaption() + u' ' + LblUrlEMail->ReadCaption(),
+    };
+    setAccessibleDescription(lines.join(u'\n'));
 }
 
 // Tahoma where it is installed; otherwise the fonts of the form description stay. Font families are

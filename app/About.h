@@ -10,6 +10,7 @@
 #include "platform/gui/Image.h"
 #include "platform/gui/Label.h"
 
+// Its accessible description holds every text it shows, and its two links take the focus after OK.
 class TFrmAbout : public TForm
 {
     Q_OBJECT

@@ -107,9 +107,10 @@ void TProgressWindow::SetProgress(const QString& fileName, int number, int count
                                                         TextWidth - metrics.horizontalAdvance(converting)));
     const QString countText = QStringLiteral("%1 of %2").arg(number).arg(count);
     FCountLabel->setText(countText);
-    // Heard by what it counts, as a sighted user reads the line above it.
-    if (FBar->accessibleName() != countText)
-        FBar->setAccessibleName(countText);
+    // Heard by the file and the count, as a sighted user reads the lines above it.
+    const QString barName = converting + fileName + QStringLiteral(", ") + countText;
+    if (FBar->accessibleName() != barName)
+        FBar->setAccessibleName(barName);
     // The whole batch: the files before this one, and the part of this one done.
     const double part =
         progress.Total > 0 ? static_cast<double>(progress.Done) / static_cast<double>(progress.Total) : 0.0;

@@ -1,6 +1,5 @@
 #include "app/CommandLine.h"
 
-#include "platform/gui/Application.h"
 #include "zqv_version.h"
 
 #include "platform/runtime/ExitStatus.h"
@@ -100,13 +99,13 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& argu
     return commandLine;
 }
 
-const TCodePagePair* ChooseCodePages(const TCommandLine& commandLine)
+const TCodePagePair* ChooseCodePages(const TCommandLine& commandLine, AnsiString& refusal)
 {
     try {
         return &ChooseCodePagePair(commandLine.CodePages);
     } catch (const ECodePageError& e) {
-        std::cerr << e.what() << std::endl;
-        Application().HandleException();
+        refusal = e.what();
+        std::cerr << refusal << std::endl;
         return nullptr;
     }
 }

@@ -19,6 +19,7 @@ struct TCommandLine
 // does; an unknown option or a missing value is told on stderr and gives no command line.
 std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& arguments);
 
-// The pair of this run, which the option, else ZQV_CODE_PAGES, else the locale chooses. A refused choice
-// is shown in a message box and on stderr, and null is returned: nothing may be converted then.
-const TCodePagePair* ChooseCodePages(const TCommandLine& commandLine);
+// The pair of this run, which the option, else ZQV_CODE_PAGES, else the locale chooses. A refused choice is
+// told on stderr, its message left in `refusal`, and null is returned: nothing may be converted then. Needs
+// no display, so that the refusal is told without one.
+const TCodePagePair* ChooseCodePages(const TCommandLine& commandLine, AnsiString& refusal);

@@ -255,7 +255,7 @@ void TFrmMain::BatchEnded()
                     std::rethrow_exception(report.Error);
                 notConverted << DecodeFileName(report.FileName + " " + report.Verdict.Finding, FPair.Ansi);
             } catch (const Exception& e) {
-                notConverted << DecodeFileName(e.Message(), FPair.Ansi);
+                notConverted << DecodeFileName(e.MessageWithReason(), FPair.Ansi);
             }
         }
     }

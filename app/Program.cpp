@@ -19,19 +19,24 @@ QString ApplicationTitle()
 int RunProgram(int& argc, char** argv)
 {
     std::optional<TCommandLine> commandLine;
+    const TCodePagePair* pair = nullptr;
+    AnsiString refusal;
     {
-        // Read before the display is opened: help, the version and a wrong option need none.
+        // Read before the display is opened: help, the version, a wrong option and a refused pair need none.
         const QCoreApplication core(argc, argv);
         commandLine = ParseCommandLine({argv, argv + argc});
+        if (commandLine)
+            pair = ChooseCodePages(*commandLine, refusal);
     }
     if (!commandLine)
         return ExitUsage;
+    if (pair == nullptr) {
+        ShowStartMessage(argc, argv, ApplicationTitle(), QString::fromLocal8Bit(refusal), ExitUsage);
+        return ExitUsage;
+    }
     TApplication application(argc, argv);
     InitializeUnits();
     Application().SetTitle(ApplicationTitle());
-    const TCodePagePair* pair = ChooseCodePages(*commandLine);
-    if (pair == nullptr)
-        return ExitUsage;
     TFrmMain* form = nullptr;
     try {
         form = Application().CreateForm<TFrmMain>(*pair);

@@ -1,11 +1,13 @@
 #include "controls/ZQVUrl.h"
 
 #include "controls/ZQVCursors.h"
+#include "platform/gui/DrawText.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/Shell.h"
 #include "platform/runtime/Exceptions.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <utility>
 
 // The link as assistive technology sees it: its role, its caption as read, the target as its value, and
@@ -45,15 +47,15 @@ public:
 
     QStringList actionNames() const override { return {pressAction()}; }
 
+    // Returns at once: the action runs from the event loop, so that a message it shows never holds up the
+    // assistive tool that asked for it.
     void doAction(const QString& action) override
     {
         if (action != pressAction())
             return;
-        // The OnClick handler first, as with a click.
-        CallFromQt([this] {
-            Label().Click();
-            Label().OpenTarget();
-        });
+        QMetaObject::invokeMethod(
+            &Label(), [label = &Label()] { CallFromQt([label] { label->Activate(); }); },
+            Qt::QueuedConnection);
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -72,6 +74,50 @@ TZQVUrlLabel::TZQVUrlLabel(QWidget* parent) : TZQVLabel(parent)
     Font()->SetColor(clBlue);
     Font()->SetStyle(fsUnderline);
     SetCursor(crZQVHandPoint);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TZQVUrlLabel::Paint()
+{
+    TZQVLabel::Paint();
+    if (hasFocus())
+        DrawFocusRect(*Canvas().Handle(), ClientRect());
+}
+
+void TZQVUrlLabel::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            CallFromQt([this] { Activate(); });
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TZQVLabel::keyPressEvent(event);
+}
+
+void TZQVUrlLabel::focusInEvent(QFocusEvent* event)
+{
+    TZQVLabel::focusInEvent(event);
+    Invalidate();
+}
+
+void TZQVUrlLabel::focusOutEvent(QFocusEvent* event)
+{
+    TZQVLabel::focusOutEvent(event);
+    Invalidate();
+}
+
+void TZQVUrlLabel::Activate()
+{
+    // The OnClick handler first, as with a click.
+    Click();
+    OpenTarget();
 }
 
 void TZQVUrlLabel::SetUnvisitedColor(TColor color)

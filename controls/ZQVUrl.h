@@ -1,8 +1,9 @@
 #pragma once
 // The hyperlink label: blue and underlined with the pointing-hand cursor, red while a mouse button is
 // held on it, and released over it it turns navy and hands its URL (or else its caption) to the shell.
-// Assistive technology hears it as a link named by its caption, whose press action opens it as a click
-// does.
+// It takes the focus with Tab, shows it with a dotted focus rectangle, and Enter or Space opens it as a
+// click does. Assistive technology hears it as a link named by its caption, whose press action opens it
+// as a click does, once the action has returned.
 //
 //   auto* mail = new TZQVUrlLabel(this);
 //   mail->SetCaption(QStringLiteral("brantel@example.org"));
@@ -37,6 +38,10 @@ public:
     void SetVisitedColor(TColor color);
 
 protected:
+    void Paint() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void CMFontChanged() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -51,6 +56,8 @@ private:
     // Turns visited and hands the target to the shell; a label that stands in no form raises
     // EInvalidOperation, a target no program opens the shell's Exception.
     void OpenTarget();
+    // A click without the mouse: the OnClick handler, then the target opened.
+    void Activate();
     QString Target() const { return FURL.isEmpty() ? Caption() : FURL; }
 
     QString FURL;

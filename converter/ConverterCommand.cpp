@@ -303,12 +303,6 @@ void PrintPreview(std::ostream& out, const AnsiString& fileName, const TTextVerd
     out << '\n';
 }
 
-// The failure's message, followed by the system's reason where the message leaves it out.
-AnsiString Describe(const Exception& e)
-{
-    return e.SystemReason().empty() ? e.Message() : e.Message() + ": " + e.SystemReason();
-}
-
 void PrintRefusal(std::ostream& err, const AnsiString& fileName, const AnsiString& refusal, bool dryRun)
 {
     err << ProgramName << ": " << fileName << (dryRun ? " would not be converted: " : " was not converted: ")
@@ -363,7 +357,7 @@ public:
             try {
                 std::rethrow_exception(report.Error);
             } catch (const Exception& e) {
-                FErr << ProgramName << ": " << Describe(e) << '\n';
+                FErr << ProgramName << ": " << e.MessageWithReason() << '\n';
             }
             return;
         }
@@ -481,7 +475,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
         } catch (const EAbort&) {
             err << ProgramName << ": stopped; the standard input was converted only in part\n";
         } catch (const Exception& e) {
-            err << ProgramName << ": " << Describe(e) << '\n';
+            err << ProgramName << ": " << e.MessageWithReason() << '\n';
         }
         return ExitFailed;
     }

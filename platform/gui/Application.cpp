@@ -2,6 +2,7 @@
 
 #include "platform/gui/CallFromQt.h"
 #include "platform/gui/ClassicFonts.h"
+#include "platform/gui/ClassicStyle.h"
 #include "platform/gui/FileNames.h"
 #include "platform/gui/Form.h"
 #include "platform/runtime/CodePages.h"
@@ -9,6 +10,7 @@
 
 #include <QScreen>
 
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -39,7 +41,7 @@ QPalette ClassicPalette()
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), FNameCodePage(Utf8CodePage)
 {
     TheApplication = this;
-    setStyle(QStringLiteral("Windows"));
+    setStyle(new TClassicStyle);
     setPalette(ClassicPalette());
     InstallClassicFonts();
     setFont(TFont().ToQFont(primaryScreen() ? primaryScreen()->devicePixelRatio() : 1));
@@ -94,8 +96,10 @@ void TApplication::HandleException()
         throw;
     } catch (const EAbort&) {
         return; // the user stopped the operation and needs no message
-    } catch (const std::exception& e) {
+    } catch (const Exception& e) {
         // Messages name files by their bytes.
+        message = DecodeFileName(e.MessageWithReason(), FNameCodePage);
+    } catch (const std::exception& e) {
         message = DecodeFileName(e.what(), FNameCodePage);
     } catch (...) {
         message = QStringLiteral("Unknown exception");
@@ -114,6 +118,31 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         HandleException();
         return false;
     }
+}
+
+namespace {
+
+int StatusWithoutDisplay = 0;
+
+// Qt reports a display it cannot open in warnings and then a fatal message, after which it aborts.
+void EndWithoutDisplay(QtMsgType type, const QMessageLogContext&, const QString&)
+{
+    if (type == QtFatalMsg)
+        std::_Exit(StatusWithoutDisplay);
+}
+
+} // namespace
+
+void ShowStartMessage(int& argc, char** argv, const QString& title, const QString& message, int status)
+{
+    StatusWithoutDisplay = status;
+    const QtMessageHandler previous = qInstallMessageHandler(EndWithoutDisplay);
+    TApplication application(argc, argv);
+    qInstallMessageHandler(previous);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    application.SetTitle(title);
+    application.MessageBox(message, title, MB_OK | MB_ICONERROR);
 }
 
 TApplication& Application()

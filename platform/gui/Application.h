@@ -17,7 +17,7 @@ class TApplication : public QApplication
     Q_OBJECT
 
 public:
-    // Sets the classic look (the built-in "Windows" style and palette) for every control.
+    // Sets the classic look (TClassicStyle and the classic palette) for every control.
     TApplication(int& argc, char** argv);
     // Frees the forms it created, the last created first.
     ~TApplication() override;
@@ -49,8 +49,9 @@ public:
     // file controls (DecodeFileName).
     void SetNameCodePage(unsigned short codePage) { FNameCodePage = codePage; }
 
-    // Shows the message of the exception being handled, captioned with the title; EAbort, the user's own
-    // stop, shows nothing. Call it from a catch block; the message loop calls it for whatever escapes an
+    // Shows the message of the exception being handled, followed by the system's reason where it carries
+    // one ("Cannot create file x.TMP: File exists"), captioned with the title; EAbort, the user's own stop,
+    // shows nothing. Call it from a catch block; the message loop calls it for whatever escapes an
     // event handler.
     void HandleException();
     // Takes the message instead of the box, where no one is there to close one.
@@ -71,3 +72,9 @@ private:
 
 // The one application object.
 TApplication& Application();
+
+// Shows a message of the program's start, told on stderr already, in a box captioned `title` where a
+// display can be opened and someone looks at it. Where none can be opened, the process ends at once with
+// `status` instead of Qt's abort, and without Qt's complaint about the display; on Qt's offscreen platform
+// nothing is shown.
+void ShowStartMessage(int& argc, char** argv, const QString& title, const QString& message, int status);

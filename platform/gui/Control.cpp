@@ -309,6 +309,8 @@ void TControl::SetVisible(bool visible)
 void TControl::SetHint(const QString& hint)
 {
     FHint = hint;
+    // Heard whether or not hints show: a list's own accessible interface does not read its tooltip.
+    FWidget.setAccessibleDescription(hint);
     ApplyHint();
 }
 

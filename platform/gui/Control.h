@@ -93,6 +93,7 @@ public:
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool parent);
 
+    // Also the control's accessible description.
     QString Hint() const { return FHint; }
     void SetHint(const QString& hint);
     bool ShowHint() const { return FShowHint; }

@@ -1,11 +1,14 @@
 #include "platform/gui/CustomListBox.h"
 
+#include "platform/gui/CrispImages.h"
 #include "platform/gui/DrawText.h"
 #include "platform/gui/FileNames.h"
 
 #include <QAbstractItemDelegate>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -28,11 +31,16 @@ public:
         const QRect row = option.rect;
         if (selected)
             painter->fillRect(row, option.palette.brush(group, QPalette::Highlight));
+        // The items stand moved left by the list's shift; the selection fills the row.
+        const int left = row.left() - FList.Shift();
         const QImage glyph = Glyph(index);
         if (!glyph.isNull())
-            painter->drawImage(row.left() + GlyphLeft(index), row.top() + (row.height() - glyph.height()) / 2,
-                               glyph);
-        const int nameLeft = row.left() + NameLeft(index);
+            DrawCrispImage(
+                *painter,
+                QRect(QPoint(left + GlyphLeft(index), row.top() + (row.height() - glyph.height()) / 2),
+                      glyph.size()),
+                glyph);
+        const int nameLeft = left + NameLeft(index);
         painter->setFont(option.font);
         painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(QRect(nameLeft, row.top(), row.left() + row.width() - nameLeft, row.height()),
@@ -43,19 +51,37 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return QSize(NameLeft(index) + option.fontMetrics.horizontalAdvance(index.data().toString()) +
-                         ItemMargin,
-                     FList.ItemHeight());
+        return QSize(NameRight(index, option.fontMetrics), FList.ItemHeight());
+    }
+
+    // The whole name where the list cuts it; otherwise the list's own hint.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return false;
+        const int right = option.rect.left() - FList.Shift() + NameRight(index, option.fontMetrics);
+        if (right <= view->viewport()->width())
+            return false;
+        QToolTip::showText(event->globalPos(), index.data().toString(), view->viewport(),
+                           view->visualRect(index));
+        return true;
+    }
+
+    static int GlyphLeft(const QModelIndex& index)
+    {
+        return ItemMargin + index.data(TCustomListBox::LevelRole).toInt() * IndentStep;
+    }
+    // Where the drawn item ends: past its name, with a margin.
+    static int NameRight(const QModelIndex& index, const QFontMetrics& metrics)
+    {
+        return NameLeft(index) + metrics.horizontalAdvance(index.data().toString()) + ItemMargin;
     }
 
 private:
     static QImage Glyph(const QModelIndex& index)
     {
         return index.data(TCustomListBox::GlyphRole).value<QImage>();
-    }
-    static int GlyphLeft(const QModelIndex& index)
-    {
-        return ItemMargin + index.data(TCustomListBox::LevelRole).toInt() * IndentStep;
     }
     static int NameLeft(const QModelIndex& index)
     {
@@ -116,6 +142,21 @@ QListWidgetItem* TCustomListBox::AddItem(const AnsiString& name, const AnsiStrin
 AnsiString TCustomListBox::ItemBytes(const QListWidgetItem& item)
 {
     return item.data(BytesRole).toByteArray().toStdString();
+}
+
+void TCustomListBox::ScrollIntoView(QListWidgetItem& item)
+{
+    scrollToItem(&item);
+    // Sideways too, so that a deep folder's picture and as much of its name as fit show.
+    const QModelIndex index = indexFromItem(&item);
+    const int left = TListBoxItemDelegate::GlyphLeft(index) - ItemMargin;
+    const int right = TListBoxItemDelegate::NameRight(index, fontMetrics());
+    const int width = viewport()->width();
+    const int shift = right <= width ? 0 : std::min(left, right - width);
+    if (shift == FShift)
+        return;
+    FShift = shift;
+    viewport()->update();
 }
 
 QListWidgetItem& TCustomListBox::ItemAtIndex(int index) const

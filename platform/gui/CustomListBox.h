@@ -1,7 +1,8 @@
 #pragma once
 // The base of the directory and file list boxes: each item a small picture and a name, indented by its
-// level, in rows of ItemHeight pixels. OnClick is raised whenever the user changes the selection, by mouse
-// or keyboard, never when the program fills the list or selects an item itself.
+// level, in rows of ItemHeight pixels; an item the list cuts shows its whole name as a tooltip. OnClick is
+// raised whenever the user changes the selection, by mouse or keyboard, never when the program fills the list
+// or selects an item itself.
 
 #include "platform/gui/Control.h"
 
@@ -34,6 +35,8 @@ public:
     using TControl::SetOnDblClick;
 
     int ItemHeight() const { return FItemHeight; }
+    // How far the items stand moved left (ScrollIntoView).
+    int Shift() const { return FShift; }
     void SetItemHeight(int height);
 
     // The ANSI code page of the pair in use, in which a name that is not UTF-8 reads (DecodeFileName);
@@ -50,6 +53,9 @@ protected:
     QListWidgetItem* AddItem(const AnsiString& name, const AnsiString& bytes, const QImage& glyph,
                              int level = 0);
     static AnsiString ItemBytes(const QListWidgetItem& item);
+    // Scrolls the item into view, and moves every item sideways as far as its level indents it past the
+    // list's width (the list has no horizontal scroll bar).
+    void ScrollIntoView(QListWidgetItem& item);
     // The item at an index, or EListError. (Qt's itemAt() takes a point.)
     QListWidgetItem& ItemAtIndex(int index) const;
 
@@ -69,6 +75,7 @@ protected:
 
 private:
     int FItemHeight = 16;
+    int FShift = 0;
     unsigned short FNameCodePage = Utf8CodePage;
     bool FProgramChange = false;
 };

@@ -80,8 +80,21 @@ void TDirectoryListBox::LeaveVanishedDirectory()
 
 void TDirectoryListBox::OpenCurrent()
 {
-    if (QListWidgetItem* entry = currentItem())
-        SetDirectoryBytes(ItemBytes(*entry));
+    QListWidgetItem* entry = currentItem();
+    if (!entry)
+        return;
+    const AnsiString directory = ItemBytes(*entry);
+    // A folder removed since it was listed gives way to its nearest parent, as the open one does.
+    const AnsiString existing = NearestExistingDirectory(directory);
+    if (existing == directory) {
+        SetDirectoryBytes(directory);
+        return;
+    }
+    if (existing == FDirectory)
+        ReadAgain();
+    else
+        SetDirectoryBytes(existing);
+    throw VanishedDirectoryError(directory, existing);
 }
 
 void TDirectoryListBox::DblClick()
@@ -99,6 +112,13 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
     TCustomListBox::keyPressEvent(event);
 }
 
+void TDirectoryListBox::resizeEvent(QResizeEvent* event)
+{
+    TCustomListBox::resizeEvent(event);
+    if (QListWidgetItem* open = item(FOpenRow))
+        ScrollIntoView(*open);
+}
+
 void TDirectoryListBox::Fill(const AnsiString& directory, const std::vector<TFileEntry>& subdirectories)
 {
     const auto change = ProgramChange();
@@ -111,10 +131,11 @@ void TDirectoryListBox::Fill(const AnsiString& directory, const std::vector<TFil
         path /= part;
         AddItem(part.native(), path.native(), OpenFolderGlyph(), level++);
     }
-    QListWidgetItem* current = item(count() - 1);
+    FOpenRow = count() - 1;
+    QListWidgetItem* current = item(FOpenRow);
     for (const TFileEntry& subdirectory : subdirectories)
         if (!subdirectory.Hidden)
             AddItem(subdirectory.Name, (path / subdirectory.Name).native(), ClosedFolderGlyph(), level);
     setCurrentItem(current);
-    scrollToItem(current);
+    ScrollIntoView(*current);
 }

@@ -52,6 +52,8 @@ protected:
     void DblClick() override;
     void BeforeInput() override { LeaveVanishedDirectory(); }
     void keyPressEvent(QKeyEvent* event) override;
+    // The open folder's entry stays in view at the list's new width.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Opens the directory of the selected entry; the open directory's own entry changes nothing.
@@ -61,6 +63,7 @@ private:
     void Fill(const AnsiString& directory, const std::vector<TFileEntry>& subdirectories);
 
     AnsiString FDirectory;
+    int FOpenRow = 0; // the open folder's entry
     QPointer<TFileListBox> FFileList;
     QMetaObject::Connection FFileListConnection;
 };

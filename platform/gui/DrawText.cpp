@@ -73,6 +73,17 @@ int DrawText(TCanvas& canvas, const QString& text, TRect& rect, unsigned format,
     return used.height();
 }
 
+QString WithoutPrefix(const QString& text)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && ++i == text.size())
+            break;
+        result += text[i];
+    }
+    return result;
+}
+
 void DrawFocusRect(QPainter& painter, const TRect& rect)
 {
     if (rect.Width() <= 0 || rect.Height() <= 0)

@@ -25,6 +25,10 @@ constexpr unsigned DT_NOPREFIX = 0x800;
 // evenly apart at any scale.
 int DrawText(TCanvas& canvas, const QString& text, TRect& rect, unsigned format, TPoint shift = {});
 
+// The text as DrawText shows it without DT_NOPREFIX, and as it is read: "&&" is one "&", and the "&" that
+// marks the next character is left out.
+QString WithoutPrefix(const QString& text);
+
 // The dotted focus rectangle, drawn by inverting every other pixel of its outline, so that drawing it
 // twice removes it.
 void DrawFocusRect(QPainter& painter, const TRect& rect);

@@ -1,5 +1,6 @@
 #include "platform/gui/DriveComboBox.h"
 
+#include "platform/gui/CrispImages.h"
 #include "platform/gui/FileGlyphs.h"
 
 #include "platform/runtime/FileSystem.h"
@@ -35,7 +36,7 @@ void TDriveComboBox::SetDriveSource(TDriveSource source)
 void TDriveComboBox::UpdateDrives()
 {
     FDrives = DriveSource() ? DriveSource()() : GetDrives();
-    const QIcon icon(QPixmap::fromImage(DriveGlyph()));
+    const QIcon icon = CrispIcon(DriveGlyph());
     clear();
     for (const AnsiString& drive : FDrives)
         addItem(icon, DecodeFileName(drive, FNameCodePage), QByteArray::fromStdString(drive));

@@ -82,6 +82,19 @@ void TForm::ApplyTabOrder()
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
+void TForm::FocusFirstControl()
+{
+    if (focusWidget())
+        return;
+    QWidgetList chain;
+    CollectTabOrder(*this, chain);
+    for (QWidget* control : chain)
+        if (control->isEnabled() && control->isVisibleTo(this) && (control->focusPolicy() & Qt::TabFocus)) {
+            control->setFocus();
+            return;
+        }
+}
+
 void TForm::Show()
 {
     show();
@@ -122,6 +135,7 @@ void TForm::setVisible(bool visible)
         if (!FPositioned)
             ApplyPosition();
         FPositioned = true;
+        FocusFirstControl();
     }
     TWinControl<QDialog>::setVisible(visible);
 }
@@ -157,6 +171,14 @@ void TForm::ApplyPosition()
     const QMargins frame = FrameMargins(*this);
     FCentreAwaitsFrame = frame.isNull();
     move(CentredWindowPosition(screen()->geometry(), size(), frame));
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    TWinControl<QDialog>::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && FBorderStyle != bsSizeable &&
+        windowState().testFlag(Qt::WindowMaximized))
+        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 void TForm::moveEvent(QMoveEvent* event)

@@ -116,9 +116,14 @@ protected:
     // A window manager makes the frame known only once the window is on screen; the centring then
     // takes it into account.
     void moveEvent(QMoveEvent* event) override;
+    // A form of fixed size asks for no maximise button; where the window system draws one all the same
+    // (Qt's own Wayland decoration), the form does not take the maximised state.
+    void changeEvent(QEvent* event) override;
 
 private:
     void ApplyTabOrder();
+    // A form shown without a focused control gives the focus to the first of its tab order.
+    void FocusFirstControl();
     void ApplyBorder();
     void ApplyPosition();
     // The button Enter clicks: the focused push button, else the one whose Default property is true.

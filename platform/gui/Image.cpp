@@ -1,5 +1,7 @@
 #include "platform/gui/Image.h"
 
+#include "platform/gui/CrispImages.h"
+
 #include <QImageReader>
 #include <QPainter>
 
@@ -27,7 +29,7 @@ void TImage::SetPicture(const QString& path)
                                       .toStdString());
     }
     FPicture = path;
-    FGraphic = QPixmap::fromImage(largest);
+    FGraphic = largest;
     Invalidate();
 }
 
@@ -52,10 +54,11 @@ void TImage::paintEvent(QPaintEvent*)
     if (FGraphic.isNull())
         return;
     QPainter painter(this);
-    if (FStretch)
-        painter.drawPixmap(rect(), FGraphic);
-    else if (FCenter)
-        painter.drawPixmap((width() - FGraphic.width()) / 2, (height() - FGraphic.height()) / 2, FGraphic);
-    else
-        painter.drawPixmap(0, 0, FGraphic);
+    if (FStretch) {
+        painter.drawImage(rect(), FGraphic);
+        return;
+    }
+    const QPoint corner =
+        FCenter ? QPoint((width() - FGraphic.width()) / 2, (height() - FGraphic.height()) / 2) : QPoint(0, 0);
+    DrawCrispImage(painter, QRect(corner, FGraphic.size()), FGraphic);
 }

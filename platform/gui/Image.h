@@ -5,7 +5,7 @@
 #include "platform/gui/Control.h"
 #include "platform/runtime/Exceptions.h"
 
-#include <QPixmap>
+#include <QImage>
 
 // A picture that cannot be read.
 class EInvalidGraphic : public Exception
@@ -40,7 +40,7 @@ protected:
 
 private:
     QString FPicture;
-    QPixmap FGraphic;
+    QImage FGraphic;
     bool FCenter = false;
     bool FStretch = false;
 };

@@ -33,17 +33,7 @@ void TCustomLabel::SetFocusControl(QWidget* control)
 
 QString TCustomLabel::ReadCaption() const
 {
-    if (!FShowAccelChar)
-        return Caption();
-    QString text;
-    const QString caption = Caption();
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        // "&&" stands for one "&"; a single one marks the next letter.
-        if (caption[i] == u'&' && ++i == caption.size())
-            break;
-        text += caption[i];
-    }
-    return text;
+    return FShowAccelChar ? WithoutPrefix(Caption()) : Caption();
 }
 
 void TCustomLabel::SetAutoSize(bool autoSize)

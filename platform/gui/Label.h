@@ -77,6 +77,7 @@ protected:
 
     // Paints the whole control; called for every paint event, while the canvas has its painter.
     virtual void Paint();
+    TCanvas& Canvas() { return FCanvas; }
     // Draws the label text into rect, or with DT_CALCRECT leaves in rect the rectangle the text needs.
     virtual void DoDrawText(TRect& rect, unsigned flags);
     // Resizes the label to its plain text while AutoSize is on, keeping its top edge, and its right edge

@@ -1,39 +1,29 @@
 #include "platform/gui/MessageBox.h"
 
+#include "platform/gui/CrispImages.h"
+#include "platform/gui/DrawText.h"
+
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QList>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtMath>
+
+#include <memory>
 
 namespace {
 
-// Where a line may break besides spaces: after each path separator, else within a run of this many
-// characters, so that a long path wraps inside the box and is read whole.
-constexpr QChar BreakHere = u'\u200B'; // zero width space
-constexpr int LongestRun = 40;
-
-QString WithLineBreakPlaces(const QString& text)
-{
-    QString result;
-    result.reserve(text.size() + text.size() / 8);
-    int run = 0;
-    for (const QChar c : text) {
-        if (run == LongestRun) {
-            result += BreakHere;
-            run = 0;
-        }
-        result += c;
-        if (c.isSpace()) {
-            run = 0;
-        } else if (c == u'/') {
-            result += BreakHere;
-            run = 0;
-        } else {
-            ++run;
-        }
-    }
-    return result;
-}
+// The widest a line of the text grows before it wraps, and the most of the screen it takes.
+constexpr int LongestLine = 400;
+constexpr qreal ScreenShare = 0.8;
 
 // One line break for each CR, LF, CR LF or LF CR.
 QString NormalizeLineBreaks(const QString& text)
@@ -81,22 +71,126 @@ QMessageBox::Icon IconOf(unsigned flags)
 
 } // namespace
 
-TMessageBox::TMessageBox(const QString& text, const QString& caption, Icon icon, QWidget* parent)
-    : QMessageBox(icon, caption, WithLineBreakPlaces(NormalizeLineBreaks(text)), QMessageBox::NoButton,
-                  parent)
+// The box's text, laid out by the text engine: the breaks of a long line come from the line-breaking rules
+// (after a "/" before a letter, at spaces), else between graphemes, never from characters put into the
+// text. It reads like a label and can be selected with the mouse; Ctrl+C without a selection goes on to the
+// box.
+class TMessageText : public QTextEdit
 {
+public:
+    TMessageText(const QString& shown, QWidget* parent) : QTextEdit(parent)
+    {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFocusPolicy(Qt::ClickFocus);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        viewport()->setAutoFillBackground(false);
+        setForegroundRole(QPalette::WindowText);
+        document()->setDocumentMargin(0);
+        setPlainText(shown);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return qCeil(Measured(width).height()); }
+    // As wide as the longest line, up to LongestLine: the box sizes itself by this.
+    QSize minimumSizeHint() const override
+    {
+        int widest = LongestLine;
+        if (const QScreen* shown = screen())
+            widest = std::min(widest, int(shown->availableGeometry().width() * ScreenShare));
+        const int width = std::min(qCeil(Measured(-1).width()), widest);
+        return {width, heightForWidth(width)};
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+private:
+    // The text's size laid out `width` wide, or unwrapped for -1.
+    QSizeF Measured(int width) const
+    {
+        const std::unique_ptr<QTextDocument> measured(document()->clone());
+        measured->setTextWidth(width);
+        return measured->size();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event == QKeySequence::Copy && !textCursor().hasSelection()) {
+            event->ignore();
+            return;
+        }
+        QTextEdit::keyPressEvent(event);
+    }
+};
+
+TMessageBox::TMessageBox(const QString& text, const QString& caption, Icon icon, QWidget* parent)
+    : QMessageBox(icon, caption, text, QMessageBox::NoButton, parent),
+      FText(new TMessageText(NormalizeLineBreaks(text), this))
+{
+    ShowCrispIcon();
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);
+    setAccessibleDescription(text);
+    // Qt's label keeps the text (text()) and makes way for the text engine's layout of it.
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label) {
+        delete layout()->replaceWidget(label, FText);
+        label->hide();
+    }
+}
+
+void TMessageBox::ShowCrispIcon()
+{
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_icon_label"));
+    const QStyle::StandardPixmap standard = icon() == Critical  ? QStyle::SP_MessageBoxCritical
+                                            : icon() == Warning ? QStyle::SP_MessageBoxWarning
+                                                                : QStyle::SP_MessageBoxInformation;
+    if (!label || icon() == NoIcon)
+        return;
+    // The style's picture at its own size, shown in whole device pixels rather than smoothed to the scale.
+    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    const QImage picture = style()->standardIcon(standard, nullptr, this).pixmap(size, 1.0).toImage();
+    label->setPixmap(CrispIcon(picture).pixmap(QSize(size, size), devicePixelRatioF()));
+}
+
+void TMessageBox::showEvent(QShowEvent* event)
+{
+    // The screen, and so its scale, is known now.
+    ShowCrispIcon();
+    QMessageBox::showEvent(event);
+}
+
+QString TMessageBox::ShownText() const
+{
+    return FText->toPlainText();
+}
+
+QString TMessageBox::CopyText() const
+{
+    const QString rule = QStringLiteral("---------------------------\n");
+    QString buttonLine;
+    if (const auto* box = findChild<QDialogButtonBox*>()) {
+        // In the order shown: that of the box's layout.
+        for (int i = 0; i < box->layout()->count(); ++i)
+            if (auto* button = qobject_cast<QAbstractButton*>(box->layout()->itemAt(i)->widget()))
+                buttonLine += WithoutPrefix(button->text()) + QStringLiteral("   ");
+    }
+    return rule + windowTitle() + u'\n' + rule + text() + u'\n' + rule + buttonLine + u'\n' + rule;
 }
 
 void TMessageBox::keyPressEvent(QKeyEvent* event)
 {
-    QMessageBox::keyPressEvent(event);
-    // The copy holds the text as it reads, without the places where it may break.
     if (event == QKeySequence::Copy) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->setText(clipboard->text().remove(BreakHere));
+        QGuiApplication::clipboard()->setText(CopyText());
+        return;
     }
+    QMessageBox::keyPressEvent(event);
 }
 
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags, QWidget* parent)

@@ -3,6 +3,8 @@
 
 #include <QMessageBox>
 
+class TMessageText;
+
 // Message-box flags and answers, with their classic values: those the program uses.
 constexpr unsigned MB_OK = 0x0;
 constexpr unsigned MB_YESNO = 0x4;
@@ -15,10 +17,11 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// The box of TApplication::MessageBox. Qt breaks lines at LF only, so the box shows each CR, LF, CR LF or
-// LF CR of the text as one line break. A long line wraps after a path separator, else anywhere (the box's
-// text marks those places with zero width spaces), so the box stays on the screen and a long path is read
-// whole.
+// The box of TApplication::MessageBox. Its text() and accessible description are the text exactly as given;
+// on screen each CR, LF, CR LF or LF CR of it is one line break, and a long line wraps after a path
+// separator, else between two characters as the reader sees them, so the box stays on the screen and a
+// long path is read whole. The text can be selected with the mouse; Ctrl+C copies the selection, or else
+// the whole box as desktop message boxes do (CopyText), and nothing else touches the clipboard.
 class TMessageBox : public QMessageBox
 {
     Q_OBJECT
@@ -26,8 +29,28 @@ class TMessageBox : public QMessageBox
 public:
     TMessageBox(const QString& text, const QString& caption, Icon icon, QWidget* parent);
 
+    // The text as the box shows it.
+    QString ShownText() const;
+    // The caption, the text and the buttons between rules, one line each:
+    //   ---------------------------
+    //   ZQV Brantel 1.1
+    //   ---------------------------
+    //   Convert these files form Ansi to Oem character set? ...
+    //   ---------------------------
+    //   Yes   No
+    //   ---------------------------
+    // where each button, in the order shown, is followed by three spaces.
+    QString CopyText() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The icon in whole device pixels at the box's scale.
+    void ShowCrispIcon();
+
+    TMessageText* const FText;
 };
 
 // Shows an application-modal box over `parent` and waits for the answer: flags and answer as MB_... and

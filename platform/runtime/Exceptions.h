@@ -16,9 +16,14 @@ class Exception : public std::runtime_error
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
     std::string Message() const { return what(); }
-    // Why the system refused, where the message leaves it out: the window shows the message as it stands,
-    // the command line adds this after it. Empty when there is nothing to add.
+    // Why the system refused, where the message leaves it out: the window and the command line add it after
+    // the message. Empty when there is nothing to add.
     const std::string& SystemReason() const { return FSystemReason; }
+    // The message followed by the system's reason, where there is one, as the user reads it.
+    std::string MessageWithReason() const
+    {
+        return FSystemReason.empty() ? Message() : Message() + ": " + FSystemReason;
+    }
 
 protected:
     Exception(const std::string& message, TSystemReason reason)

@@ -6,12 +6,14 @@
 
 #include "app/About.h"
 #include "controls/ZQVCursors.h"
+#include "platform/gui/DrawText.h"
 #include "platform/gui/Screen.h"
 #include "zqv_version.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDesktopServices>
+#include <QPainter>
 #include <QPointer>
 #include <QUrl>
 #include <gmock/gmock.h>
@@ -248,8 +250,8 @@ TEST_F(AboutTest, TheWebLinkOpensItsCaptionAndTheMailLinkItsUrl)
     EXPECT_THAT(shell.Opened, ElementsAre(HomePage, "mailto:" + MailAddress));
 }
 
-// Without the mouse, through the press action a screen reader offers: the link opens as a click opens it
-// (OnClick first), turns visited and is heard so.
+// Without the mouse, through the press action a screen reader offers: the action returns at once, and the
+// link then opens as a click opens it (OnClick first), turns visited and is heard so.
 TEST_F(AboutTest, ThePressActionOpensALinkAsAClickDoes)
 {
     const TShellRecorder shell;
@@ -265,11 +267,72 @@ TEST_F(AboutTest, ThePressActionOpensALinkAsAClickDoes)
     ASSERT_NE(link, nullptr);
     EXPECT_FALSE(link->state().traversed);
     link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(shell.Opened.isEmpty());
 
+    EXPECT_TRUE(QTest::qWaitFor([&shell] { return !shell.Opened.isEmpty(); }));
     EXPECT_EQ(clicks, 1);
     EXPECT_THAT(shell.Opened, ElementsAre("mailto:" + MailAddress));
     EXPECT_TRUE(link->state().traversed);
     EXPECT_EQ(about.LblUrlEMail->Font()->Color(), clNavy);
+}
+
+// A message the press action leads to is shown after the action has returned: the assistive tool that
+// asked is never held up by a box.
+TEST_F(AboutTest, ThePressActionReturnsBeforeAMessageItLeadsTo)
+{
+    TFrmAbout about(&Form());
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    TMessageBoxes boxes;
+    QAccessible::queryAccessibleInterface(about.LblUrlHomePage)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.Shown.isEmpty(); }));
+    EXPECT_EQ(boxes.Messages().size(), 1);
+}
+
+// The window opens with OK focused, so that Enter closes it; Tab then reaches both links, each showing its
+// focus rectangle, and Enter and Space open the focused one.
+TEST_F(AboutTest, TheLinksTakeTheFocusWithTabAndOpenWithEnterOrSpace)
+{
+    const TShellRecorder shell;
+    QString focusedFirst;
+    QStringList reached;
+    QImage focused;
+    QImage focusedLook;
+    WhenModal([&](QWidget* modal) {
+        auto& about = *qobject_cast<TFrmAbout*>(modal);
+        focusedFirst = about.focusWidget() ? about.focusWidget()->objectName() : QString();
+        const auto picture = [](QWidget* w) {
+            return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        // The dotted focus rectangle around the link, as the library's controls draw theirs.
+        focusedLook = picture(about.LblUrlHomePage);
+        {
+            QPainter painter(&focusedLook);
+            DrawFocusRect(painter, about.LblUrlHomePage->ClientRect());
+        }
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(about.focusWidget(), Qt::Key_Tab);
+            reached << about.focusWidget()->objectName();
+            if (i == 0)
+                focused = picture(about.LblUrlHomePage);
+        }
+        about.LblUrlHomePage->setFocus();
+        QTest::keyClick(about.LblUrlHomePage, Qt::Key_Return);
+        about.LblUrlEMail->setFocus();
+        QTest::keyClick(about.LblUrlEMail, Qt::Key_Space);
+        EXPECT_TRUE(about.isVisible()) << "Enter on a link opens it rather than pressing OK";
+        QTest::keyClick(&about, Qt::Key_Escape);
+    });
+    Click(Form().BtnAbout);
+
+    EXPECT_EQ(focusedFirst, "BtnOk");
+    EXPECT_THAT(reached, ElementsAre("LblUrlHomePage", "LblUrlEMail", "BtnOk"));
+    EXPECT_EQ(focused, focusedLook);
+    EXPECT_THAT(shell.Opened, ElementsAre(HomePage, "mailto:" + MailAddress));
 }
 
 // A desktop with no program for the address says so, and the link stays visited.

@@ -20,6 +20,8 @@ struct TAccessibleCase
     QString Name;
     QString LabelledBy; // the name of the label that the control's relations name, if any
     QStringList Actions;
+    QString Description = {}; // the control's hint
+    bool Focusable = false;
 };
 
 const QString Press = QAccessibleActionInterface::pressAction();
@@ -55,6 +57,8 @@ void ExpectHeard(QWidget& window, const QList<TAccessibleCase>& cases)
         EXPECT_EQ(heard.text(QAccessible::Name), row.Name);
         EXPECT_EQ(LabelledBy(heard), row.LabelledBy);
         EXPECT_EQ(Actions(heard), row.Actions);
+        EXPECT_EQ(heard.text(QAccessible::Description), row.Description);
+        EXPECT_EQ(heard.state().focusable, row.Focusable);
     }
 }
 
@@ -76,21 +80,25 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowIsHeardAsItReads)
             {"LblFiles", QAccessible::StaticText, "Files:", "", {}},
             {"LblDrives", QAccessible::StaticText, "Drives:", "", {}},
             {"LblFileTypes", QAccessible::StaticText, "File types:", "", {}},
-            {"FileNameEdit", QAccessible::EditableText, "Files to convert:", "", {Focus}},
-            {"LbxDirectories", QAccessible::List, "Directories:", "", {}},
-            {"LbxFiles", QAccessible::List, "Files:", "", {}},
-            {"CbxDrives", QAccessible::ComboBox, Form().CbxDrives->currentText(), "Drives:", comboBox},
-            {"FilterComboBox", QAccessible::ComboBox, "All files (*.*)", "File types:", comboBox},
+            {"FileNameEdit", QAccessible::EditableText, "Files to convert:", "", {Focus}, "", true},
+            {"LbxDirectories", QAccessible::List, "Directories:", "", {}, "Select directory", true},
+            {"LbxFiles", QAccessible::List, "Files:", "", {}, "Select several files to convert", true},
+            {"CbxDrives", QAccessible::ComboBox, Form().CbxDrives->currentText(), "Drives:", comboBox,
+             "Select drive", true},
+            {"FilterComboBox", QAccessible::ComboBox, "All files (*.*)", "File types:", comboBox,
+             "Select file type", true},
             {"GrpConfirm", QAccessible::Grouping, "Confirmation:", "", {}},
-            {"OptForAll", QAccessible::RadioButton, "For All", "Confirmation:", radio},
-            {"OptForEach", QAccessible::RadioButton, "For Each", "Confirmation:", radio},
-            {"OptNo", QAccessible::RadioButton, "No", "Confirmation:", radio},
+            {"OptForAll", QAccessible::RadioButton, "For All", "Confirmation:", radio, "", true},
+            {"OptForEach", QAccessible::RadioButton, "For Each", "Confirmation:", radio, "", true},
+            {"OptNo", QAccessible::RadioButton, "No", "Confirmation:", radio, "", true},
             {"GrpCharSet", QAccessible::Grouping, "Character set:", "", {}},
-            {"OptAnsiOem", QAccessible::RadioButton, "Ansi To Oem", "Character set:", radio},
-            {"OptOemAnsi", QAccessible::RadioButton, "Oem To Ansi", "Character set:", radio},
-            {"BtnConvert", QAccessible::Button, "Convert", "", button},
-            {"BtnAbout", QAccessible::Button, "About", "", button},
-            {"BtnClose", QAccessible::Button, "Close", "", button},
+            {"OptAnsiOem", QAccessible::RadioButton, "Ansi To Oem", "Character set:", radio,
+             Form().OptAnsiOem->Hint(), true},
+            {"OptOemAnsi", QAccessible::RadioButton, "Oem To Ansi", "Character set:", radio,
+             Form().OptOemAnsi->Hint(), true},
+            {"BtnConvert", QAccessible::Button, "Convert", "", button, "", true},
+            {"BtnAbout", QAccessible::Button, "About", "", button, "", true},
+            {"BtnClose", QAccessible::Button, "Close", "", button, "", true},
         });
     // Each file is heard by its name.
     QAccessibleInterface& files = Heard(*Form().LbxFiles);
@@ -102,19 +110,24 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowIsHeardAsItReads)
 TEST_F(AccessibilityTest, EveryControlOfTheAboutWindowIsHeardAsItReads)
 {
     TFrmAbout about(&Form());
-    ExpectHeard(about, {
-                           {"BvlFrame", QAccessible::Client, "", "", {}},
-                           {"LblProductName", QAccessible::StaticText, "ZQV Brantel", "", {}},
-                           {"ImgLogoIcon", QAccessible::Client, "", "", {}},
-                           {"LblVersion", QAccessible::StaticText, "Version 1.1", "", {}},
-                           {"LblCopyright", QAccessible::StaticText, about.LblCopyright->Caption(), "", {}},
-                           {"LblHomePage", QAccessible::StaticText, "Home Page:", "", {}},
-                           {"LblEMail", QAccessible::StaticText, "E-mail:", "", {}},
-                           {"LblUrlHomePage", QAccessible::Link, "https://www.example.org/", "", {Press}},
-                           {"LblUrlEMail", QAccessible::Link, "brantel@example.org", "", {Press}},
-                           {"BtnOk", QAccessible::Button, "OK", "", {Press, Focus}},
-                       });
+    ExpectHeard(about,
+                {
+                    {"BvlFrame", QAccessible::Client, "", "", {}},
+                    {"LblProductName", QAccessible::StaticText, "ZQV Brantel", "", {}},
+                    {"ImgLogoIcon", QAccessible::Client, "", "", {}},
+                    {"LblVersion", QAccessible::StaticText, "Version 1.1", "", {}},
+                    {"LblCopyright", QAccessible::StaticText, about.LblCopyright->Caption(), "", {}},
+                    {"LblHomePage", QAccessible::StaticText, "Home Page:", "", {}},
+                    {"LblEMail", QAccessible::StaticText, "E-mail:", "", {}},
+                    {"LblUrlHomePage", QAccessible::Link, "https://www.example.org/", "", {Press}, "", true},
+                    {"LblUrlEMail", QAccessible::Link, "brantel@example.org", "", {Press}, "", true},
+                    {"BtnOk", QAccessible::Button, "OK", "", {Press, Focus}, "", true},
+                });
     EXPECT_EQ(Heard(*about.LblUrlEMail).text(QAccessible::Value), "mailto:brantel@example.org");
+    // Read as the window opens: the name, the version, the copyright line and both addresses.
+    EXPECT_EQ(Heard(about).text(QAccessible::Description),
+              "ZQV Brantel\nVersion 1.1\n" + about.LblCopyright->Caption() +
+                  "\nHome Page: https://www.example.org/\nE-mail: brantel@example.org");
 }
 
 // A user who cannot see the window selects files, picks the options and converts through the

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -37,8 +38,8 @@ using CaseTables::operator<<;
 
 QString Question(const QString& subject, const QString& direction = QStringLiteral("Ansi to Oem"))
 {
-    // The box shows the question's line feed and carriage return as one line break.
-    return QStringLiteral("Convert %1 form %2 character set?\nWarning: this mapping may be irreversible!")
+    // Exactly as the program hands it to the box: the line feed comes before the carriage return.
+    return QStringLiteral("Convert %1 form %2 character set?\n\rWarning: this mapping may be irreversible!")
         .arg(subject, direction);
 }
 
@@ -211,10 +212,10 @@ TEST_F(BatchTest, AQuestionAboutALongNameWrapsItOnTheScreen)
         auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         box = shown->frameGeometry();
         screen = shown->screen()->availableGeometry();
-        const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        // No piece wider than the label, and all lines within its height.
-        whole = label->minimumSizeHint().width() <= label->width() &&
-                label->heightForWidth(label->width()) <= label->height();
+        const auto* text = shown->findChild<QTextEdit*>();
+        // No line wider than the text's place, and all lines within its height.
+        whole = text->document()->idealWidth() <= text->viewport()->width() &&
+                text->heightForWidth(text->width()) <= text->height();
     };
     Convert();
 
@@ -263,6 +264,20 @@ TEST_F(BatchTest, DoubleClickOnAFileConvertsJustThatFile)
     EXPECT_TRUE(IsUntouched("B.TXT"));
 }
 
+// A file whose temporary name is its own: the window names the system's reason, as zqv-convert does.
+TEST_F(BatchTest, AFailureNamesTheSystemsReason)
+{
+    Form().OptNo->SetChecked(true);
+    WriteFileBytes(Path("x.TMP"), Original);
+    QTest::keyClick(Form().LbxFiles, Qt::Key_F5);
+    Select({"x.TMP"});
+    TMessageBoxes boxes;
+    Convert();
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(boxes.Messages()[0].Text, "Cannot create file " + PathOf("x.TMP") + ": File exists");
+    EXPECT_EQ(ReadFileBytes(Path("x.TMP")), Original);
+}
+
 TEST_F(BatchTest, AltVPressesConvertWhereverTheFocusIs)
 {
     Form().OptNo->SetChecked(true);
@@ -281,7 +296,8 @@ TEST_F(BatchTest, AFailureStopsTheBatchAndLeavesSelectedWhatIsStillToDo)
         TMessageBoxes boxes;
         Convert();
         ASSERT_EQ(boxes.Messages().size(), 1);
-        EXPECT_EQ(boxes.Messages()[0].Text, "Cannot open file " + PathOf("B.TXT"));
+        EXPECT_EQ(boxes.Messages()[0].Text,
+                  "Cannot open file " + PathOf("B.TXT") + ": No such file or directory");
         EXPECT_EQ(boxes.Messages()[0].Caption, ProgramTitle);
     }
     EXPECT_TRUE(IsConverted("A.TXT"));
@@ -601,8 +617,8 @@ TEST_F(RussianBatchTest, AFailureNamesTheFileAsTheListShowsIt)
     TMessageBoxes boxes;
     Convert();
     ASSERT_EQ(boxes.Messages().size(), 1);
-    EXPECT_EQ(boxes.Messages()[0].Text,
-              "Cannot open file " + QString::fromStdString(FDir.Dir()) + "/" + shown);
+    EXPECT_EQ(boxes.Messages()[0].Text, "Cannot open file " + QString::fromStdString(FDir.Dir()) + "/" +
+                                            shown + ": No such file or directory");
 }
 
 // Waits on the converting thread until `done` holds, or a while at most, so that a fault cannot hang the
@@ -732,7 +748,7 @@ TEST_F(ProgressTest, ALongBatchShowsTheFileTheCountAndTheBytesDone)
         EXPECT_EQ(seen[i].Count, QStringLiteral("%1 of 3").arg(i + 1));
         EXPECT_EQ(seen[i].Bytes, size + " of " + size + " bytes");
         EXPECT_EQ(seen[i].Bar, (i + 1) * 1000 / 3);
-        EXPECT_EQ(seen[i].BarHeard, seen[i].Count);
+        EXPECT_EQ(seen[i].BarHeard, "Converting " + PathOf(names[i]) + ", " + seen[i].Count);
         EXPECT_TRUE(IsConverted(names[i]));
     }
     EXPECT_EQ(shown.Count, 1);

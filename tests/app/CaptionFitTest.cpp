@@ -15,7 +15,10 @@
 #include "tests/support/Pictures.h"
 
 #include <QFontInfo>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QtMath>
 
 #include <algorithm>
 #include <vector>
@@ -78,6 +81,80 @@ void ExpectCaptionsFit(QWidget& form)
         ++checked;
     }
     EXPECT_GT(checked, 5);
+}
+
+// The columns, in logical pixels, from the first to the last that `draw` inks on a white device of `scale`
+// device pixels per logical pixel.
+template <class F> double InkExtent(qreal scale, QSize size, F draw)
+{
+    QImage image(qCeil(size.width() * scale), qCeil(size.height() * scale), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        draw(painter);
+    }
+    int left = image.width();
+    int right = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+            }
+    return right > left ? (right - left) / scale : 0;
+}
+
+// How wide `text` is as drawn with `font`, unbounded, in logical pixels.
+double DrawnWidth(const QString& text, const QFont& font, qreal scale)
+{
+    const QFontMetrics metrics(font);
+    return InkExtent(scale, QSize(metrics.horizontalAdvance(text) * 2 + 20, metrics.height() * 2),
+                     [&](QPainter& p) {
+                         p.setFont(font);
+                         p.drawText(QPoint(10, metrics.ascent() + 2), text);
+                     });
+}
+
+// At every scale from 1 to 3 in steps of a quarter, each caption as drawn with the font of that scale fits
+// the room its control leaves it; a group box's title, drawn by the style in the place it keeps for it on
+// the frame, shows whole (at 1.25 its colon used to fall away).
+TEST_F(CaptionFitTest, CaptionsFitAtEveryScale)
+{
+    TFrmAbout about(&Form());
+    for (QWidget* form : {static_cast<QWidget*>(&Form()), static_cast<QWidget*>(&about)})
+        for (QWidget* control : form->findChildren<QWidget*>()) {
+            TControl* asControl = TControl::From(control);
+            if (asControl == nullptr || asControl->Caption().isEmpty() || qobject_cast<TForm*>(control))
+                continue;
+            const QString caption = asControl->Caption();
+            const QString drawn = DrawnText(caption);
+            for (qreal scale = 1; scale <= 3; scale += 0.25) {
+                SCOPED_TRACE(testing::Message() << control->objectName().toStdString() << " at " << scale);
+                const QFont font = asControl->Font()->ToQFont(scale);
+                const double width = DrawnWidth(drawn, font, scale);
+                auto* box = qobject_cast<TGroupBox*>(control);
+                if (!box) {
+                    EXPECT_LE(width, CaptionRoom(control).width()) << drawn.toStdString();
+                    continue;
+                }
+                QStyleOptionGroupBox option;
+                option.initFrom(box);
+                option.fontMetrics = QFontMetrics(font);
+                option.text = caption;
+                option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+                const QRect place =
+                    box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+                EXPECT_LE(width, place.width()) << drawn.toStdString();
+                const double shown = InkExtent(scale, box->size(), [&](QPainter& p) {
+                    p.setFont(font);
+                    box->style()->drawItemText(&p, place,
+                                               Qt::TextShowMnemonic | Qt::AlignHCenter | Qt::AlignLeft,
+                                               box->palette(), true, caption, QPalette::WindowText);
+                });
+                EXPECT_GE(shown, width - 1.5) << drawn.toStdString() << " lost letters";
+            }
+        }
 }
 
 TEST_F(CaptionFitTest, TheClassicFacesAreThere)

@@ -7,6 +7,8 @@
 #include "platform/gui/FilterComboBox.h"
 #include "tests/support/CaseTables.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <gmock/gmock.h>
 
 using ::testing::Contains;
@@ -294,6 +296,63 @@ TEST_F(MainWindowTest, AVanishedFolderGivesWayToItsParentOnce)
     DoubleClickItem(directories, directories.currentRow());
     EXPECT_TRUE(boxes.Shown.isEmpty());
     EXPECT_THAT(Form().LbxFiles->Items(), Contains("E.TXT"));
+}
+
+// A subfolder removed since it was listed: a double-click on it says so as for the folder shown, and the
+// lists stay in its parent, read afresh without it.
+TEST_F(MainWindowTest, AVanishedSubfolderDoubleClickedLeavesTheListsInItsParent)
+{
+    TDirectoryListBox& directories = *Form().LbxDirectories;
+    const int row = directories.currentRow() + 1;
+    ASSERT_EQ(directories.item(row)->text(), "sub");
+    fs::remove_all(Path("sub"));
+    TMessageBoxes boxes;
+    DoubleClickItem(directories, row);
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(boxes.Messages()[0].Text, QString::fromStdString("Directory " + Path("sub") +
+                                                               " no longer exists; showing " + FDir.Dir()));
+    EXPECT_EQ(directories.DirectoryBytes(), FDir.Dir());
+    EXPECT_EQ(Form().LbxFiles->DirectoryBytes(), FDir.Dir());
+    EXPECT_TRUE(directories.findItems(QStringLiteral("sub"), Qt::MatchExactly).isEmpty());
+}
+
+// A name the list cuts shows whole as a tooltip; a name that fits leaves the list's own hint.
+TEST_F(MainWindowTest, ANameTooLongForItsListShowsWholeAsATooltip)
+{
+    const std::string longName = std::string(80, 'l') + ".TXT";
+    WriteFileBytes(Path(longName), Original);
+    QTest::keyClick(Form().LbxFiles, Qt::Key_F5);
+    TFileListBox& files = *Form().LbxFiles;
+    const auto tooltipAt = [&files](const QString& name) {
+        QToolTip::hideText();
+        const QRect row = files.visualItemRect(files.findItems(name, Qt::MatchExactly).value(0));
+        QHelpEvent help(QEvent::ToolTip, row.center(), files.viewport()->mapToGlobal(row.center()));
+        QApplication::sendEvent(files.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltipAt(QString::fromStdString(longName)), QString::fromStdString(longName));
+    EXPECT_EQ(tooltipAt(QStringLiteral("A.TXT")), files.Hint());
+    QToolTip::hideText();
+}
+
+// A folder nested deeper than the list is wide shows its own entry: the items move sideways to it.
+TEST_F(MainWindowTest, TheOpenFolderOfADeepPathStaysInView)
+{
+    std::string deep = FDir.Dir();
+    for (int i = 0; i < 30; ++i)
+        deep += "/level" + std::to_string(i);
+    fs::create_directories(deep);
+    TDirectoryListBox& directories = *Form().LbxDirectories;
+    directories.SetDirectoryBytes(deep);
+    EXPECT_GT(directories.Shift(), 0);
+    QImage picture = directories.viewport()->grab().toImage();
+    const QRect open = directories.visualItemRect(directories.currentItem());
+    // The open folder's row holds its picture, not just the selection's colour.
+    const QColor selection = directories.palette().color(QPalette::Highlight);
+    int other = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        other += picture.pixelColor(x, open.center().y()) != selection;
+    EXPECT_GT(other, 4);
 }
 
 TEST_F(MainWindowTest, CloseEndsTheWindowWithoutAQuestion)

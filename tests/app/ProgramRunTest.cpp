@@ -28,6 +28,7 @@
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -171,13 +172,14 @@ struct TNoDisplayCase
     const char* Name;
     QStringList Arguments;
     int Status;
-    const char* Output; // on stdout for an answer, on stderr for a refusal
+    const char* Output;              // on stdout for an answer, on stderr for a refusal
+    const char* CodePages = nullptr; // ZQV_CODE_PAGES, unset when null
 };
 
 using NoDisplay = ::testing::TestWithParam<TNoDisplayCase>;
 
-// The command line is read before the display is opened: without one, help, the version and a wrong
-// option are answered as with one, never an abort in the platform plugin.
+// The command line and the pair are read before the display is opened: without one, help, the version, a
+// wrong option and a refused pair are answered as with one, never an abort in the platform plugin.
 TEST_P(NoDisplay, AnswersTheCommandLine)
 {
     QProcess program;
@@ -185,6 +187,9 @@ TEST_P(NoDisplay, AnswersTheCommandLine)
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("ZQV_CODE_PAGES"));
+    if (GetParam().CodePages)
+        environment.insert(QStringLiteral("ZQV_CODE_PAGES"), QString::fromLatin1(GetParam().CodePages));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(ZQV_PROGRAM), GetParam().Arguments);
     ASSERT_TRUE(program.waitForFinished(30000));
@@ -193,6 +198,7 @@ TEST_P(NoDisplay, AnswersTheCommandLine)
     const QByteArray output =
         GetParam().Status == 0 ? program.readAllStandardOutput() : program.readAllStandardError();
     EXPECT_THAT(output.toStdString(), HasSubstr(GetParam().Output));
+    EXPECT_THAT(program.readAllStandardError().toStdString(), Not(HasSubstr("platform plugin")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TNoDisplayCase{"UnknownOption", {"--bogus"}, 2, "Unknown option 'bogus'."},
                       TNoDisplayCase{"MissingValue", {"a.txt", "--code-pages"}, 2, "Missing value after"},
                       TNoDisplayCase{"Help", {"--help"}, 0, "--code-pages <ANSI/OEM>"},
-                      TNoDisplayCase{"Version", {"--version"}, 0, ZQVVersion::ReleaseVersion}),
+                      TNoDisplayCase{"Version", {"--version"}, 0, ZQVVersion::ReleaseVersion},
+                      TNoDisplayCase{"RefusedPair", {"--code-pages", "1251/999"}, 2, "1251/866"},
+                      TNoDisplayCase{"RefusedVariable", {"a.txt"}, 2, "1251/866", "1251/999"}),
     CaseTables::CaseName());
 
 } // namespace

@@ -119,10 +119,10 @@ TEST_P(CodePageChoice, OptionOverVariableOverLocaleAndTheHintsNameThePair)
     environment.Set("LC_ALL", row.Locale);
     TCommandLine commandLine;
     commandLine.CodePages = row.Option;
-    TMessageBoxes boxes;
-    const TCodePagePair* pair = ChooseCodePages(commandLine);
+    AnsiString refusal;
+    const TCodePagePair* pair = ChooseCodePages(commandLine, refusal);
     ASSERT_NE(pair, nullptr);
-    EXPECT_THAT(boxes.Shown, IsEmpty());
+    EXPECT_EQ(refusal, "");
 
     TFrmMain form(*pair);
     EXPECT_EQ(form.OptAnsiOem->Hint(), row.AnsiToOemHint);
@@ -161,8 +161,8 @@ protected:
     static void SetUpTestSuite() { StartProgram(); }
 };
 
-// A pair outside the table is refused at start: one message naming the accepted pairs, the same on stderr,
-// and no pair to convert with.
+// A pair outside the table is refused at start: one message naming the accepted pairs on stderr, the same
+// for the box, and no pair to convert with.
 TEST_P(CodePageRefusal, SaysWhichPairsAreAcceptedAndChangesNothing)
 {
     const TRefusalCase& row = GetParam();
@@ -178,15 +178,13 @@ TEST_P(CodePageRefusal, SaysWhichPairsAreAcceptedAndChangesNothing)
 
     TCommandLine commandLine;
     commandLine.CodePages = row.Option;
-    TMessageBoxes boxes;
+    AnsiString refusal;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ChooseCodePages(commandLine), nullptr);
+    EXPECT_EQ(ChooseCodePages(commandLine, refusal), nullptr);
     // Qt may add notes of its own after it.
     const std::string stderrText = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(stderrText.rfind(expected + "\n", 0), 0u) << stderrText;
-    ASSERT_EQ(boxes.Messages().size(), 1);
-    EXPECT_EQ(boxes.Messages()[0].Text, QString::fromStdString(expected));
-    EXPECT_EQ(boxes.Messages()[0].Caption, ProgramTitle);
+    EXPECT_EQ(refusal, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, CodePageRefusal,

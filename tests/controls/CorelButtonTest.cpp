@@ -141,23 +141,6 @@ QImage ExpectedFace(QSize size, bool framed, bool focusRect, TEdge edge)
     return image;
 }
 
-// Empty when equal; otherwise where and how they first differ.
-std::string Difference(const QImage& actual, const QImage& expected)
-{
-    if (actual.size() != expected.size())
-        return "sizes differ";
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            if (actual.pixel(x, y) != expected.pixel(x, y))
-                return QStringLiteral("pixel (%1, %2) is #%3, expected #%4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(actual.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-                    .arg(expected.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-                    .toStdString();
-    return {};
-}
-
 using TPixels = std::set<std::pair<int, int>>;
 
 TPixels PixelsOf(const QImage& image, QRgb colour, const QRect& within)
@@ -249,7 +232,7 @@ TEST_F(CorelButtonTest, FaceFrameEdgesAndFocusRectangleMatchTheTables)
 
         const bool framed = c.DefaultStyle || c.State.Focused;
         const bool focusRect = c.DefaultStyle && c.State.Focused;
-        EXPECT_EQ(Difference(image, ExpectedFace(c.Size, framed, focusRect, c.Edge)), "");
+        EXPECT_EQ(Pictures::Difference(image, ExpectedFace(c.Size, framed, focusRect, c.Edge)), "");
     }
 }
 
@@ -394,7 +377,7 @@ TEST_F(CorelButtonTest, EveryStateKeepsWholeDeviceLinesAtHighScales)
                 QPainter painter(&expected);
                 DrawFocusRect(painter, {4, 4, 71, 19});
             }
-            EXPECT_EQ(Difference(image, expected), "");
+            EXPECT_EQ(Pictures::Difference(image, expected), "");
 
             button.SetCaption(caption);
             paint();
@@ -676,7 +659,7 @@ TEST_F(ShownButtonTest, PaintTakesTheStateFromTheWidget)
         button.show();
         c.Make(button);
         Pump();
-        EXPECT_EQ(Difference(button.grab().toImage(), Render(button, c.State)), "");
+        EXPECT_EQ(Pictures::Difference(button.grab().toImage(), Render(button, c.State)), "");
         delete &button;
     }
 }

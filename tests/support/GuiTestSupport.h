@@ -28,7 +28,8 @@ inline void WhenModal(std::function<void(QWidget*)> action)
 struct TShownBox
 {
     QString Caption;
-    QString Text; // as it reads, without the places the box marks where a long line may break
+    QString Text;      // exactly as the program gave it
+    QString ShownText; // as the box shows it: each line break one LF
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> Buttons; // in ascending order of their values
     QMessageBox::StandardButton Default = QMessageBox::NoButton;
@@ -40,7 +41,9 @@ inline TShownBox ShownBox(const QMessageBox& box)
 {
     TShownBox shown;
     shown.Caption = box.windowTitle();
-    shown.Text = box.text().remove(QChar(0x200B));
+    shown.Text = box.text();
+    if (const auto* ours = qobject_cast<const TMessageBox*>(&box))
+        shown.ShownText = ours->ShownText();
     shown.Icon = box.icon();
     for (QAbstractButton* button : box.buttons())
         shown.Buttons.append(box.standardButton(button));

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace Pictures {
@@ -107,6 +108,23 @@ inline QImage Compose(const QImage& reference, const QColor& text, const std::ve
                 if (reference.pixelColor(x, y) == text && result.rect().contains(x + copy.Dx, y + copy.Dy))
                     result.setPixelColor(x + copy.Dx, y + copy.Dy, copy.Color);
     return result;
+}
+
+// Empty when equal; otherwise where and how they first differ.
+inline std::string Difference(const QImage& actual, const QImage& expected)
+{
+    if (actual.size() != expected.size())
+        return "sizes differ";
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return QStringLiteral("pixel (%1, %2) is #%3, expected #%4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                    .arg(expected.pixel(x, y) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                    .toStdString();
+    return {};
 }
 
 inline int CountPixels(const QImage& image, const QColor& color)

@@ -1,6 +1,7 @@
 #include "platform/gui/Application.h"
 
 #include "platform/gui/Button.h"
+#include "platform/gui/ClassicStyle.h"
 #include "platform/gui/Form.h"
 #include "platform/gui/GroupBox.h"
 #include "platform/runtime/Exceptions.h"
@@ -83,12 +84,14 @@ struct TTextCase
 
 using MessageBoxText = ::testing::TestWithParam<TTextCase>;
 
+// The box keeps the text exactly as given, and shows it with one line break for each break of the text.
 TEST_P(MessageBoxText, ShowsEachLineBreakOnceAndTheRestAsItStands)
 {
     TMessageBoxes boxes;
     Application().MessageBox(GetParam().Given, "Title", MB_OK);
     ASSERT_EQ(boxes.Shown.size(), 1);
-    EXPECT_EQ(boxes.Shown[0].Text, GetParam().Shown);
+    EXPECT_EQ(boxes.Shown[0].Text, GetParam().Given);
+    EXPECT_EQ(boxes.Shown[0].ShownText, GetParam().Shown);
     EXPECT_EQ(boxes.Shown[0].Format, Qt::PlainText);
 }
 
@@ -169,6 +172,25 @@ TEST(Application, AnExceptionFromAHandlerStopsWhereTheHandlerIsCalled)
     EXPECT_EQ(shown, QList<QString>({"Cannot open file /tmp/b.txt", "Cannot open file /tmp/b.txt"}));
 }
 
+// The system's reason follows the message, as the command line gives it; a message without one stands as it
+// is.
+TEST(Application, ShowsTheSystemsReasonAfterTheMessage)
+{
+    TMessageBoxes boxes;
+    for (const auto& raise : std::initializer_list<std::function<void()>>{
+             [] { throw EFCreateError("/tmp/x.TMP", TSystemReason{"File exists"}); },
+             [] { throw EFOpenError("/tmp/a.txt", TSystemReason{}); }}) {
+        try {
+            raise();
+        } catch (...) {
+            Application().HandleException();
+        }
+    }
+    ASSERT_EQ(boxes.Shown.size(), 2);
+    EXPECT_EQ(boxes.Shown[0].Text, "Cannot create file /tmp/x.TMP: File exists");
+    EXPECT_EQ(boxes.Shown[1].Text, "Cannot open file /tmp/a.txt");
+}
+
 TEST(Application, ShowsSomethingForAnExceptionThatIsNoStdException)
 {
     QObject target;
@@ -238,7 +260,9 @@ TEST(Application, FirstCreatedFormIsTheMainFormAndRunEndsWhenItCloses)
 
 TEST(Application, StandardControlsHaveTheClassicLook)
 {
-    EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
+    const auto* style = qobject_cast<TClassicStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), "windows");
     const QPalette palette = QApplication::palette();
     EXPECT_EQ(palette.color(QPalette::Button), QColor(0xd4, 0xd0, 0xc8));
     EXPECT_EQ(palette.color(QPalette::Light), QColor(Qt::white));

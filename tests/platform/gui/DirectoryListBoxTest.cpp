@@ -194,17 +194,20 @@ TEST_F(DirectoryListBoxTest, EnterOpensTheSelectedEntryArrowsOnlySelect)
     EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Path("beta"));
 }
 
+// A subdirectory removed since it was listed is a vanished directory: the list says so, stays in its
+// nearest parent and reads it again, without it.
 TEST_F(DirectoryListBoxTest, RemovedSubdirectoryReportsAndTheListStays)
 {
     Show();
-    const std::vector<std::string> before = ItemTexts(*FList);
+    std::vector<std::string> after = ItemTexts(*FList);
+    after.erase(std::find(after.begin(), after.end(), "beta"));
     fs::remove(FTemp.Path("beta"));
 
     const std::string failure = FailureOf([this] { DoubleClickItem(*FList, RowOf("beta")); });
 
-    EXPECT_EQ(failure.rfind("Cannot read directory " + FTemp.Path("beta") + ": ", 0), 0u) << failure;
+    EXPECT_EQ(failure, "Directory " + FTemp.Path("beta") + " no longer exists; showing " + FTemp.Dir());
     EXPECT_EQ(FList->DirectoryBytes(), FTemp.Dir());
-    EXPECT_EQ(ItemTexts(*FList), before);
+    EXPECT_EQ(ItemTexts(*FList), after);
     EXPECT_EQ(FFiles->DirectoryBytes(), FTemp.Dir());
     // The list stays usable.
     DoubleClickItem(*FList, RowOf("Alpha"));

@@ -331,6 +331,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   false, false}),
     CaseTables::CaseName());
 
+// A window system that offers to maximise a form of fixed size all the same gets no maximised form.
+TEST_F(Form, AFormOfFixedSizeStaysUnmaximised)
+{
+    TTestForm form(
+        "object F: TTestForm\n  ClientWidth = 322\n  ClientHeight = 195\n  BorderStyle = bsSingle\nend");
+    form.Show();
+    form.setWindowState(Qt::WindowMaximized);
+    EXPECT_FALSE(form.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(form.size(), QSize(322, 195));
+}
+
 TEST_F(Form, ScreenCenterOverridesTheDesignedPosition)
 {
     TTestForm form(

@@ -2,12 +2,9 @@
 
 #include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
-#include "platform/runtime/SysUtils.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
-#include <sys/stat.h>
 #include <utility>
 
 namespace {

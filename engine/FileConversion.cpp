@@ -8,14 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -55,21 +55,21 @@ unsigned ShortCharacter(unsigned lead, unsigned next, bool twoBytes)
 // What the fast loop of Decode needs of a byte that stands in a run of characters of one or two bytes of
 // UTF-8, looked up by that byte and the next read as one little-endian word: the OEM byte of the character
 // it begins, a ShortFormStart flag when it begins one (it is not a second byte), and a ShortFormUnmapped
-// flag when the OEM code page lacks that character (as OemBytesOfCharacters gives it).
+// flag when the OEM code page lacks that character (as PageBytesOfCharacters gives it).
 constexpr std::uint16_t ShortFormStart = 0x100;
 constexpr std::uint16_t ShortFormUnmapped = 0x2000;
 
-const std::uint16_t* ShortForms(const std::uint16_t* oemBytes)
+const std::uint16_t* ShortForms(const std::uint16_t* pageBytes)
 {
     static std::mutex lock;
     static std::map<const std::uint16_t*, std::unique_ptr<std::uint16_t[]>> tables;
     const std::lock_guard<std::mutex> guard(lock);
-    std::unique_ptr<std::uint16_t[]>& table = tables[oemBytes];
+    std::unique_ptr<std::uint16_t[]>& table = tables[pageBytes];
     if (!table) {
         table.reset(new std::uint16_t[0x10000]);
         for (unsigned next = 0; next < 256; ++next)
             for (unsigned lead = 0; lead < 256; ++lead) {
-                const std::uint16_t mapped = oemBytes[ShortCharacter(lead, next, lead >= 0x80)];
+                const std::uint16_t mapped = pageBytes[ShortCharacter(lead, next, lead >= 0x80)];
                 const bool second = (lead & 0xC0) == 0x80;
                 table[lead | next << 8] =
                     second ? 0
@@ -163,19 +163,19 @@ AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiTo
 } // namespace
 
 TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, bool countSubstituted)
-    : FPair(pair), FAnsiToOem(ansiToOem), FKind(!IsUtf8(pair) ? TKind::Bytes
-                                                : ansiToOem   ? TKind::FromUtf8
-                                                              : TKind::ToUtf8),
+    : FPair(pair), FAnsiToOem(ansiToOem), FKind(!IsUtf8(pair)                 ? TKind::Bytes
+                                                : IsUtf8Side(pair, ansiToOem) ? TKind::FromUtf8
+                                                                              : TKind::ToUtf8),
       FCountSubstituted(countSubstituted)
 {
     if (FKind == TKind::FromUtf8) {
-        FOemBytes = OemBytesOfCharacters(pair);
-        FShortForms = ShortForms(FOemBytes);
+        FPageBytes = PageBytesOfCharacters(pair);
+        FShortForms = ShortForms(FPageBytes);
     }
     if (FKind != TKind::ToUtf8)
         return;
     for (std::size_t byte = 0; byte < 256; ++byte) {
-        const char16_t c = pair.OemCharacters->Characters[byte];
+        const char16_t c = pair.PageCharacters->Characters[byte];
         TUtf8Form& form = FUtf8Forms[byte];
         if (c < 0x80) {
             form = {{static_cast<unsigned char>(c)}, 1};
@@ -313,7 +313,7 @@ std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, 
     if (FAtStart && i < length && in[i] != 0xEF)
         FAtStart = false;
     // Locals, as the stores through `out` could otherwise change the members for all the compiler knows.
-    const std::uint16_t* const oemBytes = FOemBytes;
+    const std::uint16_t* const pageBytes = FPageBytes;
     const std::uint16_t* const shortForms = FShortForms;
     std::int64_t substituted = 0;
     while (i < length) {
@@ -348,7 +348,7 @@ std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, 
         const unsigned next = i + 1 < length ? in[i + 1] : 0;
         const bool twoBytes = lead - 0xC2 <= 0xDF - 0xC2 && (next & 0xC0) == 0x80;
         if (lead < 0x80 || twoBytes) {
-            const std::uint16_t mapped = oemBytes[ShortCharacter(lead, next, twoBytes)];
+            const std::uint16_t mapped = pageBytes[ShortCharacter(lead, next, twoBytes)];
             *out++ = static_cast<unsigned char>(mapped);
             substituted += mapped >> 8;
             i += 1 + twoBytes;
@@ -413,7 +413,7 @@ TCharSetMapper::TDecoded TCharSetMapper::DecodeCharacter(const unsigned char* in
     }
     if (atStart && character == 0xFEFF)
         return {k, false};
-    const std::uint16_t mapped = character < 0x10000 ? FOemBytes[character] : UnmappedCharacter | '?';
+    const std::uint16_t mapped = character < 0x10000 ? FPageBytes[character] : UnmappedCharacter | '?';
     *out = static_cast<unsigned char>(mapped);
     FSubstituted += mapped >> 8;
     return {k, true};

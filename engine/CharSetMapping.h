@@ -61,7 +61,7 @@ private:
     bool FAnsiToOem;
     TKind FKind;
     bool FCountSubstituted;
-    const std::uint16_t* FOemBytes = nullptr;
+    const std::uint16_t* FPageBytes = nullptr;
     const std::uint16_t* FShortForms = nullptr;
     std::array<TUtf8Form, 256> FUtf8Forms{};
     // The start of a UTF-8 character that the last piece cut off.

@@ -68,18 +68,10 @@ const TCodePagePair& FindPair(unsigned short ansi, unsigned short oem)
     throw std::logic_error("No tables for code pages " + std::to_string(ansi) + "/" + std::to_string(oem));
 }
 
-AnsiString PairName(const TCodePagePair& pair)
+// A code page number of one to five digits, or UTF-8 in any case, nothing else.
+bool ParseCodePage(const AnsiString& text, unsigned short& codePage)
 {
-    return std::to_string(pair.Ansi) + "/" + std::to_string(pair.Oem);
-}
-
-// A code page number of one to five digits, nothing else; as the ANSI side also UTF-8, in any case.
-bool ParseCodePage(const AnsiString& text, unsigned short& codePage, bool ansiSide = false)
-{
-    AnsiString upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (ansiSide && upper == "UTF-8") {
+    if (strcasecmp(text.c_str(), "UTF-8") == 0) {
         codePage = Utf8CodePage;
         return true;
     }
@@ -208,18 +200,22 @@ const TCodePagePair& ParseCodePagePair(const AnsiString& text)
     const std::size_t slash = text.find('/');
     unsigned short ansi = 0;
     unsigned short oem = 0;
-    if (slash != AnsiString::npos && ParseCodePage(text.substr(0, slash), ansi, true) &&
+    if (slash != AnsiString::npos && ParseCodePage(text.substr(0, slash), ansi) &&
         ParseCodePage(text.substr(slash + 1), oem))
         if (const TCodePagePair* pair = FindCodePagePair(ansi, oem))
             return *pair;
     AnsiString accepted;
-    AnsiString withUtf8;
+    AnsiString oemWithUtf8;
+    AnsiString ansiWithUtf8;
     for (const TCodePagePair& pair : CodePagePairs()) {
-        AnsiString& list = IsUtf8(pair) ? withUtf8 : accepted;
-        list += (list.empty() ? "" : ", ") + (IsUtf8(pair) ? std::to_string(pair.Oem) : PairName(pair));
+        AnsiString& list = !IsUtf8(pair) ? accepted : IsUtf8Side(pair, true) ? oemWithUtf8 : ansiWithUtf8;
+        list += (list.empty() ? "" : ", ") + (!IsUtf8(pair)            ? CodePagePairText(pair)
+                                              : IsUtf8Side(pair, true) ? std::to_string(pair.Oem)
+                                                                       : std::to_string(pair.Ansi));
     }
     throw ECodePageError("Unknown code pages \"" + text + "\": ANSI/OEM must be one of " + accepted +
-                         ", or UTF-8/OEM with OEM one of " + withUtf8);
+                         ", or UTF-8/OEM with OEM one of " + oemWithUtf8 +
+                         ", or ANSI/UTF-8 with ANSI one of " + ansiWithUtf8);
 }
 
 const TCodePagePair& ChooseCodePagePair(const AnsiString& option)
@@ -253,24 +249,33 @@ const TCodePagePair& CodePagePairFromEnvironment()
 
 AnsiString AnsiCodePageName(const TCodePagePair& pair)
 {
-    return IsUtf8(pair) ? AnsiString("UTF-8") : "Windows-" + std::to_string(pair.Ansi);
+    return IsUtf8Side(pair, true) ? AnsiString("UTF-8") : "Windows-" + std::to_string(pair.Ansi);
 }
 
 AnsiString OemCodePageName(const TCodePagePair& pair)
 {
-    return "DOS " + std::to_string(pair.Oem);
+    return IsUtf8Side(pair, false) ? AnsiString("UTF-8") : "DOS " + std::to_string(pair.Oem);
 }
 
-const std::uint16_t* OemBytesOfCharacters(const TCodePagePair& pair)
+AnsiString CodePagePairText(const TCodePagePair& pair)
+{
+    const auto side = [&pair](bool ansiSide) {
+        return IsUtf8Side(pair, ansiSide) ? AnsiString("UTF-8")
+                                          : std::to_string(ansiSide ? pair.Ansi : pair.Oem);
+    };
+    return side(true) + "/" + side(false);
+}
+
+const std::uint16_t* PageBytesOfCharacters(const TCodePagePair& pair)
 {
     if (!IsUtf8(pair))
-        throw std::logic_error("Code pages " + PairName(pair) + " are not UTF-8 with an OEM code page");
-    constexpr std::size_t pages = std::size(OemCharacterTable);
+        throw std::logic_error("Code pages " + CodePagePairText(pair) + " are not a pair with UTF-8");
+    constexpr std::size_t pages = std::size(PageCharacterTable);
     static std::once_flag made[pages];
     static std::unique_ptr<std::uint16_t[]> tables[pages];
-    const std::size_t index = static_cast<std::size_t>(pair.OemCharacters - OemCharacterTable);
+    const std::size_t index = static_cast<std::size_t>(pair.PageCharacters - PageCharacterTable);
     std::call_once(made[index], [&] {
-        const TOemCharacters& page = OemCharacterTable[index];
+        const TPageCharacters& page = PageCharacterTable[index];
         std::unique_ptr<std::uint16_t[]> table(new std::uint16_t[0x10000]);
         std::fill_n(table.get(), 0x10000, static_cast<std::uint16_t>(UnmappedCharacter | '?'));
         for (std::size_t k = 0; k < page.LookAlikeCount; ++k)

@@ -185,8 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         TUtf8Case{"Dos866BytesReadAsUtf8", 866, "\x8F\xE0\xA8\xA2\xA5\xE2", "????", 4}),
     CaseTables::CaseName());
 
-// Every byte of every DOS code page goes to UTF-8 and back unchanged, none of them substituted.
-TEST(CharSetMappingTest, EveryDosByteGoesToUtf8AndBack)
+// Every byte of every page that pairs with UTF-8, on either side, goes to UTF-8 and back unchanged, none of
+// them substituted.
+TEST(CharSetMappingTest, EveryPageByteGoesToUtf8AndBack)
 {
     std::string all;
     for (int byte = 0; byte < 256; ++byte)
@@ -194,14 +195,15 @@ TEST(CharSetMappingTest, EveryDosByteGoesToUtf8AndBack)
     for (const TCodePagePair& pair : CodePagePairs()) {
         if (!IsUtf8(pair))
             continue;
-        SCOPED_TRACE(pair.Oem);
-        TCharSetMapper there(pair, false);
+        SCOPED_TRACE(CodePagePairText(pair));
+        const bool toUtf8 = IsUtf8Side(pair, false);
+        TCharSetMapper there(pair, toUtf8);
         const std::string utf8 = MapInPieces(there, all, all.size());
-        TCharSetMapper back(pair, true);
+        TCharSetMapper back(pair, !toUtf8);
         EXPECT_EQ(MapInPieces(back, utf8, utf8.size()), all);
         EXPECT_EQ(there.Substituted() + back.Substituted(), 0);
-        EXPECT_EQ(OemToAnsiStr(all, pair), utf8);
-        EXPECT_EQ(AnsiToOemStr(utf8, pair), all);
+        EXPECT_EQ(toUtf8 ? AnsiToOemStr(all, pair) : OemToAnsiStr(all, pair), utf8);
+        EXPECT_EQ(toUtf8 ? OemToAnsiStr(utf8, pair) : AnsiToOemStr(utf8, pair), all);
     }
 }
 

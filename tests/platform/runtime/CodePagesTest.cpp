@@ -157,7 +157,8 @@ TEST_F(LocaleEnvironmentTest, RefusedValueFromOptionOrVariableNamesTheAcceptedPa
         EXPECT_EQ(e.Message(), "Unknown code pages \"1251/437\": ANSI/OEM must be one of 874/874, 1250/852, "
                                "1251/855, 1251/866, 1252/437, 1252/850, 1253/737, 1254/857, 1255/862, "
                                "1256/720, 1257/775, 1258/1258, or UTF-8/OEM with OEM one of 437, 720, 737, "
-                               "775, 850, 852, 855, 857, 862, 866, 874, 1258");
+                               "775, 850, 852, 855, 857, 862, 866, 874, 1258, or ANSI/UTF-8 with ANSI one of "
+                               "874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258");
     }
     // A bad variable does not matter when the option names a pair.
     EXPECT_EQ(ChooseCodePagePair("1251/866").Oem, 866);
@@ -179,20 +180,33 @@ TEST(CodePagePairTest, EveryPairIsAcceptedByItsNameAndNothingElse)
     EXPECT_EQ(FindCodePagePair(1251, 437), nullptr);
 }
 
-// UTF-8 pairs with every OEM code page of a pair, under Windows' number for UTF-8 or its name.
-TEST(CodePagePairTest, Utf8WithEveryOemCodePage)
+// UTF-8 pairs with every page of a pair, on the side where that page stands in its pair (and UTF-8 on the
+// other), under Windows' number for UTF-8 or its name.
+TEST(CodePagePairTest, Utf8WithEveryPageOnItsOwnSide)
 {
     for (const TCodePagePair& pair : CodePagePairs()) {
         if (IsUtf8(pair))
             continue;
         const std::string oem = std::to_string(pair.Oem);
-        const TCodePagePair* utf8 = FindCodePagePair(Utf8CodePage, pair.Oem);
-        ASSERT_NE(utf8, nullptr) << oem;
-        EXPECT_TRUE(IsUtf8(*utf8));
-        for (const std::string ansi : {"UTF-8", "utf-8", "Utf-8", "65001"})
-            EXPECT_EQ(&ParseCodePagePair(ansi + "/" + oem), utf8) << ansi << "/" << oem;
-        EXPECT_EQ(AnsiCodePageName(*utf8), "UTF-8");
-        EXPECT_EQ(OemCodePageName(*utf8), "DOS " + oem);
+        const std::string ansi = std::to_string(pair.Ansi);
+        const TCodePagePair* utf8Ansi = FindCodePagePair(Utf8CodePage, pair.Oem);
+        const TCodePagePair* utf8Oem = FindCodePagePair(pair.Ansi, Utf8CodePage);
+        ASSERT_NE(utf8Ansi, nullptr) << oem;
+        ASSERT_NE(utf8Oem, nullptr) << ansi;
+        EXPECT_TRUE(IsUtf8(*utf8Ansi) && IsUtf8Side(*utf8Ansi, true) && !IsUtf8Side(*utf8Ansi, false));
+        EXPECT_TRUE(IsUtf8(*utf8Oem) && IsUtf8Side(*utf8Oem, false) && !IsUtf8Side(*utf8Oem, true));
+        for (const std::string utf8 : {"UTF-8", "utf-8", "Utf-8", "65001"}) {
+            EXPECT_EQ(&ParseCodePagePair(utf8 + "/" + oem), utf8Ansi) << utf8 << "/" << oem;
+            EXPECT_EQ(&ParseCodePagePair(ansi + "/" + utf8), utf8Oem) << ansi << "/" << utf8;
+        }
+        EXPECT_EQ(AnsiCodePageName(*utf8Ansi), "UTF-8");
+        EXPECT_EQ(OemCodePageName(*utf8Ansi), "DOS " + oem);
+        EXPECT_EQ(CodePagePairText(*utf8Ansi), "UTF-8/" + oem);
+        EXPECT_EQ(AnsiCodePageName(*utf8Oem), "Windows-" + ansi);
+        EXPECT_EQ(OemCodePageName(*utf8Oem), "UTF-8");
+        EXPECT_EQ(CodePagePairText(*utf8Oem), ansi + "/UTF-8");
+        EXPECT_EQ(utf8Ansi->PageCharacters->CodePage, pair.Oem);
+        EXPECT_EQ(utf8Oem->PageCharacters->CodePage, pair.Ansi);
     }
 }
 
@@ -302,7 +316,16 @@ TEST(CodePageModelTest, HoldsThePagesOfEveryPairAsTheSystemReadsThem)
 {
     for (const TCodePagePair& pair : CodePagePairs()) {
         if (IsUtf8(pair)) {
-            EXPECT_EQ(FindCodePage(pair.Ansi), nullptr);
+            // The single-byte side reads as its page does, where the page defines the byte.
+            const bool ansiUtf8 = IsUtf8Side(pair, true);
+            EXPECT_EQ(FindCodePage(ansiUtf8 ? pair.Ansi : pair.Oem), nullptr);
+            const TCodePage* page = FindCodePage(ansiUtf8 ? pair.Oem : pair.Ansi);
+            ASSERT_NE(page, nullptr) << CodePagePairText(pair);
+            for (int byte = 0; byte < 256; ++byte)
+                if (page->Characters[byte] != 0) {
+                    EXPECT_EQ(pair.PageCharacters->Characters[byte], page->Characters[byte])
+                        << CodePagePairText(pair) << " " << byte;
+                }
             continue;
         }
         const TCodePage* ansi = FindCodePage(pair.Ansi);
@@ -358,29 +381,30 @@ std::string Utf32(std::uint32_t c)
     return utf32;
 }
 
-// For UTF-8, every byte of an OEM code page stands for its character in the system's data, and a byte
-// the data leaves undefined for a character of its own. The look-alikes are only for characters the code
-// page lacks, and are printable characters of it.
+// For UTF-8, every byte of the single-byte page of a pair stands for its character in the system's data, and
+// a byte the data leaves undefined for a character of its own. The look-alikes are only for characters the
+// code page lacks, and are printable characters of it.
 TEST(CodePageTablesTest, Utf8PairsAgreeWithTheSystemCodePageData)
 {
     for (const TCodePagePair& pair : CodePagePairs()) {
         if (!IsUtf8(pair))
             continue;
-        const TOemCharacters& page = *pair.OemCharacters;
-        ASSERT_EQ(page.CodePage, pair.Oem);
-        const std::uint16_t* bytes = OemBytesOfCharacters(pair);
+        const TPageCharacters& page = *pair.PageCharacters;
+        const unsigned short number = page.CodePage;
+        ASSERT_EQ(number, IsUtf8Side(pair, true) ? pair.Oem : pair.Ansi);
+        const std::uint16_t* bytes = PageBytesOfCharacters(pair);
         for (int byte = 0; byte < 256; ++byte) {
-            SCOPED_TRACE(testing::Message() << "DOS " << pair.Oem << " byte " << byte);
+            SCOPED_TRACE(testing::Message() << "page " << number << " byte " << byte);
             EXPECT_EQ(bytes[page.Characters[byte]], byte);
         }
-        TIconv decoder("UTF-32LE", IconvName(pair.Oem));
-        TIconv encoder(IconvName(pair.Oem), "UTF-32LE");
+        TIconv decoder("UTF-32LE", IconvName(number));
+        TIconv encoder(IconvName(number), "UTF-32LE");
         if (!decoder.Known() || !encoder.Known()) {
-            GTEST_LOG_(INFO) << "iconv does not know " << IconvName(pair.Oem);
+            GTEST_LOG_(INFO) << "iconv does not know " << IconvName(number);
             continue;
         }
         for (int byte = 0; byte < 256; ++byte) {
-            SCOPED_TRACE(testing::Message() << "DOS " << pair.Oem << " byte " << byte);
+            SCOPED_TRACE(testing::Message() << "page " << number << " byte " << byte);
             const std::optional<std::string> character =
                 decoder.Convert(std::string(1, static_cast<char>(byte)));
             const std::uint32_t own = byte >= 0x80 && byte < 0xA0 ? byte : 0xF700 + byte;
@@ -388,7 +412,7 @@ TEST(CodePageTablesTest, Utf8PairsAgreeWithTheSystemCodePageData)
         }
         for (std::size_t k = 0; k < page.LookAlikeCount; ++k) {
             const TLookAlike& lookAlike = page.LookAlikes[k];
-            SCOPED_TRACE(testing::Message() << "DOS " << pair.Oem << " character " << lookAlike.Character);
+            SCOPED_TRACE(testing::Message() << "page " << number << " character " << lookAlike.Character);
             if (k > 0) {
                 EXPECT_LT(page.LookAlikes[k - 1].Character, lookAlike.Character);
             }
@@ -416,7 +440,7 @@ TEST(CodePageTablesTest, Utf8PairsMapTheCharactersOfAnsiCodePagesAsTheirPairsDo)
         TIconv decoder("UTF-32LE", IconvName(pair.Ansi));
         if (!decoder.Known())
             continue;
-        const std::uint16_t* bytes = OemBytesOfCharacters(*FindCodePagePair(Utf8CodePage, pair.Oem));
+        const std::uint16_t* bytes = PageBytesOfCharacters(*FindCodePagePair(Utf8CodePage, pair.Oem));
         for (int byte = 0; byte < 256; ++byte) {
             const std::optional<std::string> character =
                 decoder.Convert(std::string(1, static_cast<char>(byte)));

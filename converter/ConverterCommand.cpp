@@ -22,8 +22,10 @@ constexpr char ProgramName[] = "zqv-convert";
 
 // Every line fits a terminal of 80 columns.
 constexpr char HelpText[] = R"(Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE...
+       zqv-convert [OPTION]... -f FROM -t TO FILE...
        zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi [-]
        zqv-convert [-q|-v] --restore FILE...
+       zqv-convert -l
 Converts text files in place between the ANSI code page of Windows programs and
 the OEM code page of DOS and console programs, line by line. Each file's old
 content stays beside it as its backup (readme.txt -> readme.~tx,
@@ -33,10 +35,17 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
                          to the OEM one (such as DOS 866)
       --oem-to-ansi      convert from the OEM code page to the ANSI one
       --code-pages ANSI/OEM
-                         the code-page pair, such as 1251/866, or UTF-8/866
-                         for UTF-8 text; without it the variable
-                         ZQV_CODE_PAGES, else the pair of the locale (LC_ALL,
-                         LC_CTYPE, LANG)
+                         the code-page pair, such as 1251/866, or with UTF-8
+                         on either side, 1251/UTF-8 or UTF-8/866; without it
+                         the variable ZQV_CODE_PAGES, else the pair of the
+                         locale (LC_ALL, LC_CTYPE, LANG)
+  -f, --from-code=NAME   convert from this encoding, named as iconv names it
+                         (CP1251, WINDOWS-1251, 1251, IBM866, UTF-8...)
+  -t, --to-code=NAME     convert to this encoding: -f and -t together choose
+                         the pair and the direction; --code-pages and
+                         --ansi-to-oem or --oem-to-ansi beside them must agree
+  -l, --list             list the encodings -f and -t know, with their names
+                         and the pairs they stand in, and exit
   -k, --keep-date        give the converted file the access and modification
                          times of the original
       --dry-run          change nothing; print for each file its backup name,
@@ -97,6 +106,11 @@ struct TOptions
     TMode Mode = TMode::Convert;
     int Direction = 0; // 1: ANSI to OEM, -1: OEM to ANSI, 0: not given
     AnsiString CodePages;
+    AnsiString FromCode; // -f, as iconv names encodings
+    AnsiString ToCode;   // -t
+    // The pair -f and -t chose; null without them.
+    const TCodePagePair* Pair = nullptr;
+    bool List = false;
     bool DryRun = false;
     bool Force = false;
     bool Follow = false;
@@ -119,10 +133,53 @@ enum : int {
 };
 
 // The short options, after a ":" that has getopt tell a missing value apart.
-const char* const ShortOptions = ":hkqv";
+const char* const ShortOptions = ":f:hklqt:v";
 
 // The file name that stands for the standard input.
 const AnsiString StandardInputName = "-";
+
+// Sets the pair and direction that -f and -t name. --code-pages and --ansi-to-oem or --oem-to-ansi may
+// stand beside them where they say the same: a script that names both ways stays right.
+void ChooseByEncodings(TOptions& options)
+{
+    if (options.FromCode.empty() || options.ToCode.empty())
+        throw EUsageError("-f (--from-code) and -t (--to-code) go together");
+    TPairDirection chosen = ChooseCodePagesByEncodings(options.FromCode, options.ToCode);
+    const unsigned short source = chosen.AnsiToOem ? chosen.Pair->Ansi : chosen.Pair->Oem;
+    const unsigned short target = chosen.AnsiToOem ? chosen.Pair->Oem : chosen.Pair->Ansi;
+    const AnsiString names = "-f " + options.FromCode + " -t " + options.ToCode;
+    if (!options.CodePages.empty()) {
+        const TCodePagePair& named = ParseCodePagePair(options.CodePages);
+        if (named.Ansi == source && named.Oem == target)
+            chosen = {&named, true};
+        else if (named.Oem == source && named.Ansi == target)
+            chosen = {&named, false};
+        else
+            throw EUsageError(names + " and --code-pages " + options.CodePages + " disagree");
+    }
+    // A page paired with itself converts alike both ways.
+    if (options.Direction != 0 && (options.Direction > 0) != chosen.AnsiToOem && source != target)
+        throw EUsageError(names + " and " + (options.Direction > 0 ? "--ansi-to-oem" : "--oem-to-ansi") +
+                          " disagree");
+    options.Pair = chosen.Pair;
+    if (options.Direction == 0)
+        options.Direction = chosen.AnsiToOem ? 1 : -1;
+}
+
+// The encodings -f and -t take, one line each: the names of each, then the pairs it stands in.
+void PrintEncodings(std::ostream& out)
+{
+    for (const unsigned short codePage : EncodingCodePages()) {
+        AnsiString line;
+        for (const AnsiString& name : EncodingNames(codePage))
+            line += (line.empty() ? "" : ", ") + name;
+        line += ":";
+        for (const TCodePagePair& pair : CodePagePairs())
+            if (pair.Ansi == codePage || pair.Oem == codePage)
+                line += " " + CodePagePairText(pair);
+        out << line << '\n';
+    }
+}
 
 // `standardInput`: the standard input is there to be read and is not a terminal.
 TOptions ParseOptions(int argc, char** argv, bool standardInput)
@@ -135,6 +192,9 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         {"force", no_argument, nullptr, OptionForce},
         {"follow", no_argument, nullptr, OptionFollow},
         {"restore", no_argument, nullptr, OptionRestore},
+        {"from-code", required_argument, nullptr, 'f'},
+        {"to-code", required_argument, nullptr, 't'},
+        {"list", no_argument, nullptr, 'l'},
         {"keep-date", no_argument, nullptr, 'k'},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
@@ -175,6 +235,15 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         case OptionRestore:
             options.Mode = TMode::Restore;
             break;
+        case 'f':
+            options.FromCode = optarg;
+            break;
+        case 't':
+            options.ToCode = optarg;
+            break;
+        case 'l':
+            options.List = true;
+            break;
         case 'k':
             options.KeepDate = true;
             break;
@@ -207,7 +276,7 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         }
     }
     options.Files.assign(argv + optind, argv + argc);
-    if (options.Help || options.Version)
+    if (options.Help || options.Version || options.List)
         return options;
     if (options.Files.empty() && standardInput)
         options.Files.push_back(StandardInputName);
@@ -220,10 +289,12 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
     }
     if (options.Mode == TMode::Restore) {
         if (options.Direction != 0 || options.DryRun || options.Force || options.KeepDate || options.Follow ||
-            !options.CodePages.empty())
+            !options.CodePages.empty() || !options.FromCode.empty() || !options.ToCode.empty())
             throw EUsageError("--restore takes no option but --quiet or --verbose");
+    } else if (!options.FromCode.empty() || !options.ToCode.empty()) {
+        ChooseByEncodings(options);
     } else if (options.Direction == 0) {
-        throw EUsageError("say --ansi-to-oem or --oem-to-ansi");
+        throw EUsageError("say --ansi-to-oem or --oem-to-ansi, or -f and -t");
     }
     if (options.Files.empty())
         throw EUsageError("no file named");
@@ -452,7 +523,13 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
             out << ProgramName << ' ' << ZQVVersion::ReleaseVersion << '\n';
             return ExitDone;
         }
-        pair = options.Mode == TMode::Convert ? &ChooseCodePagePair(options.CodePages) : RestorePair();
+        if (options.List) {
+            PrintEncodings(out);
+            return ExitDone;
+        }
+        pair = options.Mode == TMode::Restore ? RestorePair()
+               : options.Pair != nullptr      ? options.Pair
+                                              : &ChooseCodePagePair(options.CodePages);
     } catch (const Exception& e) {
         err << ProgramName << ": " << e.Message() << "\nTry '" << ProgramName << " --help'.\n";
         return ExitUsage;

@@ -31,6 +31,52 @@ struct TLanguageRow
 
 const TLanguageRow DefaultLanguage = {"C", nullptr, nullptr, 1252, 437};
 
+// The names iconv gives an ANSI page beside CPnnnn and WINDOWS-nnnn.
+struct TEncodingAlias
+{
+    unsigned short CodePage;
+    const char* Name;
+};
+constexpr TEncodingAlias EncodingAliases[] = {{1250, "MS-EE"},    {1251, "MS-CYRL"},   {1252, "MS-ANSI"},
+                                              {1253, "MS-GREEK"}, {1254, "MS-TURK"},   {1255, "MS-HEBR"},
+                                              {1256, "MS-ARAB"},  {1257, "WINBALTRIM"}};
+
+bool IsAnsiPage(unsigned short codePage)
+{
+    const auto& pairs = CodePagePairs();
+    return std::any_of(pairs.begin(), pairs.end(), [codePage](const TCodePagePair& p) {
+        return p.Ansi == codePage && codePage != Utf8CodePage;
+    });
+}
+
+bool IsOemPage(unsigned short codePage)
+{
+    const auto& pairs = CodePagePairs();
+    return std::any_of(pairs.begin(), pairs.end(), [codePage](const TCodePagePair& p) {
+        return p.Oem == codePage && codePage != Utf8CodePage;
+    });
+}
+
+// The code page of an encoding name, 0 for none.
+unsigned short CodePageOfEncoding(const AnsiString& name)
+{
+    for (const unsigned short codePage : EncodingCodePages()) {
+        const std::vector<AnsiString> names = EncodingNames(codePage);
+        if (std::any_of(names.begin(), names.end(),
+                        [&name](const AnsiString& n) { return strcasecmp(n.c_str(), name.c_str()) == 0; }))
+            return codePage;
+    }
+    return 0;
+}
+
+// "UTF-8", "Windows-1251", "DOS 866": the page as a pair's side names it.
+AnsiString PageName(unsigned short codePage)
+{
+    return codePage == Utf8CodePage ? AnsiString("UTF-8")
+           : IsAnsiPage(codePage)   ? "Windows-" + std::to_string(codePage)
+                                    : "DOS " + std::to_string(codePage);
+}
+
 struct TLocaleName
 {
     std::string Language;
@@ -255,6 +301,75 @@ AnsiString AnsiCodePageName(const TCodePagePair& pair)
 AnsiString OemCodePageName(const TCodePagePair& pair)
 {
     return IsUtf8Side(pair, false) ? AnsiString("UTF-8") : "DOS " + std::to_string(pair.Oem);
+}
+
+std::vector<unsigned short> EncodingCodePages()
+{
+    std::vector<unsigned short> ansi;
+    std::vector<unsigned short> oem;
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (pair.Ansi != Utf8CodePage && std::find(ansi.begin(), ansi.end(), pair.Ansi) == ansi.end())
+            ansi.push_back(pair.Ansi);
+        if (pair.Oem != Utf8CodePage && !IsAnsiPage(pair.Oem) &&
+            std::find(oem.begin(), oem.end(), pair.Oem) == oem.end())
+            oem.push_back(pair.Oem);
+    }
+    std::sort(ansi.begin(), ansi.end());
+    std::sort(oem.begin(), oem.end());
+    std::vector<unsigned short> pages{Utf8CodePage};
+    pages.insert(pages.end(), ansi.begin(), ansi.end());
+    pages.insert(pages.end(), oem.begin(), oem.end());
+    return pages;
+}
+
+std::vector<AnsiString> EncodingNames(unsigned short codePage)
+{
+    const AnsiString number = std::to_string(codePage);
+    if (codePage == Utf8CodePage)
+        return {"UTF-8", "UTF8", number};
+    const bool ansi = IsAnsiPage(codePage);
+    if (!ansi && !IsOemPage(codePage))
+        return {};
+    std::vector<AnsiString> names{"CP" + number};
+    if (ansi)
+        names.push_back("WINDOWS-" + number);
+    for (const TEncodingAlias& alias : EncodingAliases)
+        if (alias.CodePage == codePage)
+            names.push_back(alias.Name);
+    // IBM's numbers are DOS pages' (iconv's IBM874 is not Windows' 874).
+    if (!ansi)
+        names.push_back("IBM" + number);
+    names.push_back(number);
+    return names;
+}
+
+TPairDirection ChooseCodePagesByEncodings(const AnsiString& from, const AnsiString& to)
+{
+    const unsigned short source = CodePageOfEncoding(from);
+    const unsigned short target = CodePageOfEncoding(to);
+    for (const auto& [name, codePage] : {std::pair(from, source), std::pair(to, target)})
+        if (codePage == 0) {
+            AnsiString known;
+            for (const unsigned short page : EncodingCodePages())
+                known += (known.empty() ? "" : ", ") + EncodingNames(page).front();
+            throw ECodePageError("Unknown encoding \"" + name + "\": the known ones are " + known);
+        }
+    std::vector<AnsiString> partners;
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (pair.Ansi == source && pair.Oem == target)
+            return {&pair, true};
+        if (pair.Oem == source && pair.Ansi == target)
+            return {&pair, false};
+        const AnsiString partner = PageName(pair.Ansi == source ? pair.Oem : pair.Ansi);
+        if ((pair.Ansi == source || pair.Oem == source) &&
+            std::find(partners.begin(), partners.end(), partner) == partners.end())
+            partners.push_back(partner);
+    }
+    AnsiString list;
+    for (const AnsiString& partner : partners)
+        list += (list.empty() ? "" : ", ") + partner;
+    throw ECodePageError("No pair converts from " + PageName(source) + " to " + PageName(target) + ": " +
+                         PageName(source) + " pairs with " + list);
 }
 
 AnsiString CodePagePairText(const TCodePagePair& pair)

@@ -129,6 +129,24 @@ const TCodePagePair& ParseCodePagePair(const AnsiString& text);
 // names no pair. A program chooses once, at its start, and hands the pair to whatever maps text.
 const TCodePagePair& ChooseCodePagePair(const AnsiString& option);
 
+// The names iconv knows an encoding of the pairs by, in upper case, the one iconv prints first: "CP1251",
+// "WINDOWS-1251", "MS-CYRL", "1251"; "UTF-8", "UTF8", "65001". Empty for a number no pair has.
+std::vector<AnsiString> EncodingNames(unsigned short codePage);
+// The code pages of the pairs, as -l lists them: UTF-8, then the ANSI pages, then the DOS pages.
+std::vector<unsigned short> EncodingCodePages();
+
+// A pair and the direction in which it converts from one encoding to another.
+struct TPairDirection
+{
+    const TCodePagePair* Pair;
+    bool AnsiToOem;
+};
+// The pair that converts from the encoding named `from` to the one named `to`, as iconv's -f and -t name
+// them (EncodingNames, in any letter case), and its direction. Where several pairs do (874 to UTF-8 is
+// UTF-8/874 back and 874/UTF-8 forth, the same mapping), the first in CodePagePairs(). Raises
+// ECodePageError naming an unknown encoding, or the encodings the source pairs with.
+TPairDirection ChooseCodePagesByEncodings(const AnsiString& from, const AnsiString& to);
+
 // The names under which users know the two code pages of a pair: "Windows-1251" or "UTF-8", "DOS 866" or
 // "UTF-8".
 AnsiString AnsiCodePageName(const TCodePagePair& pair);

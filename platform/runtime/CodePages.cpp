@@ -395,11 +395,36 @@ const std::uint16_t* PageBytesOfCharacters(const TCodePagePair& pair)
         std::fill_n(table.get(), 0x10000, static_cast<std::uint16_t>(UnmappedCharacter | '?'));
         for (std::size_t k = 0; k < page.LookAlikeCount; ++k)
             table[page.LookAlikes[k].Character] = UnmappedCharacter | page.LookAlikes[k].Byte;
+        for (std::size_t k = 0; k < page.FormCount; ++k)
+            table[page.Forms[k].Character] |= SpecialCharacter;
+        for (const TComposition& composition : CompositionTable)
+            table[composition.Mark] |= SpecialCharacter;
         for (unsigned byte = 0; byte < 256; ++byte)
-            table[page.Characters[byte]] = static_cast<std::uint16_t>(byte);
+            table[page.Characters[byte]] =
+                static_cast<std::uint16_t>(byte | (table[page.Characters[byte]] & SpecialCharacter));
         tables[index] = std::move(table);
     });
     return tables[index].get();
+}
+
+const TPageForm* PageForm(const TCodePagePair& pair, char32_t character)
+{
+    const TPageCharacters& page = *pair.PageCharacters;
+    const TPageForm* end = page.Forms + page.FormCount;
+    const TPageForm* form = std::lower_bound(page.Forms, end, character,
+                                             [](const TPageForm& f, char32_t c) { return f.Character < c; });
+    return form != end && form->Character == character ? form : nullptr;
+}
+
+char16_t ComposedCharacter(char32_t base, char32_t mark)
+{
+    const auto key = std::pair(base, mark);
+    const auto* end = std::end(CompositionTable);
+    const auto* found = std::lower_bound(std::begin(CompositionTable), end, key,
+                                         [](const TComposition& c, const std::pair<char32_t, char32_t>& k) {
+                                             return std::pair<char32_t, char32_t>(c.Base, c.Mark) < k;
+                                         });
+    return found != end && found->Base == base && found->Mark == mark ? found->Composed : 0;
 }
 
 void CharToOemBuff(const char* source, char* destination, std::size_t length, const TCodePagePair& pair)

@@ -31,6 +31,28 @@ struct TLookAlike
     unsigned char Byte;
 };
 
+// A character that a single-byte page lacks and that several of its bytes write: a canonically equivalent
+// sequence (`Exact`: in 1258 "ệ" is "ê" and a combining dot below), or a form that says the same ("≠" is
+// "!="). Never longer than the character in UTF-8.
+struct TPageForm
+{
+    char16_t Character;
+    unsigned char Length;
+    unsigned char Bytes[3];
+    bool Exact;
+};
+
+// A character that NFC composes of a base (perhaps composed already) and a combining mark after it.
+struct TComposition
+{
+    char16_t Base;
+    char16_t Mark;
+    char16_t Composed;
+};
+
+// The character that NFC makes of `base` and the combining mark `mark` after it, 0 where they stay two.
+char16_t ComposedCharacter(char32_t base, char32_t mark);
+
 // The single-byte page of a pair with UTF-8, whichever side of the pair it stands on, as UTF-8 text meets it.
 struct TPageCharacters
 {
@@ -42,6 +64,9 @@ struct TPageCharacters
     // The characters without a byte of their own that have a look-alike, in ascending order.
     const TLookAlike* LookAlikes;
     std::size_t LookAlikeCount;
+    // The characters without a byte of their own that several bytes write, in ascending order.
+    const TPageForm* Forms;
+    std::size_t FormCount;
 };
 
 struct TCodePagePair
@@ -76,9 +101,14 @@ inline bool IsUtf8(const TCodePagePair& pair)
 
 // For a UTF-8 pair, the byte of each character of the Basic Multilingual Plane in the pair's single-byte
 // page: the low 8 bits hold the byte, and UnmappedCharacter is set where the page lacks the character (the
-// byte is then its look-alike or "?"). Made once per page, on first use.
+// byte is then its look-alike or "?"). SpecialCharacter marks a character that several bytes write
+// (PageForm), and a combining mark that may compose with the character before it (ComposedCharacter); the
+// low byte is then that of the character alone. Made once per page, on first use.
 constexpr std::uint16_t UnmappedCharacter = 0x100;
+constexpr std::uint16_t SpecialCharacter = 0x200;
 const std::uint16_t* PageBytesOfCharacters(const TCodePagePair& pair);
+// The form of several bytes of `character` in the single-byte page of a UTF-8 pair, or nullptr.
+const TPageForm* PageForm(const TCodePagePair& pair, char32_t character);
 
 // A single-byte code page as text in it reads: the character of each byte. Both pages of every pair are
 // here, and the encodings an encoding detector names (KOI8-R, ISO-8859-x, Mac code pages); one table

@@ -395,7 +395,7 @@ TEST(CodePageTablesTest, Utf8PairsAgreeWithTheSystemCodePageData)
         const std::uint16_t* bytes = PageBytesOfCharacters(pair);
         for (int byte = 0; byte < 256; ++byte) {
             SCOPED_TRACE(testing::Message() << "page " << number << " byte " << byte);
-            EXPECT_EQ(bytes[page.Characters[byte]], byte);
+            EXPECT_EQ(bytes[page.Characters[byte]] & ~SpecialCharacter, byte);
         }
         TIconv decoder("UTF-32LE", IconvName(number));
         TIconv encoder(IconvName(number), "UTF-32LE");
@@ -447,12 +447,76 @@ TEST(CodePageTablesTest, Utf8PairsMapTheCharactersOfAnsiCodePagesAsTheirPairsDo)
             if (!character)
                 continue;
             const std::uint16_t mapped = bytes[CodePoint(*character)];
+            // Several bytes write it from UTF-8 (CodePageFormsTest).
+            if ((mapped & SpecialCharacter) != 0 &&
+                PageForm(*FindCodePagePair(Utf8CodePage, pair.Oem), CodePoint(*character)) != nullptr)
+                continue;
             EXPECT_EQ(mapped & 0xFF, pair.AnsiToOem[byte])
                 << pair.Ansi << "/" << pair.Oem << " byte " << byte;
             EXPECT_EQ((mapped & UnmappedCharacter) != 0, ByteSetContains(pair.AnsiToOemInexact, byte))
                 << pair.Ansi << "/" << pair.Oem << " byte " << byte;
         }
     }
+}
+
+// A character that several bytes write from UTF-8 is written as iconv writes it where the bytes are the same
+// text (1258's tone marks, 1255's points), else as ASCII that says the same ("!=" for "≠"); never in more
+// bytes than UTF-8 takes, and never where the page has a byte of its own.
+TEST(CodePageFormsTest, ExactAsIconvElseAsciiAndNeverLonger)
+{
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (!IsUtf8(pair))
+            continue;
+        const TPageCharacters& page = *pair.PageCharacters;
+        TIconv encoder(IconvName(page.CodePage), "UTF-32LE");
+        for (std::size_t k = 0; k < page.FormCount; ++k) {
+            const TPageForm& form = page.Forms[k];
+            SCOPED_TRACE(testing::Message() << page.CodePage << " character " << form.Character);
+            EXPECT_EQ(PageForm(pair, form.Character), &form);
+            EXPECT_LE(form.Length, form.Character < 0x800 ? 2 : 3);
+            EXPECT_GE(form.Length, 2);
+            const std::string bytes(reinterpret_cast<const char*>(form.Bytes), form.Length);
+            // Of three bytes, iconv writes some with two marks of one class swapped (Ṍ as Ó and a tilde),
+            // which is another text.
+            if (form.Exact) {
+                if (encoder.Known() && form.Length == 2) {
+                    EXPECT_EQ(encoder.Convert(Utf32(form.Character)), bytes);
+                }
+            } else {
+                for (const char c : bytes)
+                    EXPECT_TRUE(c > ' ' && c < 0x7F) << c;
+            }
+            EXPECT_NE(PageBytesOfCharacters(pair)[form.Character] & SpecialCharacter, 0);
+        }
+    }
+    // Negated symbols keep their negation, or become "?", and comparisons keep equality.
+    const TCodePagePair& russian = *FindCodePagePair(Utf8CodePage, 866);
+    ASSERT_NE(PageForm(russian, U'≠'), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(PageForm(russian, U'≠')->Bytes), 2), "!=");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(PageForm(russian, U'≤')->Bytes), 2), "<=");
+    EXPECT_EQ(PageForm(russian, U'≮'), nullptr);
+    EXPECT_EQ(PageBytesOfCharacters(russian)[U'≮'], UnmappedCharacter | '?');
+}
+
+// Between two single-byte pages a character the target lacks never becomes a look-alike that says
+// something else: "≤≥" and negated symbols become "?".
+TEST(CodePageFormsTest, BytePairsNeverChangeMeaning)
+{
+    const TCodePagePair& western = *FindCodePagePair(1252, 437);
+    EXPECT_EQ(western.OemToAnsi[0xF3], '?'); // ≤
+    EXPECT_EQ(western.OemToAnsi[0xF2], '?'); // ≥
+    EXPECT_TRUE(ByteSetContains(western.OemToAnsiInexact, 0xF3));
+}
+
+// NFC's compositions: a base and a mark, also a base composed already and a mark it comes before in NFD.
+TEST(CodePageFormsTest, ComposesAsNfc)
+{
+    EXPECT_EQ(ComposedCharacter(U'e', 0x301), U'é');
+    EXPECT_EQ(ComposedCharacter(U'ê', 0x323), U'ệ');
+    EXPECT_EQ(ComposedCharacter(U'и', 0x306), U'й');
+    EXPECT_EQ(ComposedCharacter(U'=', 0x338), U'≠');
+    EXPECT_EQ(ComposedCharacter(U'q', 0x301), 0);
+    EXPECT_EQ(ComposedCharacter(U'é', 0x301), 0);
 }
 
 struct TLookAlikeCase

@@ -182,22 +182,28 @@ TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, bool c
     }
     if (FKind != TKind::ToUtf8)
         return;
+    // Of the page's own characters, those PageBytesOfCharacters marks special are marks that compose.
+    const std::uint16_t* pageBytes = PageBytesOfCharacters(pair);
     for (std::size_t byte = 0; byte < 256; ++byte) {
         const char16_t c = pair.PageCharacters->Characters[byte];
-        TUtf8Form& form = FUtf8Forms[byte];
-        if (c < 0x80) {
-            form = {{static_cast<unsigned char>(c)}, 1};
-        } else if (c < 0x800) {
-            form = {
-                {static_cast<unsigned char>(0xC0 | c >> 6), static_cast<unsigned char>(0x80 | (c & 0x3F))},
-                2};
-        } else {
-            form = {{static_cast<unsigned char>(0xE0 | c >> 12),
-                     static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F)),
-                     static_cast<unsigned char>(0x80 | (c & 0x3F))},
-                    3};
+        FUtf8Forms[byte] = Utf8Form(c);
+        if ((pageBytes[c] & SpecialCharacter) != 0) {
+            FMarkBytes[byte / 64] |= std::uint64_t{1} << (byte % 64);
+            FComposes = true;
         }
     }
+}
+
+TCharSetMapper::TUtf8Form TCharSetMapper::Utf8Form(char16_t c)
+{
+    if (c < 0x80)
+        return {{static_cast<unsigned char>(c)}, 1};
+    if (c < 0x800)
+        return {{static_cast<unsigned char>(0xC0 | c >> 6), static_cast<unsigned char>(0x80 | (c & 0x3F))},
+                2};
+    return {{static_cast<unsigned char>(0xE0 | c >> 12), static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F)),
+             static_cast<unsigned char>(0x80 | (c & 0x3F))},
+            3};
 }
 
 char* TCharSetMapper::Room(std::size_t size)
@@ -246,9 +252,11 @@ std::string_view TCharSetMapper::Map(const char* piece, std::size_t length)
         return Given(out, Decode(in, length, reinterpret_cast<unsigned char*>(out)));
     }
     case TKind::ToUtf8: {
-        // Three bytes at most for each byte, and room for the last one to be stored four bytes wide.
-        char* out = Room(3 * length + 1);
-        return Given(out, Encode(in, length, reinterpret_cast<unsigned char*>(out)));
+        // Three bytes at most for each byte, room for the last one to be stored four bytes wide, and the
+        // character held back.
+        char* out = Room(3 * length + 1 + sizeof FHeld);
+        auto* bytes = reinterpret_cast<unsigned char*>(out);
+        return Given(out, FComposes ? EncodeComposing(in, length, bytes) : Encode(in, length, bytes));
     }
     }
     return {};
@@ -300,6 +308,36 @@ std::size_t TCharSetMapper::Encode(const unsigned char* in, std::size_t length, 
     for (; i < length; ++i)
         encode(in[i]);
     return static_cast<std::size_t>(out - start);
+}
+
+// Where the page has combining marks that compose (1258's tones), each byte is looked at: a mark after a
+// character it composes with writes their composition (NFC, as iconv writes it) over that character. The
+// last character is held back, as a mark that begins the next piece may compose with it.
+std::size_t TCharSetMapper::EncodeComposing(const unsigned char* in, std::size_t length, unsigned char* out)
+{
+    unsigned char* const start = out;
+    std::memcpy(out, FHeld, FHeldCount);
+    out += FHeldCount;
+    FHeldCount = 0;
+    std::size_t lastStart = 0;
+    const std::array<char16_t, 256>& characters = FPair.PageCharacters->Characters;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char16_t character = characters[in[i]];
+        const char16_t composed = ByteSetContains(FMarkBytes, in[i]) && FLast.Character != 0
+                                      ? ComposedCharacter(FLast.Character, character)
+                                      : 0;
+        if (composed == 0)
+            lastStart = static_cast<std::size_t>(out - start);
+        else
+            out = start + lastStart;
+        const TUtf8Form form = composed != 0 ? Utf8Form(composed) : FUtf8Forms[in[i]];
+        std::memcpy(out, &form, 4);
+        out += form.Length;
+        FLast.Character = composed != 0 ? composed : character;
+    }
+    FHeldCount = static_cast<std::size_t>(out - start) - lastStart;
+    std::memcpy(FHeld, start + lastStart, FHeldCount);
+    return lastStart;
 }
 
 std::size_t TCharSetMapper::Decode(const unsigned char* in, std::size_t length, unsigned char* out)

@@ -45,6 +45,7 @@ private:
         unsigned char Length;
     };
 
+    static TUtf8Form Utf8Form(char16_t c);
     char* Room(std::size_t size);
     std::string_view Given(char* out, std::size_t count);
     std::size_t Decode(const unsigned char* in, std::size_t length, unsigned char* out);
@@ -72,6 +73,7 @@ private:
                        unsigned char* out, unsigned char* start);
     unsigned char* Write(char32_t character, std::size_t inEnd, unsigned char* out, unsigned char* start);
     std::size_t Encode(const unsigned char* in, std::size_t length, unsigned char* out) const;
+    std::size_t EncodeComposing(const unsigned char* in, std::size_t length, unsigned char* out);
 
     const TCodePagePair& FPair;
     bool FAnsiToOem;
@@ -80,6 +82,9 @@ private:
     const std::uint16_t* FPageBytes = nullptr;
     const std::uint16_t* FShortForms = nullptr;
     std::array<TUtf8Form, 256> FUtf8Forms{};
+    // The bytes of the page that are combining marks that compose with the character before them.
+    TByteSet FMarkBytes{};
+    bool FComposes = false;
     // The start of a UTF-8 character that the last piece cut off.
     unsigned char FPending[4] = {};
     std::size_t FPendingCount = 0;

@@ -212,6 +212,12 @@ TEST(CharSetMappingTest, Utf8AsTheOemSide)
         EXPECT_EQ(MapInPieces(mapper, text, 1), "\xE0\xC7");
         EXPECT_EQ(mapper.Substituted(), 0);
     }
+    // Back to UTF-8, 1258's letter and tone compose (NFC, as iconv writes it), also split between pieces.
+    const std::string vietnamese = "Vi\xEA\xF2t Nam, ti\xEA\xECng O\xCC e\xEC\xEC";
+    for (std::size_t split = 0; split <= vietnamese.size(); ++split) {
+        TCharSetMapper mapper(ParseCodePagePair("1258/UTF-8"), true);
+        EXPECT_EQ(MapInPieces(mapper, vietnamese, split), "Việt Nam, tiếng Ò é\u0301") << split;
+    }
     const TCodePagePair& russian = ParseCodePagePair("1251/UTF-8");
     EXPECT_EQ(AnsiToOemStr("\xCF\xF0\xE8\xE2\xE5\xF2 \xAB\x97\xBB \xB3\xB4", russian), "Привет «—» іґ");
     EXPECT_EQ(OemToAnsiStr("Привет «—» іґ ≠", russian), "\xCF\xF0\xE8\xE2\xE5\xF2 \xAB\x97\xBB \xB3\xB4 !=");

@@ -73,9 +73,12 @@ only, whose other bytes stay as they are. Before converting, the file's text is
 looked at: binary data, UTF-8, UTF-16 or UTF-32, text in a code page of another
 pair or in KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted
 already are refused, saying what was found and what to do, unless --force is
-given. A file that is exactly the conversion of its backup in the direction
-asked is not converted again unless --force is given: its original would be in
-no file. A UTF-8 byte-order mark that begins the text is dropped; none is added.
+given. UTF-8 text is composed (NFC) before it is mapped; a character the page
+lacks becomes a letter and a combining mark where the page has both (1258's
+tones), else a form that says the same ("!=", "<=", "..."), a look-alike or
+"?". A file that is exactly the conversion of its backup in the direction asked
+is not converted again unless --force is given: its original would be in no
+file. A UTF-8 byte-order mark that begins the text is dropped; none is added.
 A file of several names (hard links) is converted under the name given; its
 other names keep the old content.
 
@@ -83,6 +86,15 @@ With the file name - (or no file while the standard input is not a terminal),
 the standard input is converted to the standard output, with no backup; the
 guard judges its first MiB, and when it is refused, nothing is written. A file
 whose name begins with - is named after -- or as ./-name.
+
+Examples:
+  zqv-convert -f CP1251 -t UTF-8 *.txt
+                         a folder of Windows-1251 files to UTF-8
+  find docs -name '*.txt' -exec zqv-convert -f CP1251 -t UTF-8 {} +
+                         the same for a whole tree
+  zqv-convert -f UTF-8 -t CP1251 report.txt
+                         UTF-8 back to Windows-1251 for an old program
+  zqv-convert -l         the encodings and the pairs they form
 
 Messages go to the standard error. Exit status: 0 every file done; 1 a file
 failed or was refused, or with --dry-run would be (the other files are still

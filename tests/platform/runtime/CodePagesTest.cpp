@@ -1,12 +1,12 @@
 #include "platform/runtime/CodePages.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/Iconv.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <cwctype>
-#include <iconv.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -215,47 +215,6 @@ TEST(CodePagePairTest, NamesAsUsersKnowThem)
     const TCodePagePair& russian = ParseCodePagePair("1251/866");
     EXPECT_EQ(AnsiCodePageName(russian), "Windows-1251");
     EXPECT_EQ(OemCodePageName(russian), "DOS 866");
-}
-
-// The system's own code-page data, through glibc's iconv.
-class TIconv
-{
-public:
-    TIconv(const std::string& to, const std::string& from) : FHandle(iconv_open(to.c_str(), from.c_str())) {}
-    ~TIconv()
-    {
-        if (Known())
-            iconv_close(FHandle);
-    }
-    TIconv(const TIconv&) = delete;
-    TIconv& operator=(const TIconv&) = delete;
-
-    bool Known() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
-
-    // The whole input converted, or nothing when any of it has no counterpart.
-    std::optional<std::string> Convert(const std::string& input)
-    {
-        iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
-        std::string in = input;
-        std::string out(64, '\0');
-        char* inPointer = in.data();
-        char* outPointer = out.data();
-        std::size_t inLeft = in.size();
-        std::size_t outLeft = out.size();
-        if (iconv(FHandle, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1) ||
-            iconv(FHandle, nullptr, nullptr, &outPointer, &outLeft) == static_cast<std::size_t>(-1))
-            return std::nullopt;
-        out.resize(out.size() - outLeft);
-        return out;
-    }
-
-private:
-    iconv_t FHandle;
-};
-
-std::string IconvName(unsigned short codePage)
-{
-    return "CP" + std::to_string(codePage);
 }
 
 // Every byte whose character exists in the other code page maps to that character's byte; the others

@@ -210,6 +210,36 @@ TEST(CodePagePairTest, Utf8WithEveryPageOnItsOwnSide)
     }
 }
 
+// iconv's names choose the pair and its direction; a page of both sides of its pairs (874, 1258) takes the
+// first pair that holds the two, and a page with itself converts nothing.
+TEST(CodePagePairTest, EncodingsChooseThePairAndTheDirection)
+{
+    struct TEncodingsCase
+    {
+        const char* From;
+        const char* To;
+        const char* Pair;
+        bool AnsiToOem;
+    };
+    const TEncodingsCase Cases[] = {
+        {"CP1251", "UTF-8", "1251/UTF-8", true},      {"utf8", "windows-1251", "1251/UTF-8", false},
+        {"1251", "IBM866", "1251/866", true},         {"cp866", "MS-CYRL", "1251/866", false},
+        {"UTF-8", "866", "UTF-8/866", true},          {"ibm437", "Utf-8", "UTF-8/437", false},
+        {"CP874", "UTF-8", "UTF-8/874", false},       {"WINDOWS-874", "874", "874/874", true},
+        {"65001", "winbaltrim", "1257/UTF-8", false}, {"MS-ANSI", "CP850", "1252/850", true},
+    };
+    for (const TEncodingsCase& c : Cases) {
+        const TPairDirection chosen = ChooseCodePagesByEncodings(c.From, c.To);
+        EXPECT_EQ(chosen.Pair, &ParseCodePagePair(c.Pair)) << c.From << " " << c.To;
+        EXPECT_EQ(chosen.AnsiToOem, c.AnsiToOem) << c.From << " " << c.To;
+    }
+    for (const auto& [from, to] :
+         {std::pair("KOI8-R", "UTF-8"), std::pair("UTF-8", "CP1251 "), std::pair("CP1251", "CP437"),
+          std::pair("UTF-8", "UTF-8"), std::pair("WINDOWS-866", "UTF-8"), std::pair("IBM1251", "UTF-8"),
+          std::pair("", "")})
+        EXPECT_THROW(ChooseCodePagesByEncodings(from, to), ECodePageError) << from << " " << to;
+}
+
 TEST(CodePagePairTest, NamesAsUsersKnowThem)
 {
     const TCodePagePair& russian = ParseCodePagePair("1251/866");

@@ -465,15 +465,7 @@ const TCodePagePair* PairWith(unsigned codePage)
 
 AnsiString CodePageName(const TCodePagePair& pair, bool ansiSide)
 {
-    if (!ansiSide)
-        return OemCodePageName(pair);
-    return IsUtf8(pair) ? AnsiString("UTF-8") : AnsiCodePageName(pair);
-}
-
-// "1251/866", "UTF-8/866": as --code-pages takes it.
-AnsiString PairText(const TCodePagePair& pair)
-{
-    return (IsUtf8(pair) ? AnsiString("UTF-8") : std::to_string(pair.Ansi)) + "/" + std::to_string(pair.Oem);
+    return ansiSide ? AnsiCodePageName(pair) : OemCodePageName(pair);
 }
 
 void CheckCancel(const std::atomic<bool>* cancel)
@@ -535,13 +527,13 @@ TEncodingGuess GuessEncoding(THandleStream& file, bool ansiToOem, const TCodePag
 
     const bool cutShort = sample.size() == SampleSize;
     const bool utf8 = WellFormedUtf8(sample, cutShort);
-    const bool utf8Source = IsUtf8(pair) && ansiToOem;
+    const bool utf8Source = IsUtf8Side(pair, ansiToOem);
     // Text outside ASCII in another encoding is hardly ever well-formed UTF-8, while the detector may miss
     // UTF-8 in a text with only a few such characters.
     if (utf8) {
-        guess.Kind = !IsUtf8(pair) ? TEncodingKind::Utf8
-                     : ansiToOem   ? TEncodingKind::Source
-                                   : TEncodingKind::Target;
+        guess.Kind = utf8Source                     ? TEncodingKind::Source
+                     : IsUtf8Side(pair, !ansiToOem) ? TEncodingKind::Target
+                                                    : TEncodingKind::Utf8;
         guess.Name = "UTF-8";
         return guess;
     }
@@ -615,16 +607,18 @@ TTextVerdict CheckText(THandleStream& file, bool ansiToOem, const TCodePagePair&
         break;
     case TEncodingKind::Utf8:
         verdict.Finding = "looks like UTF-8 text, not " + source;
-        if (ansiToOem)
-            if (const TCodePagePair* utf8 = FindCodePagePair(Utf8CodePage, pair.Oem))
-                verdict.Advice = "use --code-pages " + PairText(*utf8);
+        // The pair of UTF-8, on the side read, with the page written: the direction stays as it is.
+        if (const TCodePagePair* utf8 = ansiToOem ? FindCodePagePair(Utf8CodePage, pair.Oem)
+                                                  : FindCodePagePair(pair.Ansi, Utf8CodePage))
+            verdict.Advice = "use --code-pages " + CodePagePairText(*utf8);
         break;
     case TEncodingKind::Target:
         verdict.Finding = "looks converted already: " + guess.Name + " text, not " + source;
         break;
     case TEncodingKind::OtherPair:
-        verdict.Finding = "looks like " + guess.Name + " text, but the pair in use is " + PairText(pair);
-        verdict.Advice = "use --code-pages " + PairText(*guess.Pair);
+        verdict.Finding =
+            "looks like " + guess.Name + " text, but the pair in use is " + CodePagePairText(pair);
+        verdict.Advice = "use --code-pages " + CodePagePairText(*guess.Pair);
         break;
     case TEncodingKind::Foreign:
         verdict.Finding = "looks like " + guess.Name + " text, not " + source;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <getopt.h>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -97,6 +98,8 @@ struct TOptions
     TMode Mode = TMode::Convert;
     int Direction = 0; // 1: ANSI to OEM, -1: OEM to ANSI, 0: not given
     AnsiString CodePages;
+    std::optional<TLineEnds> LineEnds;
+    bool Strict = false;
     bool DryRun = false;
     bool Force = false;
     bool Follow = false;
@@ -115,14 +118,17 @@ enum : int {
     OptionForce,
     OptionFollow,
     OptionRestore,
-    OptionVersion
+    OptionVersion,
+    OptionLineEnds,
+    OptionStrict
 };
 
 // The short options, after a ":" that has getopt tell a missing value apart.
 const char* const ShortOptions = ":hkqv";
 
-// The file name that stands for the standard input.
+// The file name that stands for the standard input, and how messages name it.
 const AnsiString StandardInputName = "-";
+constexpr char StandardInputText[] = "the standard input";
 
 // `standardInput`: the standard input is there to be read and is not a terminal.
 TOptions ParseOptions(int argc, char** argv, bool standardInput)
@@ -135,6 +141,8 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         {"force", no_argument, nullptr, OptionForce},
         {"follow", no_argument, nullptr, OptionFollow},
         {"restore", no_argument, nullptr, OptionRestore},
+        {"line-ends", required_argument, nullptr, OptionLineEnds},
+        {"strict", no_argument, nullptr, OptionStrict},
         {"keep-date", no_argument, nullptr, 'k'},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
@@ -162,6 +170,17 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         }
         case OptionCodePages:
             options.CodePages = optarg;
+            break;
+        case OptionLineEnds:
+            if (std::strcmp(optarg, "crlf") == 0)
+                options.LineEnds = TLineEnds::CrLf;
+            else if (std::strcmp(optarg, "lf") == 0)
+                options.LineEnds = TLineEnds::Lf;
+            else
+                throw EUsageError("--line-ends takes crlf or lf, not '" + AnsiString(optarg) + "'");
+            break;
+        case OptionStrict:
+            options.Strict = true;
             break;
         case OptionDryRun:
             options.DryRun = true;
@@ -220,7 +239,7 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
     }
     if (options.Mode == TMode::Restore) {
         if (options.Direction != 0 || options.DryRun || options.Force || options.KeepDate || options.Follow ||
-            !options.CodePages.empty())
+            !options.CodePages.empty() || options.LineEnds || options.Strict)
             throw EUsageError("--restore takes no option but --quiet or --verbose");
     } else if (options.Direction == 0) {
         throw EUsageError("say --ansi-to-oem or --oem-to-ansi");
@@ -356,10 +375,16 @@ public:
         if (report.Error) {
             try {
                 std::rethrow_exception(report.Error);
+            } catch (const EInexactText& e) {
+                FErr << ProgramName << ": " << e.MessageWithReason() << " (--strict)\n";
             } catch (const Exception& e) {
                 FErr << ProgramName << ": " << e.MessageWithReason() << '\n';
             }
             return;
+        }
+        if (report.Substituted > 0) {
+            ++FSubstitutedFiles;
+            FSubstituted += report.Substituted;
         }
         const bool declined = report.Outcome == TFileOutcome::Declined;
         if (FOptions.DryRun) {
@@ -375,13 +400,38 @@ public:
             if (FOptions.Mode == TMode::Restore)
                 FErr << " restored from its backup " << BackupFileName(report.FileName)
                      << ", which now holds the content it replaced\n";
+            else if (report.FileName == StandardInputText)
+                FErr << " converted from " << SourceName() << " to " << TargetName()
+                     << Substitutions(report.Substituted) << '\n';
             else
                 FErr << " converted from " << SourceName() << " to " << TargetName() << "; backup "
-                     << BackupFileName(report.FileName) << OtherNames(report.Names) << '\n';
+                     << BackupFileName(report.FileName) << OtherNames(report.Names)
+                     << Substitutions(report.Substituted) << '\n';
         }
     }
 
+    // Says, where a run without -v wrote look-alikes or "?", how many in how many files.
+    void SaySubstitutions() const
+    {
+        if (FSubstituted == 0 || FOptions.Verbosity != TVerbosity::Normal)
+            return;
+        const bool standardInput = FOptions.Files.front() == StandardInputName;
+        FErr << ProgramName << ": "
+             << (standardInput ? AnsiString(StandardInputText) : Count(FSubstitutedFiles, "file")) << " had "
+             << Count(FSubstituted, "character") << " without a counterpart in " << TargetName()
+             << ", written as a look-alike or \"?\" (" << (standardInput ? "" : "-v names the files; ")
+             << "--strict refuses such text)\n";
+    }
+
 private:
+    // "; 3 characters without a counterpart became a look-alike or "?"", or "" for none.
+    static AnsiString Substitutions(std::int64_t count)
+    {
+        return count > 0
+                   ? "; " + Count(count, "character") + " without a counterpart became a look-alike or \"?\""
+                   : AnsiString();
+    }
+
     bool AnsiToOem() const { return FOptions.Direction > 0; }
     AnsiString SourceName() const { return AnsiToOem() ? AnsiCodePageName(*FPair) : OemCodePageName(*FPair); }
     AnsiString TargetName() const { return AnsiToOem() ? OemCodePageName(*FPair) : AnsiCodePageName(*FPair); }
@@ -393,6 +443,8 @@ private:
     bool FTerminal;
     std::unique_ptr<TProgressLine> FProgress;
     bool FAllDone = true;
+    std::int64_t FSubstitutedFiles = 0;
+    std::int64_t FSubstituted = 0;
 };
 
 // The pair by which content that an interrupted conversion left is known for the original before a
@@ -413,6 +465,7 @@ TJobOptions JobOptions(const TOptions& options)
                : options.DryRun               ? TJobMode::Preview
                                               : TJobMode::Convert;
     job.AnsiToOem = options.Direction > 0;
+    job.Mapping = {options.LineEnds.value_or(TLineEnds::CrLf), options.Strict};
     job.Follow = options.Follow;
     job.KeepTimes = options.KeepDate;
     // Each file is named once it is in place.
@@ -428,7 +481,7 @@ bool ConvertStandardInput(TConversionJob& job, int input, std::ostream& out, con
     TStandardInput text(input, stop);
     THandleStream readAhead = text.ReadAhead();
     const TFileOutcome outcome = job.ConvertText(
-        readAhead, "the standard input",
+        readAhead, StandardInputText,
         [&text](char* buffer, std::size_t size) { return text.Read(buffer, size); },
         [&out](std::string_view mapped) {
             return static_cast<bool>(out.write(mapped.data(), static_cast<std::streamsize>(mapped.size())));
@@ -471,7 +524,9 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
             }
             if (input < 0)
                 throw EReadError("Cannot read the standard input: there is none");
-            return ConvertStandardInput(job, input, out, stop) ? ExitDone : ExitFailed;
+            const bool done = ConvertStandardInput(job, input, out, stop);
+            caller.SaySubstitutions();
+            return done ? ExitDone : ExitFailed;
         } catch (const EAbort&) {
             err << ProgramName << ": stopped; the standard input was converted only in part\n";
         } catch (const Exception& e) {
@@ -480,6 +535,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
         return ExitFailed;
     }
     const TJobEnd end = job.Run(options.Files, &stop);
+    caller.SaySubstitutions();
     if (end.Stopped) {
         const AnsiString& fileName = options.Files[end.Index];
         if (end.InFile)

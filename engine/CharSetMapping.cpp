@@ -1,6 +1,7 @@
 #include "engine/CharSetMapping.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -152,6 +153,53 @@ __attribute__((target("avx2"))) std::size_t DecodeShortRuns(const unsigned char*
 }
 #endif
 
+#if defined(__x86_64__)
+// CountInSet 32 bytes at a time: the set as two rows of 16 bytes, one for the bytes below 0x80 and one for
+// the rest, each looked up by a byte's low four bits, whose bit for the byte's high four bits says whether
+// it is in the set. Returns the bytes counted, which is all but fewer than 32; `count` grows.
+__attribute__((target("avx2"))) std::size_t CountInSetAvx2(const TByteSet& set, const unsigned char* in,
+                                                           std::size_t length, std::int64_t& count)
+{
+    alignas(16) unsigned char rows[2][16] = {};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        if (ByteSetContains(set, static_cast<unsigned char>(byte)))
+            rows[byte >> 7][byte & 0x0F] |= static_cast<unsigned char>(1u << (byte >> 4 & 7));
+    const __m256i low =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(rows[0])));
+    const __m256i high =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(rows[1])));
+    const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
+                                          8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i lowBits = _mm256_set1_epi8(0x0F);
+    std::size_t i = 0;
+    for (; i + 32 <= length; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i column = _mm256_and_si256(bytes, lowBits);
+        const __m256i row =
+            _mm256_blendv_epi8(_mm256_shuffle_epi8(low, column), _mm256_shuffle_epi8(high, column), bytes);
+        const __m256i bit = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowBits));
+        const __m256i in_set = _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit);
+        count += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(in_set)));
+    }
+    return i;
+}
+#endif
+
+// How many of the `length` bytes at `in` the set holds.
+std::int64_t CountInSet(const TByteSet& set, const unsigned char* in, std::size_t length)
+{
+    std::int64_t count = 0;
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        i = CountInSetAvx2(set, in, length, count);
+#endif
+    for (; i < length; ++i)
+        count += ByteSetContains(set, in[i]);
+    return count;
+}
+
 AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiToOem)
 {
     TCharSetMapper mapper(pair, ansiToOem);
@@ -162,11 +210,11 @@ AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiTo
 
 } // namespace
 
-TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, bool countSubstituted)
+TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, const TMappingOptions& options)
     : FPair(pair), FAnsiToOem(ansiToOem), FKind(!IsUtf8(pair) ? TKind::Bytes
                                                 : ansiToOem   ? TKind::FromUtf8
                                                               : TKind::ToUtf8),
-      FCountSubstituted(countSubstituted)
+      FOptions(options)
 {
     if (FKind == TKind::FromUtf8) {
         FOemBytes = OemBytesOfCharacters(pair);
@@ -194,15 +242,50 @@ TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, bool c
 
 char* TCharSetMapper::Room(std::size_t size)
 {
-    if (size > FCapacity) {
-        FBuffer.reset(new char[size]);
-        FCapacity = size;
+    if (size + 1 > FCapacity) {
+        FBuffer.reset(new char[size + 1]);
+        FCapacity = size + 1;
     }
-    return FBuffer.get();
+    return FBuffer.get() + 1;
 }
 
-std::string_view TCharSetMapper::Given(char* out, std::size_t count)
+std::size_t TCharSetMapper::JoinLineEnds(char*& out, std::size_t count, bool last)
 {
+    // The held CR goes before the piece (Room left a byte for it), unless the piece begins with its LF.
+    if (FHeldCarriageReturn && (count > 0 || last)) {
+        FHeldCarriageReturn = false;
+        if (count == 0 || *out != '\n') {
+            *--out = '\r';
+            ++count;
+        }
+    }
+    char* const end = out + count;
+    char* from = out;
+    char* to = out;
+    while (from < end) {
+        char* const cr = static_cast<char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
+        // Up to a CR that goes (before an LF, or held back at the end) or past one that stays.
+        char* next = cr == nullptr ? end : cr + 1;
+        char* keptEnd = next;
+        if (cr != nullptr && cr + 1 == end && !last) {
+            FHeldCarriageReturn = true;
+            keptEnd = cr;
+        } else if (cr != nullptr && cr + 1 < end && cr[1] == '\n') {
+            keptEnd = cr;
+        }
+        const std::size_t kept = static_cast<std::size_t>(keptEnd - from);
+        if (to != from)
+            std::memmove(to, from, kept);
+        to += kept;
+        from = next;
+    }
+    return static_cast<std::size_t>(to - out);
+}
+
+std::string_view TCharSetMapper::Given(char* out, std::size_t count, bool last)
+{
+    if (FOptions.LineEnds == TLineEnds::Lf)
+        count = JoinLineEnds(out, count, last);
     if (count >= 2) {
         FLastTwo[0] = out[count - 2];
         FLastTwo[1] = out[count - 1];
@@ -217,6 +300,8 @@ std::string_view TCharSetMapper::Given(char* out, std::size_t count)
 std::string_view TCharSetMapper::Map(const char* piece, std::size_t length)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(piece);
+    const bool finding = FOptions.Strict && !FFirst;
+    const std::int64_t substitutedBefore = FSubstituted;
     switch (FKind) {
     case TKind::Bytes: {
         char* out = Room(length);
@@ -224,17 +309,25 @@ std::string_view TCharSetMapper::Map(const char* piece, std::size_t length)
             CharToOemBuff(piece, out, length, FPair);
         else
             OemToCharBuff(piece, out, length, FPair);
-        if (FCountSubstituted) {
-            const TByteSet& inexact = FAnsiToOem ? FPair.AnsiToOemInexact : FPair.OemToAnsiInexact;
-            for (std::size_t i = 0; i < length; ++i)
-                FSubstituted += ByteSetContains(inexact, in[i]);
-        }
+        FSubstituted += CountInSet(FAnsiToOem ? FPair.AnsiToOemInexact : FPair.OemToAnsiInexact, in, length);
+        if (finding && FSubstituted != substitutedBefore)
+            FindFirstSubstitution(in, length, nullptr, 0, false);
+        CountLines(piece, length);
         return Given(out, length);
     }
     case TKind::FromUtf8: {
         // One byte at most for each byte read, and one for a character that the last piece began.
         char* out = Room(length + 1);
-        return Given(out, Decode(in, length, reinterpret_cast<unsigned char*>(out)));
+        unsigned char pending[sizeof FPending];
+        const std::size_t pendingCount = FPendingCount;
+        const bool atStart = FAtStart;
+        if (finding)
+            std::memcpy(pending, FPending, pendingCount);
+        const std::size_t count = Decode(in, length, reinterpret_cast<unsigned char*>(out));
+        if (finding && FSubstituted != substitutedBefore)
+            FindFirstSubstitution(in, length, pending, pendingCount, atStart);
+        CountLines(piece, length);
+        return Given(out, count);
     }
     case TKind::ToUtf8: {
         // Three bytes at most for each byte, and room for the last one to be stored four bytes wide.
@@ -252,14 +345,86 @@ std::string_view TCharSetMapper::Finish(bool closeLastLine)
     if (FPendingCount > 0) {
         out[count++] = '?';
         ++FSubstituted;
+        if (FOptions.Strict && !FFirst)
+            FFirst = TSubstitution{FLineEndsBefore + 1, FPending[0], 0};
         FPendingCount = 0;
     }
     const bool endsWithLineEnd = count == 0 && FLastTwo[0] == '\r' && FLastTwo[1] == '\n';
-    if (closeLastLine && FWritten + static_cast<std::int64_t>(count) > 0 && !endsWithLineEnd) {
+    if (closeLastLine && FOptions.LineEnds == TLineEnds::CrLf &&
+        FWritten + static_cast<std::int64_t>(count) > 0 && !endsWithLineEnd) {
         out[count++] = '\r';
         out[count++] = '\n';
     }
-    return Given(out, count);
+    return Given(out, count, true);
+}
+
+void TCharSetMapper::CountLines(const char* piece, std::size_t length)
+{
+    if (!FOptions.Strict || FFirst)
+        return;
+    const char* const end = piece + length;
+    for (const char* at = piece; (at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr;
+         ++at)
+        ++FLineEndsBefore;
+}
+
+void TCharSetMapper::FindFirstSubstitution(const unsigned char* in, std::size_t length,
+                                           const unsigned char* pending, std::size_t pendingCount,
+                                           bool atStart)
+{
+    const auto lineAt = [&](std::size_t position) {
+        const auto* at = reinterpret_cast<const char*>(in);
+        return FLineEndsBefore + 1 + std::count(at, at + position, '\n');
+    };
+    if (FKind == TKind::Bytes) {
+        const TByteSet& inexact = FAnsiToOem ? FPair.AnsiToOemInexact : FPair.OemToAnsiInexact;
+        const std::size_t i = static_cast<std::size_t>(
+            std::find_if(in, in + length,
+                         [&](unsigned char byte) { return ByteSetContains(inexact, byte); }) -
+            in);
+        if (i == length)
+            return;
+        const TCodePage* source = FindCodePage(FAnsiToOem ? FPair.Ansi : FPair.Oem);
+        FFirst = TSubstitution{lineAt(i), in[i], source != nullptr ? char32_t{source->Characters[in[i]]} : 0};
+        return;
+    }
+    // The piece is decoded again a character at a time, from the bytes the last piece cut off, as the
+    // mapping decoded it, until the count of substitutions grows.
+    std::unique_ptr<unsigned char[]> joined(new unsigned char[pendingCount + length]);
+    std::memcpy(joined.get(), pending, pendingCount);
+    std::memcpy(joined.get() + pendingCount, in, length);
+    const std::size_t total = pendingCount + length;
+    const std::int64_t substituted = FSubstituted;
+    const bool atStartNow = FAtStart;
+    FAtStart = atStart;
+    FSubstituted = 0;
+    unsigned char scratch[1];
+    for (std::size_t i = 0; i < total;) {
+        const TDecoded decoded = DecodeCharacter(joined.get() + i, total - i, scratch);
+        if (decoded.Used == 0)
+            break;
+        if (FSubstituted > 0) {
+            // A whole character that the page lacks, or the first of bytes that are not UTF-8.
+            const unsigned lead = joined[i];
+            const std::size_t expected = lead < 0x80                    ? 1
+                                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                        : 0;
+            char32_t character = 0;
+            if (decoded.Used == expected) {
+                character = expected == 1 ? lead : lead & (0x7F >> expected);
+                for (std::size_t k = 1; k < expected; ++k)
+                    character = character << 6 | (joined[i + k] & 0x3F);
+            }
+            FFirst = TSubstitution{lineAt(i < pendingCount ? 0 : i - pendingCount),
+                                   character != 0 ? -1 : static_cast<int>(lead), character};
+            break;
+        }
+        i += decoded.Used;
+    }
+    FSubstituted = substituted;
+    FAtStart = atStartNow;
 }
 
 std::size_t TCharSetMapper::Encode(const unsigned char* in, std::size_t length, unsigned char* out) const
@@ -417,6 +582,50 @@ TCharSetMapper::TDecoded TCharSetMapper::DecodeCharacter(const unsigned char* in
     *out = static_cast<unsigned char>(mapped);
     FSubstituted += mapped >> 8;
     return {k, true};
+}
+
+AnsiString TCharSetMapper::DescribeFirstSubstitution() const
+{
+    const AnsiString target = FAnsiToOem ? OemCodePageName(FPair) : AnsiCodePageName(FPair);
+    if (!FFirst)
+        return "a character has no counterpart in " + target;
+    const TSubstitution& first = *FFirst;
+    char number[16];
+    // The character itself in UTF-8, where it shows as a sign of its own.
+    const auto shown = [&number](char32_t c) {
+        std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
+        const AnsiString code = number;
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xE000 && c < 0xF900))
+            return code;
+        AnsiString utf8;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | c >> 6);
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | c >> 12);
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | c >> 18);
+            utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return code + " '" + utf8 + "'";
+    };
+    const AnsiString line = " on line " + std::to_string(first.Line);
+    if (first.Byte < 0)
+        return "character " + shown(first.Character) + line + " has no counterpart in " + target;
+    std::snprintf(number, sizeof number, "0x%02X", static_cast<unsigned>(first.Byte));
+    const AnsiString byte = number;
+    if (FKind != TKind::Bytes)
+        return "byte " + byte + line + " is not UTF-8";
+    const AnsiString source = FAnsiToOem ? AnsiCodePageName(FPair) : OemCodePageName(FPair);
+    return "byte " + byte + " of " + source + " (" +
+           (first.Character != 0 ? "character " + shown(first.Character) : AnsiString("undefined there")) +
+           ")" + line + " has no counterpart in " + target;
 }
 
 AnsiString AnsiToOemStr(const AnsiString& s, const TCodePagePair& pair)

@@ -10,8 +10,9 @@ constexpr std::size_t PieceSize = 64 * 1024;
 
 } // namespace
 
-TConvertedTextCheck::TConvertedTextCheck(THandleStream& original, const TCodePagePair& pair, bool ansiToOem)
-    : FOriginal(original), FMapper(pair, ansiToOem), FPiece(new char[PieceSize])
+TConvertedTextCheck::TConvertedTextCheck(THandleStream& original, const TCodePagePair& pair, bool ansiToOem,
+                                         const TMappingOptions& options)
+    : FOriginal(original), FMapper(pair, ansiToOem, {options.LineEnds, false}), FPiece(new char[PieceSize])
 {
     FOriginal.Seek(0, soFromBeginning);
 }
@@ -54,9 +55,9 @@ bool TConvertedTextCheck::Finish()
 }
 
 bool IsConversionOf(THandleStream& candidate, THandleStream& original, const TCodePagePair& pair,
-                    bool ansiToOem)
+                    bool ansiToOem, const TMappingOptions& options)
 {
-    TConvertedTextCheck check(original, pair, ansiToOem);
+    TConvertedTextCheck check(original, pair, ansiToOem, options);
     const std::unique_ptr<char[]> piece(new char[PieceSize]);
     candidate.Seek(0, soFromBeginning);
     while (check.Matching()) {
@@ -84,15 +85,7 @@ bool BeginsWith(THandleStream& whole, THandleStream& part)
     }
 }
 
-bool ConversionChanges(THandleStream& text, const TCodePagePair& pair, bool ansiToOem)
+bool SameContent(THandleStream& one, THandleStream& other)
 {
-    TCharSetMapper mapper(pair, ansiToOem);
-    const std::unique_ptr<char[]> piece(new char[PieceSize]);
-    text.Seek(0, soFromBeginning);
-    while (const std::size_t count = text.Read(piece.get(), PieceSize)) {
-        const std::string_view mapped = mapper.Map(piece.get(), count);
-        if (mapped != std::string_view(piece.get(), count))
-            return true;
-    }
-    return !mapper.Finish().empty();
+    return one.Size() == other.Size() && BeginsWith(one, other);
 }

@@ -259,7 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--force", "--ansi-to-oem", "@a.txt"},
                      0,
                      "",
-                     "",
+                     // The UTF-8 bytes that are no characters of 1251 have none in DOS 866 either.
+                     "zqv-convert: 1 file had 403 characters without a counterpart in DOS 866, written as a "
+                     "look-alike or \"?\" (-v names the files; --strict refuses such text)\n",
                      {{"a.~tx", RussianUtf8}}},
         TCommandCase{"RefusesAConvertedFile",
                      {{"a.txt", RussianOem}},
@@ -348,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--code-pages", "1252/437", "--ansi-to-oem", "--force", "@a.txt"},
                      0,
                      "",
-                     "",
+                     "1 file had 17 characters without a counterpart in DOS 437",
                      {{"a.~tx", "de-437.txt"}}},
         // A name that begins with "-" is read as options: here the letter r, which is none.
         TCommandCase{"FileNameLikeAnOption",
@@ -561,7 +563,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     return AnsiToOemStr(LongAscii + Sample(RussianUtf8),
                                                         CodePagePairForLocale("ru_RU"));
                                 },
-                                ""}),
+                                "zqv-convert: the standard input had 403 characters without a counterpart "
+                                "in DOS 866"}),
     CaseTables::CaseName());
 
 // The guard: a file that is not text of the source code page is refused with what was found and what to do,
@@ -617,14 +620,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--force", "--ansi-to-oem", "@a.txt"},
                      0,
                      "",
-                     "",
+                     "1 file had 1 character without a counterpart in DOS 866",
                      {{"a.~tx", "ru-koi8r.txt"}}},
         TCommandCase{"ForceConvertsBinary",
                      {{"a.txt", "ru-1251.txt.gz"}},
                      {"--force", "--ansi-to-oem", "@a.txt"},
                      0,
                      "",
-                     "",
+                     "1 file had 86 characters without a counterpart in DOS 866",
                      {{"a.~tx", "ru-1251.txt.gz"}}}),
     CaseTables::CaseName());
 

@@ -377,7 +377,7 @@ TEST_F(ConversionJobTest, ATextThatIsNoFileIsJudgedAskedAboutAndMapped)
         EXPECT_EQ(written, suspect ? std::string() : Oem);
         const std::vector<std::string> expected =
             suspect ? std::vector<std::string>{"ask suspect the input", "end the input declined"}
-                    : std::vector<std::string>{};
+                    : std::vector<std::string>{"end the input done"};
         EXPECT_EQ(recorder.Events, expected);
     }
 }

@@ -85,9 +85,9 @@ TEST(ConversionPreviewTest, AStopRequestEndsTheReading)
     WriteFileBytes(name, std::string(2 * CopyPieceSize, 'x'));
     TFileStream file(name, fmOpenRead);
     std::atomic<bool> stop{true};
-    EXPECT_THROW(PreviewConversion(file, true, CodePagePairForLocale("ru_RU"), &stop), EAbort);
+    EXPECT_THROW(PreviewConversion(file, true, CodePagePairForLocale("ru_RU"), {}, &stop), EAbort);
     stop = false;
-    EXPECT_EQ(PreviewConversion(file, true, CodePagePairForLocale("ru_RU"), &stop).Bytes,
+    EXPECT_EQ(PreviewConversion(file, true, CodePagePairForLocale("ru_RU"), {}, &stop).Bytes,
               static_cast<std::int64_t>(2 * CopyPieceSize));
 }
 

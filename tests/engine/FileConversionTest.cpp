@@ -123,7 +123,7 @@ TEST(ConvertFileInPlaceTest, TwiceOnlyWhenAskedAndThenKeepsTheOnceConvertedConte
 
     TConversionMonitor again;
     again.ConvertAgain = [] { return true; };
-    ConvertFileInPlace(name, true, Russian(), again);
+    ConvertFileInPlace(name, true, Russian(), {}, again);
     EXPECT_EQ(ReadFileBytes(dir.Path("twice.~tx")), OemWord + "\r\n");
     // The OEM bytes read as ANSI: Dzhe has no OEM counterpart, Ghe with upturn becomes Ghe.
     EXPECT_EQ(ReadFileBytes(name), "?\xA0\xF0\xF7\x83\xA2\r\n");
@@ -772,7 +772,7 @@ TEST(ConversionMonitorTest, ReportsProgressUpToTheWholeSize)
     std::vector<std::pair<std::int64_t, std::int64_t>> reports;
     TConversionMonitor monitor;
     monitor.Progress = [&](std::int64_t done, std::int64_t all) { reports.emplace_back(done, all); };
-    ConvertFileInPlace(name, true, Russian(), monitor);
+    ConvertFileInPlace(name, true, Russian(), {}, monitor);
     ASSERT_GE(reports.size(), 2u);
     EXPECT_LE(reports.size(), 6u);
     EXPECT_EQ(reports.back(), std::make_pair(total, total));
@@ -799,7 +799,7 @@ TEST(ConversionMonitorTest, CancelLeavesEverythingAsItWas)
     monitor.Cancel = &cancel;
     monitor.Progress = [&](std::int64_t done, std::int64_t) { cancel = done > 0; };
     try {
-        ConvertFileInPlace(name, true, Russian(), monitor);
+        ConvertFileInPlace(name, true, Russian(), {}, monitor);
         ADD_FAILURE() << "no exception";
     } catch (const EAbort& e) {
         EXPECT_EQ(e.Message(), "Operation aborted");
@@ -841,7 +841,7 @@ TEST(ConversionMonitorTest, AFileChangedWhileCopiedIsLeftAsItIs)
                 c.Change(name);
         };
         try {
-            ConvertFileInPlace(name, true, Russian(), monitor);
+            ConvertFileInPlace(name, true, Russian(), {}, monitor);
             ADD_FAILURE() << "no exception";
         } catch (const EReadError& e) {
             EXPECT_EQ(e.Message(), "Stream read error in file " + name + ": " + c.Reason);

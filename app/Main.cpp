@@ -58,7 +58,8 @@ std::vector<AnsiString> DroppedFiles(const QMimeData& data)
 
 } // namespace
 
-TFrmMain::TFrmMain(const TCodePagePair& pair, QWidget* owner) : TForm(owner), FPair(pair)
+TFrmMain::TFrmMain(const TCodePagePair& pair, QWidget* owner, TLineEnds lineEnds)
+    : TForm(owner), FPair(pair), FLineEnds(lineEnds)
 {
     FrmMain = this;
     Application().SetNameCodePage(pair.Ansi);
@@ -213,6 +214,7 @@ void TFrmMain::BtnConvertClick(TObject*)
         }
     TJobOptions options;
     options.AnsiToOem = OptAnsiOem->Checked();
+    options.Mapping.LineEnds = FLineEnds;
     options.Confirmation = OptNo->Checked()        ? TConfirmation::Never
                            : OptForEach->Checked() ? TConfirmation::ForEach
                                                    : TConfirmation::ForAll;

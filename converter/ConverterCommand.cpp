@@ -38,6 +38,13 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
                          for UTF-8 text; without it the variable
                          ZQV_CODE_PAGES, else the pair of the locale (LC_ALL,
                          LC_CTYPE, LANG)
+      --line-ends=crlf|lf
+                         crlf (the default) writes every line with CR LF;
+                         lf writes each CR LF as LF, leaves a lone CR or LF
+                         as it is and adds nothing at the end
+      --strict           refuse a file with a character that the target code
+                         page lacks (naming the first one and its line)
+                         instead of writing a look-alike or "?"
   -k, --keep-date        give the converted file the access and modification
                          times of the original
       --dry-run          change nothing; print for each file its backup name,
@@ -55,31 +62,45 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
                          text) takes the backup's name, so nothing is lost and
                          a second --restore undoes the first
   -q, --quiet            print nothing but errors
-  -v, --verbose          name each file converted or restored and its backup
+  -v, --verbose          name each file converted or restored and its backup,
+                         and how many of its characters became a look-alike
+                         or "?" (without -v, the run's total is said)
   -h, --help             show this help and exit
       --version          show the version and exit
 
 A line ends at CR LF only, and every line is written with CR LF: a file that
 does not end with CR LF gains one at its end, also a file of ASCII characters
-only, whose other bytes stay as they are. Before converting, the file's text is
-looked at: binary data, UTF-8, UTF-16 or UTF-32, text in a code page of another
-pair or in KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted
-already are refused, saying what was found and what to do, unless --force is
-given. A file that is exactly the conversion of its backup in the direction
-asked is not converted again unless --force is given: its original would be in
-no file. A UTF-8 byte-order mark that begins the text is dropped; none is added.
-A file of several names (hard links) is converted under the name given; its
-other names keep the old content.
+only, whose other bytes stay as they are (with --line-ends=lf, CR LF becomes LF
+and nothing is added). Before converting, the file's text is looked at: binary
+data, UTF-8, UTF-16 or UTF-32, text in a code page of another pair or in
+KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted already
+are refused, saying what was found and what to do, unless --force is given. A
+file that is exactly the conversion of its backup in the direction asked, with
+the same line ends, and differs from it is not converted again unless --force
+is given: its original would be in no file. A UTF-8 byte-order mark that begins
+the text is dropped; none is added. A file of several names (hard links) is
+converted under the name given; its other names keep the old content.
 
 With the file name - (or no file while the standard input is not a terminal),
 the standard input is converted to the standard output, with no backup; the
-guard judges its first MiB, and when it is refused, nothing is written. A file
-whose name begins with - is named after -- or as ./-name.
+guard judges its first MiB, and when it is refused, nothing is written (nor
+when --strict refuses a character there; one after it ends the output before
+it). A file whose name begins with - is named after -- or as ./-name.
 
-Messages go to the standard error. Exit status: 0 every file done; 1 a file
-failed or was refused, or with --dry-run would be (the other files are still
-done), the run was interrupted (the file being converted is left as it was), or
-the output could not be written; 2 wrong usage (nothing done).
+Messages go to the standard error. Exit status: 0 every file done (also with
+look-alikes or "?"); 1 a file failed or was refused (--strict too), or with
+--dry-run would be (the other files are still done), the run was interrupted
+(the file being converted is left as it was), or the output could not be
+written; 2 wrong usage (nothing done).
+
+Examples:
+  zqv-convert --code-pages UTF-8/866 --oem-to-ansi --line-ends=lf *.txt
+      DOS 866 files to UTF-8 with LF line ends
+  find docs -name '*.txt' -exec zqv-convert --code-pages UTF-8/866 \
+      --oem-to-ansi --line-ends=lf {} +
+      the same for a whole tree
+  zqv-convert --code-pages UTF-8/866 --ansi-to-oem --strict notes.txt
+      UTF-8 back to DOS 866 for an old program, unless a character is lost
 )";
 
 class EUsageError : public Exception

@@ -200,6 +200,57 @@ std::int64_t CountInSet(const TByteSet& set, const unsigned char* in, std::size_
     return count;
 }
 
+#if defined(__x86_64__)
+// For a CR LF whose CR is byte k of sixteen, the shuffle that leaves that byte out; for none (k = 16),
+// the one that keeps them all.
+constexpr std::array<std::array<char, 16>, 17> MakeDroppings()
+{
+    std::array<std::array<char, 16>, 17> droppings{};
+    for (int dropped = 0; dropped <= 16; ++dropped)
+        for (int k = 0; k < 16; ++k)
+            droppings[dropped][k] = static_cast<char>(k < dropped ? k : k < 15 ? k + 1 : 0x80);
+    return droppings;
+}
+constexpr std::array<std::array<char, 16>, 17> Droppings = MakeDroppings();
+
+// JoinLineEnds 32 bytes at a time, in place, while 33 can be read (the byte after them tells whether a CR
+// that ends them goes): each sixteen are stored without the CR of a CR LF among them. No branch on whether
+// there is one, a toss-up in running text that costs more than the work. Returns the bytes taken; `to`
+// moves on, never past the bytes taken.
+__attribute__((target("avx2"))) std::size_t JoinLineEndsFast(const char* in, std::size_t length, char*& to)
+{
+    const __m256i carriageReturn = _mm256_set1_epi8('\r');
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    char* out = to;
+    std::size_t i = 0;
+    for (; i + 33 <= length; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 1));
+        const unsigned pairs = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(bytes, carriageReturn), _mm256_cmpeq_epi8(next, lineFeed))));
+        const unsigned low = pairs & 0xFFFF;
+        const unsigned high = pairs >> 16;
+        if ((low & (low - 1)) != 0 || (high & (high - 1)) != 0)
+            break; // two CR LF among sixteen, as in empty lines: left to the caller
+        // Byte 16 stands for none, and then all sixteen are kept.
+        const unsigned lowDropped = static_cast<unsigned>(__builtin_ctz(low | 0x10000));
+        const unsigned highDropped = static_cast<unsigned>(__builtin_ctz(high | 0x10000));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out),
+            _mm_shuffle_epi8(_mm256_castsi256_si128(bytes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                                Droppings[lowDropped].data()))));
+        out += 15 + (lowDropped >> 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm256_extracti128_si256(bytes, 1),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                              Droppings[highDropped].data()))));
+        out += 15 + (highDropped >> 4);
+    }
+    to = out;
+    return i;
+}
+#endif
+
 AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiToOem)
 {
     TCharSetMapper mapper(pair, ansiToOem);
@@ -251,33 +302,32 @@ char* TCharSetMapper::Room(std::size_t size)
 
 std::size_t TCharSetMapper::JoinLineEnds(char*& out, std::size_t count, bool last)
 {
+    const char* const in = out;
+    char* to = out;
     // The held CR goes before the piece (Room left a byte for it), unless the piece begins with its LF.
     if (FHeldCarriageReturn && (count > 0 || last)) {
         FHeldCarriageReturn = false;
-        if (count == 0 || *out != '\n') {
+        if (count == 0 || *in != '\n')
             *--out = '\r';
-            ++count;
-        }
     }
-    char* const end = out + count;
-    char* from = out;
-    char* to = out;
-    while (from < end) {
-        char* const cr = static_cast<char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
+    std::size_t i = 0;
+    while (i < count) {
+#if defined(__x86_64__)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2)
+            i += JoinLineEndsFast(in + i, count - i, to);
+#endif
+        const char* const cr = static_cast<const char*>(std::memchr(in + i, '\r', count - i));
+        const std::size_t at = cr == nullptr ? count : static_cast<std::size_t>(cr - in);
         // Up to a CR that goes (before an LF, or held back at the end) or past one that stays.
-        char* next = cr == nullptr ? end : cr + 1;
-        char* keptEnd = next;
-        if (cr != nullptr && cr + 1 == end && !last) {
+        std::size_t kept = at - i;
+        if (cr != nullptr && at + 1 == count && !last)
             FHeldCarriageReturn = true;
-            keptEnd = cr;
-        } else if (cr != nullptr && cr + 1 < end && cr[1] == '\n') {
-            keptEnd = cr;
-        }
-        const std::size_t kept = static_cast<std::size_t>(keptEnd - from);
-        if (to != from)
-            std::memmove(to, from, kept);
+        else if (cr != nullptr && !(at + 1 < count && in[at + 1] == '\n'))
+            ++kept;
+        std::memmove(to, in + i, kept);
         to += kept;
-        from = next;
+        i = at + 1;
     }
     return static_cast<std::size_t>(to - out);
 }

@@ -82,7 +82,8 @@ private:
     char* Room(std::size_t size);
     // The `count` bytes at `out`, through the line-end stage; `last` for those of Finish.
     std::string_view Given(char* out, std::size_t count, bool last = false);
-    // Keeps LF of each CR LF among the `count` bytes at `out` and the CR held back before them, in place.
+    // Keeps the LF of each CR LF among the `count` bytes at `out` and the CR held back before them, in
+    // place; `out` moves back where the held CR goes first. Returns the bytes kept.
     std::size_t JoinLineEnds(char*& out, std::size_t count, bool last);
     // Finds the first substitution among the `length` bytes at `in`, the text's next piece, whose mapping
     // substituted a character for the first time; `pending` holds the bytes the last piece cut off, as

@@ -587,6 +587,23 @@ TEST_F(RussianBatchTest, ASecondConversionInTheSameDirectionAsksFirst)
     EXPECT_EQ(ReadFileBytes(Path("R.~TX")), Sample("ru-1251.txt"));
 }
 
+// Started with --line-ends=lf, the window writes each CR LF as LF and adds none at the end.
+class LfBatchTest : public BatchTest
+{
+protected:
+    TLineEnds LineEnds() const override { return TLineEnds::Lf; }
+};
+
+TEST_F(LfBatchTest, WritesLf)
+{
+    Form().OptNo->SetChecked(true);
+    Select({"A.TXT"});
+    Convert();
+    EXPECT_EQ(ReadFileBytes(Path("A.TXT")),
+              AnsiToOemStr(FirstLine, Pair()) + "\n" + AnsiToOemStr(LastLine, Pair()));
+    EXPECT_EQ(ReadFileBytes(Path("A.~TX")), Original);
+}
+
 // A name in the ANSI code page of the window's pair reads in it, in the list and in the question about it,
 // and the file converts by that pair.
 TEST_F(RussianBatchTest, ANameInTheAnsiCodePageReadsInItInTheListAndTheQuestion)

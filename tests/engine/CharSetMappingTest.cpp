@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -260,6 +261,130 @@ TEST(CharSetMappingTest, FinishClosesTheLastLine)
         EXPECT_EQ(written, c.Written) << c.Pair << " " << c.Text;
         EXPECT_EQ(mapper.Written(), static_cast<std::int64_t>(c.Written.size()));
     }
+}
+
+} // namespace
+
+namespace {
+
+struct TLineEndCase
+{
+    const char* Name;
+    std::string Text;
+    // Written with CR LF line ends, and with LF.
+    std::string CrLf;
+    std::string Lf;
+};
+
+using LineEndsTest = testing::TestWithParam<TLineEndCase>;
+
+// Whole, split between two pieces at every byte, and byte by byte: a CR LF split between pieces becomes
+// one LF, a CR that ends a piece or the text stays where no LF follows it.
+TEST_P(LineEndsTest, WholeAndSplitAtEveryByte)
+{
+    const TLineEndCase& c = GetParam();
+    for (const TLineEnds lineEnds : {TLineEnds::CrLf, TLineEnds::Lf}) {
+        const std::string& expected = lineEnds == TLineEnds::Lf ? c.Lf : c.CrLf;
+        for (std::size_t split = 0; split <= c.Text.size() + 1; ++split) {
+            SCOPED_TRACE(testing::Message()
+                         << (lineEnds == TLineEnds::Lf ? "LF" : "CR LF") << ", split at " << split);
+            TCharSetMapper mapper(Russian(), true, {lineEnds, false});
+            std::string written;
+            if (split > c.Text.size()) {
+                for (const char b : c.Text)
+                    written += mapper.Map(&b, 1);
+            } else {
+                written += mapper.Map(c.Text.data(), split);
+                written += mapper.Map(c.Text.data() + split, c.Text.size() - split);
+            }
+            written += mapper.Finish();
+            EXPECT_EQ(written, expected);
+            EXPECT_EQ(mapper.Written(), static_cast<std::int64_t>(expected.size()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LineEndsTest,
+                         testing::Values(TLineEndCase{"Empty", "", "", ""},
+                                         TLineEndCase{"CrLf", "a\r\n\xE0\r\n", "a\r\n\xA0\r\n", "a\n\xA0\n"},
+                                         TLineEndCase{"LfOnly", "a\nb\n", "a\nb\n\r\n", "a\nb\n"},
+                                         TLineEndCase{"LoneCr", "a\rb\r", "a\rb\r\r\n", "a\rb\r"},
+                                         TLineEndCase{"Unterminated", "a\r\nb", "a\r\nb\r\n", "a\nb"},
+                                         TLineEndCase{"Mixed", "\r\r\n\n\r\n\r", "\r\r\n\n\r\n\r\r\n",
+                                                      "\r\n\n\n\r"},
+                                         TLineEndCase{"OnlyACr", "\r", "\r\r\n", "\r"}),
+                         CaseTables::CaseName());
+
+// Long texts dense with CR and LF, in pieces of every size up to a few blocks of the fast loop, come out as
+// replacing each CR LF with LF in the whole text does.
+TEST(CharSetMappingTest, LfLineEndsOfLongTextsInPiecesOfAnySize)
+{
+    std::minstd_rand random(866);
+    const char pick[] = {'\r', '\n', 'a', '\xE0'};
+    std::string text(1000, '\0');
+    for (char& c : text)
+        c = pick[random() % sizeof pick];
+    std::string expected = AnsiToOemStr(text, Russian());
+    for (std::size_t at = expected.find("\r\n"); at != std::string::npos; at = expected.find("\r\n", at))
+        expected.erase(at, 1);
+    for (std::size_t size = 1; size <= 200; ++size) {
+        TCharSetMapper mapper(Russian(), true, {TLineEnds::Lf, false});
+        std::string written;
+        for (std::size_t at = 0; at < text.size(); at += size)
+            written += mapper.Map(text.data() + at, std::min(size, text.size() - at));
+        written += mapper.Finish();
+        EXPECT_EQ(written, expected) << "pieces of " << size;
+    }
+}
+
+// Between two code pages the characters without a counterpart are counted in blocks: each length, so that
+// every block and tail is met, counts as byte by byte.
+TEST(CharSetMappingTest, CountsSubstitutedBytesAsOneByOne)
+{
+    std::minstd_rand random(1251);
+    std::string text(300, '\0');
+    for (char& c : text)
+        c = static_cast<char>(random());
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (IsUtf8(pair))
+            continue;
+        for (const bool ansiToOem : {true, false}) {
+            const TByteSet& inexact = ansiToOem ? pair.AnsiToOemInexact : pair.OemToAnsiInexact;
+            for (std::size_t length = 0; length <= text.size(); length += 7) {
+                TCharSetMapper mapper(pair, ansiToOem);
+                mapper.Map(text.data(), length);
+                EXPECT_EQ(mapper.Substituted(),
+                          std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length),
+                                        [&](char c) {
+                                            return ByteSetContains(inexact, static_cast<unsigned char>(c));
+                                        }))
+                    << pair.Ansi << "/" << pair.Oem << " " << ansiToOem << " " << length;
+            }
+        }
+    }
+}
+
+// The first substitution is found where the count first grows, in whichever piece; without Strict none is
+// looked for.
+TEST(CharSetMappingTest, FindsTheFirstSubstitutionInAnyPiece)
+{
+    const std::string text = "ab\r\n\xD0\x96\n\xE2\x89\xA0 \xC2\xAB";
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+        SCOPED_TRACE(split);
+        TCharSetMapper mapper(Utf8With(866), true, {TLineEnds::CrLf, true});
+        mapper.Map(text.data(), split);
+        mapper.Map(text.data() + split, text.size() - split);
+        mapper.Finish();
+        EXPECT_EQ(mapper.Substituted(), 2);
+        ASSERT_TRUE(mapper.FirstSubstitution());
+        EXPECT_EQ(mapper.FirstSubstitution()->Line, 3);
+        EXPECT_EQ(mapper.DescribeFirstSubstitution(),
+                  "character U+2260 '\xE2\x89\xA0' on line 3 has no counterpart in DOS 866");
+    }
+    TCharSetMapper counting(Utf8With(866), true);
+    counting.Map(text.data(), text.size());
+    EXPECT_EQ(counting.Substituted(), 2);
+    EXPECT_FALSE(counting.FirstSubstitution());
 }
 
 } // namespace

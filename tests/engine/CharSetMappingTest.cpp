@@ -90,9 +90,19 @@ const TCodePagePair& Utf8With(unsigned short oem)
     return *FindCodePagePair(Utf8CodePage, oem);
 }
 
+// Every place to split a text of `size` bytes in two, and npos for byte by byte.
+std::vector<std::size_t> EverySplit(std::size_t size)
+{
+    std::vector<std::size_t> splits{std::string::npos};
+    for (std::size_t split = 0; split <= size; ++split)
+        splits.push_back(split);
+    return splits;
+}
+
 // What the mapper gives for `text` handed over in two pieces split at `split`, or byte by byte when
-// `split` is npos.
-std::string MapInPieces(TCharSetMapper& mapper, const std::string& text, std::size_t split)
+// `split` is npos, ended with `closeLastLine` as Finish takes it.
+std::string MapInPieces(TCharSetMapper& mapper, const std::string& text, std::size_t split,
+                        bool closeLastLine = false)
 {
     std::string result;
     if (split == std::string::npos) {
@@ -102,7 +112,7 @@ std::string MapInPieces(TCharSetMapper& mapper, const std::string& text, std::si
         result += mapper.Map(text.data(), split);
         result += mapper.Map(text.data() + split, text.size() - split);
     }
-    result += mapper.Finish(false);
+    result += mapper.Finish(closeLastLine);
     return result;
 }
 
@@ -123,10 +133,7 @@ using Utf8ToDosTest = testing::TestWithParam<TUtf8Case>;
 TEST_P(Utf8ToDosTest, WholeAndSplitAtEveryByte)
 {
     const TUtf8Case& c = GetParam();
-    std::vector<std::size_t> splits{std::string::npos};
-    for (std::size_t split = 0; split <= c.Utf8.size(); ++split)
-        splits.push_back(split);
-    for (const std::size_t split : splits) {
+    for (const std::size_t split : EverySplit(c.Utf8.size())) {
         SCOPED_TRACE(testing::Message() << "split at " << split);
         TCharSetMapper mapper(Utf8With(c.Oem), true);
         EXPECT_EQ(MapInPieces(mapper, c.Utf8, split), c.Dos);
@@ -285,20 +292,11 @@ TEST_P(LineEndsTest, WholeAndSplitAtEveryByte)
     const TLineEndCase& c = GetParam();
     for (const TLineEnds lineEnds : {TLineEnds::CrLf, TLineEnds::Lf}) {
         const std::string& expected = lineEnds == TLineEnds::Lf ? c.Lf : c.CrLf;
-        for (std::size_t split = 0; split <= c.Text.size() + 1; ++split) {
+        for (const std::size_t split : EverySplit(c.Text.size())) {
             SCOPED_TRACE(testing::Message()
                          << (lineEnds == TLineEnds::Lf ? "LF" : "CR LF") << ", split at " << split);
             TCharSetMapper mapper(Russian(), true, {lineEnds, false});
-            std::string written;
-            if (split > c.Text.size()) {
-                for (const char b : c.Text)
-                    written += mapper.Map(&b, 1);
-            } else {
-                written += mapper.Map(c.Text.data(), split);
-                written += mapper.Map(c.Text.data() + split, c.Text.size() - split);
-            }
-            written += mapper.Finish();
-            EXPECT_EQ(written, expected);
+            EXPECT_EQ(MapInPieces(mapper, c.Text, split, true), expected);
             EXPECT_EQ(mapper.Written(), static_cast<std::int64_t>(expected.size()));
         }
     }

@@ -382,6 +382,22 @@ TEST_F(ConversionJobTest, ATextThatIsNoFileIsJudgedAskedAboutAndMapped)
     }
 }
 
+// `text` with each CR LF written as LF.
+std::string WithLf(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return text;
+}
+
+// Why Strict refuses a byte of 1251 to 866 `after` lines after the last line of the Russian sample.
+std::string NoCounterpart(const std::string& byte, std::ptrdiff_t after)
+{
+    return "byte " + byte + " on line " +
+           std::to_string(std::count(Ansi.begin(), Ansi.end(), '\n') + 1 + after) +
+           " has no counterpart in DOS 866";
+}
+
 // The line ends and Strict of the job's mapping reach every file: the conversion, its count of characters
 // substituted, the refusal of a file with such a character (the other files still done) and the preview.
 TEST_F(ConversionJobTest, MappingOptionsReachEveryFile)
@@ -391,9 +407,6 @@ TEST_F(ConversionJobTest, MappingOptionsReachEveryFile)
     counter.Map(inexact.data(), inexact.size());
     const std::int64_t substituted = counter.Substituted();
     ASSERT_GE(substituted, 2);
-    std::string withLf = inexact;
-    for (std::size_t at = withLf.find("\r\n"); at != std::string::npos; at = withLf.find("\r\n", at))
-        withLf.erase(at, 1);
 
     WriteFileBytes(Path("a.txt"), inexact);
     TRecorder lf(FDir.Dir());
@@ -403,7 +416,7 @@ TEST_F(ConversionJobTest, MappingOptionsReachEveryFile)
     ASSERT_EQ(lf.Reports.size(), 1u);
     EXPECT_EQ(lf.Reports[0].Outcome, TFileOutcome::Done);
     EXPECT_EQ(lf.Reports[0].Substituted, substituted);
-    EXPECT_EQ(ReadFileBytes(Path("a.txt")), AnsiToOemStr(withLf, Russian()));
+    EXPECT_EQ(ReadFileBytes(Path("a.txt")), AnsiToOemStr(WithLf(inexact), Russian()));
 
     for (const TJobMode mode : {TJobMode::Preview, TJobMode::Convert}) {
         WriteFileBytes(Path("a.txt"), inexact);
@@ -419,12 +432,10 @@ TEST_F(ConversionJobTest, MappingOptionsReachEveryFile)
         try {
             std::rethrow_exception(strict.Reports[0].Error);
         } catch (const EInexactText& e) {
-            const std::string line = std::to_string(std::count(Ansi.begin(), Ansi.end(), '\n') + 1);
             EXPECT_EQ(e.Message(),
                       Path("a.txt") +
                           (mode == TJobMode::Preview ? " would not be converted: " : " was not converted: ") +
-                          "byte 0xAB of Windows-1251 (character U+00AB '\u00AB') on line " + line +
-                          " has no counterpart in DOS 866");
+                          NoCounterpart("0xAB of Windows-1251 (character U+00AB '\u00AB')", 0));
         }
         EXPECT_EQ(ReadFileBytes(Path("a.txt")), inexact);
         EXPECT_FALSE(fs::exists(Path("a.~tx")));
@@ -499,13 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"\r\nend\r"},
                   {TLineEnds::Lf, false},
                   TFileOutcome::Done,
-                  [] {
-                      std::string lf = Oem + "\nend\r";
-                      for (std::size_t at = lf.find("\r\n"); at != std::string::npos;
-                           at = lf.find("\r\n", at))
-                          lf.erase(at, 1);
-                      return lf;
-                  }(),
+                  WithLf(Oem + "\nend\r"),
                   ""},
         TTextCase{"StrictRefusesInTheSample",
                   Ansi + "\xAB",
@@ -513,28 +518,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {TLineEnds::CrLf, true},
                   TFileOutcome::Refused,
                   "",
-                  "was not converted: byte 0xAB of Windows-1251 (character U+00AB '\u00AB') on line " +
-                      std::to_string(std::count(Ansi.begin(), Ansi.end(), '\n') + 1) +
-                      " has no counterpart in DOS 866"},
-        TTextCase{
-            "StrictRefusesAfterTheSample",
-            Ansi,
-            {"\n", "\xBB"},
-            {TLineEnds::CrLf, true},
-            TFileOutcome::Refused,
-            Oem + "\n",
-            "was converted only in part: byte 0xBB of Windows-1251 (character U+00BB '\u00BB') on line " +
-                std::to_string(std::count(Ansi.begin(), Ansi.end(), '\n') + 2) +
-                " has no counterpart in DOS 866; the output stops before it"},
+                  std::string("was not converted: ") +
+                      NoCounterpart("0xAB of Windows-1251 (character U+00AB '\u00AB')", 0)},
+        TTextCase{"StrictRefusesAfterTheSample",
+                  Ansi,
+                  {"\n", "\xBB"},
+                  {TLineEnds::CrLf, true},
+                  TFileOutcome::Refused,
+                  Oem + "\n",
+                  std::string("was converted only in part: ") +
+                      NoCounterpart("0xBB of Windows-1251 (character U+00BB '\u00BB')", 1) +
+                      "; the output stops before it"},
         TTextCase{"StrictRefusesInThePieceAfterTheSample",
                   Ansi,
                   {"\n\xBB"},
                   {TLineEnds::CrLf, true},
                   TFileOutcome::Refused,
                   "",
-                  "was not converted: byte 0xBB of Windows-1251 (character U+00BB '\u00BB') on line " +
-                      std::to_string(std::count(Ansi.begin(), Ansi.end(), '\n') + 2) +
-                      " has no counterpart in DOS 866"},
+                  std::string("was not converted: ") +
+                      NoCounterpart("0xBB of Windows-1251 (character U+00BB '\u00BB')", 1)},
         TTextCase{
             "StrictExact", Ansi, {"\r\n"}, {TLineEnds::CrLf, true}, TFileOutcome::Done, Oem + "\r\n", ""}),
     CaseTables::CaseName());

@@ -2,7 +2,9 @@
 
 #include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
+#include "engine/FileSteps.h"
 #include "platform/runtime/Classes.h"
+#include "platform/runtime/Directory.h"
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
 #include "tests/support/CaseTables.h"
@@ -201,6 +203,25 @@ TEST(ConvertFileInPlaceTest, NeverTwiceAlsoWhereConvertingAgainChangesNothing)
         EXPECT_EQ(ReadFileBytes(name), c.Converted);
         EXPECT_EQ(ReadFileBytes(backup), c.Original);
     }
+}
+
+// A conversion with LF line ends interrupted after the file took its converted content, before the
+// original took the backup name: the next conversion knows the file for the original's conversion with LF
+// and finishes it, so the original takes the backup name and is not converted again.
+TEST(ConvertFileInPlaceTest, FinishesAnInterruptedConversionWithLf)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("text.txt");
+    const std::string original = AnsiWord + "\r\n" + AnsiWord + "\r\n";
+    const std::string converted = OemWord + "\n" + OemWord + "\n";
+    WriteFileBytes(name, converted);
+    WriteFileBytes(dir.Path("text.~tx"), "the earlier backup");
+    const AnsiString kept = FreshBackupName("text.~tx", TDirectory(dir.Dir()));
+    WriteFileBytes(dir.Path(kept), original);
+    EXPECT_THROW(ConvertFileInPlace(name, true, Russian(), {TLineEnds::Lf, false}), EAlreadyConverted);
+    EXPECT_EQ(ReadFileBytes(name), converted);
+    EXPECT_EQ(ReadFileBytes(dir.Path("text.~tx")), original);
+    EXPECT_FALSE(ReadFileBytes(dir.Path(kept)));
 }
 
 struct TStrictCase

@@ -421,7 +421,7 @@ public:
             if (FOptions.Mode == TMode::Restore)
                 FErr << " restored from its backup " << BackupFileName(report.FileName)
                      << ", which now holds the content it replaced\n";
-            else if (report.FileName == StandardInputText)
+            else if (FromStandardInput())
                 FErr << " converted from " << SourceName() << " to " << TargetName()
                      << Substitutions(report.Substituted) << '\n';
             else
@@ -436,7 +436,7 @@ public:
     {
         if (FSubstituted == 0 || FOptions.Verbosity != TVerbosity::Normal)
             return;
-        const bool standardInput = FOptions.Files.front() == StandardInputName;
+        const bool standardInput = FromStandardInput();
         FErr << ProgramName << ": "
              << (standardInput ? AnsiString(StandardInputText) : Count(FSubstitutedFiles, "file")) << " had "
              << Count(FSubstituted, "character") << " without a counterpart in " << TargetName()
@@ -453,6 +453,7 @@ private:
                    : AnsiString();
     }
 
+    bool FromStandardInput() const { return FOptions.Files.front() == StandardInputName; }
     bool AnsiToOem() const { return FOptions.Direction > 0; }
     AnsiString SourceName() const { return AnsiToOem() ? AnsiCodePageName(*FPair) : OemCodePageName(*FPair); }
     AnsiString TargetName() const { return AnsiToOem() ? OemCodePageName(*FPair) : AnsiCodePageName(*FPair); }

@@ -178,8 +178,8 @@ __attribute__((target("avx2"))) std::size_t CountInSetAvx2(const TByteSet& set, 
         const __m256i row =
             _mm256_blendv_epi8(_mm256_shuffle_epi8(low, column), _mm256_shuffle_epi8(high, column), bytes);
         const __m256i bit = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowBits));
-        const __m256i in_set = _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit);
-        count += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(in_set)));
+        const __m256i inSet = _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit);
+        count += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(inSet)));
     }
     return i;
 }

@@ -77,15 +77,23 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& argu
                        "without it ZQV_CODE_PAGES, else the locale, chooses them."),
         QStringLiteral("ANSI/OEM"));
     parser.addOption(codePages);
+    const QCommandLineOption lineEnds(
+        QStringLiteral("line-ends"),
+        QStringLiteral("How converted files end their lines: crlf (the default) writes every line with "
+                       "CR LF; lf writes each CR LF as LF and adds none at the end."),
+        QStringLiteral("crlf|lf"), QStringLiteral("crlf"));
+    parser.addOption(lineEnds);
     parser.addPositionalArgument(
         QStringLiteral("FILE|FOLDER"),
         QStringLiteral("Starts in the folder of the first one with the files named there selected."),
         QStringLiteral("[FILE|FOLDER...]"));
-    if (!parser.parse(WithoutQtOptions(texts))) {
-        std::cerr << qPrintable(QCoreApplication::applicationName()) << ": " << qPrintable(parser.errorText())
-                  << "\nTry '" << qPrintable(QCoreApplication::applicationName()) << " --help'." << std::endl;
+    const auto refuse = [](const QString& error) {
+        std::cerr << qPrintable(QCoreApplication::applicationName()) << ": " << qPrintable(error) << "\nTry '"
+                  << qPrintable(QCoreApplication::applicationName()) << " --help'." << std::endl;
         return std::nullopt;
-    }
+    };
+    if (!parser.parse(WithoutQtOptions(texts)))
+        return refuse(parser.errorText());
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
@@ -93,6 +101,10 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& argu
 
     TCommandLine commandLine;
     commandLine.CodePages = parser.value(codePages).toLatin1().toStdString();
+    const QString lineEndsValue = parser.value(lineEnds);
+    if (lineEndsValue != QLatin1String("crlf") && lineEndsValue != QLatin1String("lf"))
+        return refuse(QStringLiteral("--line-ends takes crlf or lf, not '%1'").arg(lineEndsValue));
+    commandLine.LineEnds = lineEndsValue == QLatin1String("lf") ? TLineEnds::Lf : TLineEnds::CrLf;
     for (const QString& path : parser.positionalArguments())
         commandLine.Paths.push_back(path.toLatin1().toStdString());
     return commandLine;

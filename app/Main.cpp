@@ -39,6 +39,12 @@ const char* const SuspectTextQuestion = "%1 %2. Convert it anyway?";
 // Above the files a batch left as they were, each with why.
 const char* const NotConvertedHeading = "These files were not converted and stay selected:";
 
+// Below them, where the files converted had characters that the target lacks: %1 the characters, %2 "s"
+// for more than one, %3 the files, %4 likewise, %5 the target code page.
+const char* const SubstitutedNote =
+    "%1 character%2 of %3 converted file%4 had no counterpart in %5 and became a "
+    "look-alike or \"?\".";
+
 // The local files among what is dragged, as bytes. A name that is not UTF-8 comes percent-encoded byte
 // by byte, which decoding the URL to text would turn into replacement characters.
 std::vector<AnsiString> DroppedFiles(const QMimeData& data)
@@ -58,7 +64,8 @@ std::vector<AnsiString> DroppedFiles(const QMimeData& data)
 
 } // namespace
 
-TFrmMain::TFrmMain(const TCodePagePair& pair, QWidget* owner) : TForm(owner), FPair(pair)
+TFrmMain::TFrmMain(const TCodePagePair& pair, QWidget* owner, TLineEnds lineEnds)
+    : TForm(owner), FPair(pair), FLineEnds(lineEnds)
 {
     FrmMain = this;
     Application().SetNameCodePage(pair.Ansi);
@@ -213,6 +220,7 @@ void TFrmMain::BtnConvertClick(TObject*)
         }
     TJobOptions options;
     options.AnsiToOem = OptAnsiOem->Checked();
+    options.Mapping.LineEnds = FLineEnds;
     options.Confirmation = OptNo->Checked()        ? TConfirmation::Never
                            : OptForEach->Checked() ? TConfirmation::ForEach
                                                    : TConfirmation::ForAll;
@@ -240,10 +248,14 @@ void TFrmMain::BatchEnded()
     QStringList notConverted;
     std::vector<int> converted;
     std::set<AnsiString> keep;
+    std::int64_t substituted = 0;
+    int substitutedFiles = 0;
     for (const TFileReport& report : batch->Reports()) {
         const int row = FBatchRows[report.Index];
         if (report.Outcome == TFileOutcome::Done) {
             converted.push_back(row);
+            substituted += report.Substituted;
+            substitutedFiles += report.Substituted > 0;
         } else if (report.Outcome == TFileOutcome::Failed) {
             if (!failure)
                 failure = report.Error;
@@ -275,6 +287,16 @@ void TFrmMain::BatchEnded()
         if (!keep.empty())
             LbxFilesClick(LbxFiles);
     }
+    // The one report at the end of a batch, where it is shown, also says what became a look-alike.
+    if (!notConverted.isEmpty() && substituted > 0)
+        notConverted << QString()
+                     << QString::fromLatin1(SubstitutedNote)
+                            .arg(substituted)
+                            .arg(QLatin1String(substituted == 1 ? "" : "s"))
+                            .arg(substitutedFiles)
+                            .arg(QLatin1String(substitutedFiles == 1 ? "" : "s"))
+                            .arg(QString::fromStdString(OptAnsiOem->Checked() ? OemCodePageName(FPair)
+                                                                              : AnsiCodePageName(FPair)));
     if (!notConverted.isEmpty())
         Application().MessageBox(QString::fromLatin1(NotConvertedHeading) + u'\n' + notConverted.join(u'\n'),
                                  Application().Title(), MB_OK | MB_ICONWARNING);

@@ -30,8 +30,10 @@ class TFrmMain : public TForm
     Q_OBJECT
 
 public:
-    // Converts between the code pages of `pair` and shows names that are not UTF-8 in its ANSI one.
-    explicit TFrmMain(const TCodePagePair& pair, QWidget* owner = nullptr);
+    // Converts between the code pages of `pair`, writing lines with `lineEnds`, and shows names that are
+    // not UTF-8 in its ANSI one.
+    explicit TFrmMain(const TCodePagePair& pair, QWidget* owner = nullptr,
+                      TLineEnds lineEnds = TLineEnds::CrLf);
     ~TFrmMain() override;
 
     // Opens the folder of the first path (the path itself when it is a folder) and selects the files
@@ -88,6 +90,7 @@ private:
     void ReadListsAgain();
 
     const TCodePagePair& FPair;
+    const TLineEnds FLineEnds;
     // While a batch runs: its job, what it shows, and the list row of each of its files.
     std::unique_ptr<TBatchWorker> FBatch;
     std::unique_ptr<TBatchProgress> FBatchProgress;

@@ -39,7 +39,7 @@ int RunProgram(int& argc, char** argv)
     Application().SetTitle(ApplicationTitle());
     TFrmMain* form = nullptr;
     try {
-        form = Application().CreateForm<TFrmMain>(*pair);
+        form = Application().CreateForm<TFrmMain>(*pair, nullptr, commandLine->LineEnds);
     } catch (...) {
         // No loop runs yet to show it; a window that cannot be built ends the program with its message.
         Application().HandleException();

@@ -3,11 +3,13 @@
 # cp + sync, then the same size with LF-only line ends (one line), then 10 000 files of 2 KiB of such lines
 # in one call beside dos2unix converting the same files in place plus one sync, and checks the targets:
 #   at least 4x faster than iconv; within 1.3x of cp + sync; peak memory under 16 MiB for both files;
-#   LF-only no slower per byte than CR LF by more than 1.2x; the 10 000 files within 1.5x of dos2unix + sync.
+#   LF-only no slower per byte than CR LF by more than 1.2x; the 10 000 files within 1.5x of dos2unix + sync;
+#   the CR LF file written with --line-ends=lf no slower than with CR LF (1.05x allowed for noise).
 # Then the same text in DOS 866 to UTF-8 in place and back, beside iconv of each direction and cp + sync
 # of the UTF-8 file (the larger one): at least 2x faster than iconv, within 1.5x of cp + sync, peak memory
 # under 16 MiB; and the Windows-1251 text to UTF-8 and back: at least 3x faster than iconv, within 1.3x of
-# cp + sync, peak memory under 16 MiB.
+# cp + sync, peak memory under 16 MiB; both to UTF-8 with --line-ends=lf no slower than with CR LF (1.05x
+# allowed for noise).
 # Each figure is the median of RUNS rounds (default 5), each round running every case once. Other work
 # on the machine slows the CPU-bound converters more than cp + sync, so the load average is printed with
 # the figures. The files go to a fresh directory under WORK_DIR (default $TMPDIR or /tmp), which should
@@ -106,6 +108,8 @@ for name in os.listdir("small"):
 PYTHON
 }
 iconv -f CP1251 -t CP866 -o expected.txt crlf.txt
+python3 -c 'import sys; open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read().replace(b"\r\n", b"\n"))' \
+    expected.txt expected-lf.txt
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((round = 0; round < runs; round++)); do
@@ -114,6 +118,11 @@ for ((round = 0; round < runs; round++)); do
     timed crlf "${convert[@]}"
     cmp -s work.txt expected.txt || { echo "FAIL: the converted file differs from iconv's output" >&2; exit 1; }
     cmp -s work.~tx crlf.txt || { echo "FAIL: the backup differs from the original" >&2; exit 1; }
+
+    rm -f work.txt work.~tx
+    cp crlf.txt work.txt
+    timed crlf_to_lf "${convert[@]}" --line-ends=lf
+    cmp -s work.txt expected-lf.txt || { echo "FAIL: the file converted with LF differs" >&2; exit 1; }
 
     rm -f iconv.txt
     timed iconv iconv -c -f CP1251 -t CP866 -o iconv.txt crlf.txt
@@ -138,6 +147,7 @@ ours=$(median "${times[crlf]}") ours_rss=$(median "${rss[crlf]}")
 iconv_time=$(median "${times[iconv]}")
 cp_time=$(median "${times[cp]}")
 lf=$(median "${times[lf]}") lf_rss=$(median "${rss[lf]}")
+to_lf=$(median "${times[crlf_to_lf]}")
 many=$(median "${times[many]}")
 peer=$(median "${times[dos2unix]}")
 
@@ -147,6 +157,7 @@ verdict() { awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN { ok = op == "<=" ? v <= l
 
 echo "medians of $runs rounds; load average before: $load_before, after: $load_after ($(nproc) cores)"
 printf '%-44s %8s s  %8s KiB\n' "zqv-convert, CR LF lines, with backup" "$ours" "$ours_rss"
+printf '%-44s %8s s\n' "zqv-convert --line-ends=lf, CR LF lines" "$to_lf"
 printf '%-44s %8s s\n' "iconv -c -f CP1251 -t CP866" "$iconv_time"
 printf '%-44s %8s s\n' "cp + sync" "$cp_time"
 printf '%-44s %8s s  %8s KiB\n' "zqv-convert, LF-only (one line)" "$lf" "$lf_rss"
@@ -156,6 +167,7 @@ echo
 speedup=$(ratio "$iconv_time" "$ours")
 of_cp=$(ratio "$ours" "$cp_time")
 lf_ratio=$(ratio "$lf" "$ours")
+to_lf_ratio=$(ratio "$to_lf" "$ours")
 of_peer=$(ratio "$many" "$peer")
 rss_mib=$(ratio "$ours_rss" 1024)
 lf_rss_mib=$(ratio "$lf_rss" 1024)
@@ -166,6 +178,7 @@ target "time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 1.3 x
 target "peak memory, CR LF file:" "$rss_mib" "$rss_mib MiB" "<" 16 " MiB"
 target "peak memory, LF-only file:" "$lf_rss_mib" "$lf_rss_mib MiB" "<" 16 " MiB"
 target "LF-only time per byte vs CR LF:" "$lf_ratio" "${lf_ratio}x" "<=" 1.2 x
+target "--line-ends=lf time vs CR LF:" "$to_lf_ratio" "${to_lf_ratio}x" "<=" 1.05 x
 target "10 000 files, time of dos2unix + sync:" "$of_peer" "${of_peer}x" "<=" 1.5 x
 
 # A page's text to UTF-8 and back, in place with backup, chosen by iconv's names: utf8_round_trip NAME
@@ -174,6 +187,8 @@ target "10 000 files, time of dos2unix + sync:" "$of_peer" "${of_peer}x" "<=" 1.
 utf8_round_trip() {
     local page=$1 original=$2 speedup_target=$3 cp_target=$4 round
     iconv -f "$page" -t UTF-8 -o utf8.txt "$original"
+    python3 -c 'import sys; open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read().replace(b"\r\n", b"\n"))' \
+        utf8.txt utf8-lf.txt
     sync
     for ((round = 0; round < runs; round++)); do
         rm -f work.txt work.~tx
@@ -186,6 +201,11 @@ utf8_round_trip() {
         cmp -s work.txt "$original" || { echo "FAIL: the $page file did not come back from UTF-8" >&2; exit 1; }
         cmp -s work.~tx utf8.txt || { echo "FAIL: the backup differs from the UTF-8 file" >&2; exit 1; }
 
+        rm -f work.txt work.~tx
+        cp "$original" work.txt
+        timed to_utf8_lf "$converter" -f "$page" -t UTF-8 --line-ends=lf work.txt
+        cmp -s work.txt utf8-lf.txt || { echo "FAIL: the UTF-8 file with LF differs" >&2; exit 1; }
+
         rm -f iconv.txt
         timed iconv_to_utf8 iconv -f "$page" -t UTF-8 -o iconv.txt "$original"
         rm -f iconv.txt
@@ -197,13 +217,15 @@ utf8_round_trip() {
     local load=$(cut -d' ' -f1-3 /proc/loadavg)
     local to_utf8=$(median "${times[to_utf8]}") to_utf8_rss=$(median "${rss[to_utf8]}")
     local to_page=$(median "${times[to_page]}") to_page_rss=$(median "${rss[to_page]}")
+    local to_utf8_lf=$(median "${times[to_utf8_lf]}")
     local iconv_to_utf8=$(median "${times[iconv_to_utf8]}") iconv_to_page=$(median "${times[iconv_to_page]}")
     local cp_utf8=$(median "${times[cp_utf8]}")
-    unset 'times[to_utf8]' 'times[to_page]' 'times[iconv_to_utf8]' 'times[iconv_to_page]' 'times[cp_utf8]'
+    unset 'times[to_utf8]' 'times[to_utf8_lf]' 'times[to_page]' 'times[iconv_to_utf8]' 'times[iconv_to_page]' 'times[cp_utf8]'
     unset 'rss[to_utf8]' 'rss[to_page]'
     echo
     echo "medians of $runs rounds; load average after: $load"
     printf '%-44s %8s s  %8s KiB\n' "zqv-convert, $page to UTF-8, with backup" "$to_utf8" "$to_utf8_rss"
+    printf '%-44s %8s s\n' "zqv-convert, $page to UTF-8, --line-ends=lf" "$to_utf8_lf"
     printf '%-44s %8s s  %8s KiB\n' "zqv-convert, UTF-8 to $page, with backup" "$to_page" "$to_page_rss"
     printf '%-44s %8s s\n' "iconv -f $page -t UTF-8" "$iconv_to_utf8"
     printf '%-44s %8s s\n' "iconv -f UTF-8 -t $page" "$iconv_to_page"
@@ -222,9 +244,11 @@ utf8_round_trip() {
         target "$name, time of cp + sync:" "$of_cp" "${of_cp}x" "<=" "$cp_target" x
         target "$name, peak memory:" "$rss_mib" "$rss_mib MiB" "<" 16 " MiB"
     done
+    local lf_ratio=$(ratio "$to_utf8_lf" "$to_utf8")
+    target "to UTF-8, --line-ends=lf vs CR LF:" "$lf_ratio" "${lf_ratio}x" "<=" 1.05 x
 }
 
-rm -f work.txt work.~tx iconv.txt copy.txt lf.txt
+rm -f work.txt work.~tx iconv.txt copy.txt lf.txt expected-lf.txt
 mv expected.txt dos.txt
 utf8_round_trip CP866 dos.txt 2 1.5
 utf8_round_trip CP1251 crlf.txt 3 1.3

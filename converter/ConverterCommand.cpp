@@ -12,6 +12,7 @@
 #include <cstring>
 #include <getopt.h>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +47,13 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
                          --ansi-to-oem or --oem-to-ansi beside them must agree
   -l, --list             list the encodings -f and -t know, with their names
                          and the pairs they stand in, and exit
+      --line-ends=crlf|lf
+                         crlf (the default) writes every line with CR LF;
+                         lf writes each CR LF as LF, leaves a lone CR or LF
+                         as it is and adds nothing at the end
+      --strict           refuse a file with a character that the target code
+                         page lacks (naming the first one and its line)
+                         instead of writing a look-alike or "?"
   -k, --keep-date        give the converted file the access and modification
                          times of the original
       --dry-run          change nothing; print for each file its backup name,
@@ -63,43 +71,51 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
                          text) takes the backup's name, so nothing is lost and
                          a second --restore undoes the first
   -q, --quiet            print nothing but errors
-  -v, --verbose          name each file converted or restored and its backup
+  -v, --verbose          name each file converted or restored and its backup,
+                         and how many of its characters became a look-alike
+                         or "?" (without -v, the run's total is said)
   -h, --help             show this help and exit
       --version          show the version and exit
 
 A line ends at CR LF only, and every line is written with CR LF: a file that
 does not end with CR LF gains one at its end, also a file of ASCII characters
-only, whose other bytes stay as they are. Before converting, the file's text is
-looked at: binary data, UTF-8, UTF-16 or UTF-32, text in a code page of another
-pair or in KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted
-already are refused, saying what was found and what to do, unless --force is
-given. UTF-8 text is composed (NFC) before it is mapped; a character the page
-lacks becomes a letter and a combining mark where the page has both (1258's
-tones), else a form that says the same ("!=", "<=", "..."), a look-alike or
-"?". A file that is exactly the conversion of its backup in the direction asked
-is not converted again unless --force is given: its original would be in no
-file. A UTF-8 byte-order mark that begins the text is dropped; none is added.
-A file of several names (hard links) is converted under the name given; its
-other names keep the old content.
+only, whose other bytes stay as they are (with --line-ends=lf, CR LF becomes LF
+and nothing is added). Before converting, the file's text is looked at: binary
+data, UTF-8, UTF-16 or UTF-32, text in a code page of another pair or in
+KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted already
+are refused, saying what was found and what to do, unless --force is given.
+UTF-8 text is composed (NFC) before it is mapped; a character the page lacks
+becomes a letter and a combining mark where the page has both (1258's tones),
+else a form that says the same ("!=", "<=", "..."), a look-alike or "?". A
+file that is exactly the conversion of its backup in the direction asked, with
+the same line ends, and differs from it is not converted again unless --force
+is given: its original would be in no file. A UTF-8 byte-order mark that begins
+the text is dropped; none is added. A file of several names (hard links) is
+converted under the name given; its other names keep the old content.
 
 With the file name - (or no file while the standard input is not a terminal),
 the standard input is converted to the standard output, with no backup; the
-guard judges its first MiB, and when it is refused, nothing is written. A file
-whose name begins with - is named after -- or as ./-name.
+guard judges its first MiB, and when it is refused, nothing is written (nor
+when --strict refuses a character there; one after it ends the output before
+it). A file whose name begins with - is named after -- or as ./-name.
+
+Messages go to the standard error. Exit status: 0 every file done (also with
+look-alikes or "?"); 1 a file failed or was refused (--strict too), or with
+--dry-run would be (the other files are still done), the run was interrupted
+(the file being converted is left as it was), or the output could not be
+written; 2 wrong usage (nothing done).
 
 Examples:
-  zqv-convert -f CP1251 -t UTF-8 *.txt
-                         a folder of Windows-1251 files to UTF-8
-  find docs -name '*.txt' -exec zqv-convert -f CP1251 -t UTF-8 {} +
-                         the same for a whole tree
-  zqv-convert -f UTF-8 -t CP1251 report.txt
-                         UTF-8 back to Windows-1251 for an old program
-  zqv-convert -l         the encodings and the pairs they form
-
-Messages go to the standard error. Exit status: 0 every file done; 1 a file
-failed or was refused, or with --dry-run would be (the other files are still
-done), the run was interrupted (the file being converted is left as it was), or
-the output could not be written; 2 wrong usage (nothing done).
+  zqv-convert -f CP1251 -t UTF-8 --line-ends=lf *.txt
+      a folder of Windows-1251 files to UTF-8 with LF line ends
+  find docs -name '*.txt' -exec zqv-convert -f CP1251 -t UTF-8 \
+      --line-ends=lf {} +
+      the same for a whole tree
+  zqv-convert -f UTF-8 -t CP1251 --strict report.txt
+      UTF-8 back to Windows-1251 for an old program, unless a character
+      is lost
+  zqv-convert -l
+      the encodings and the pairs they form
 )";
 
 class EUsageError : public Exception
@@ -123,6 +139,8 @@ struct TOptions
     // The pair -f and -t chose; null without them.
     const TCodePagePair* Pair = nullptr;
     bool List = false;
+    std::optional<TLineEnds> LineEnds;
+    bool Strict = false;
     bool DryRun = false;
     bool Force = false;
     bool Follow = false;
@@ -141,14 +159,17 @@ enum : int {
     OptionForce,
     OptionFollow,
     OptionRestore,
-    OptionVersion
+    OptionVersion,
+    OptionLineEnds,
+    OptionStrict
 };
 
 // The short options, after a ":" that has getopt tell a missing value apart.
 const char* const ShortOptions = ":f:hklqt:v";
 
-// The file name that stands for the standard input.
+// The file name that stands for the standard input, and how messages name it.
 const AnsiString StandardInputName = "-";
+constexpr char StandardInputText[] = "the standard input";
 
 // Sets the pair and direction that -f and -t name. --code-pages and --ansi-to-oem or --oem-to-ansi may
 // stand beside them where they say the same: a script that names both ways stays right.
@@ -207,6 +228,8 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         {"from-code", required_argument, nullptr, 'f'},
         {"to-code", required_argument, nullptr, 't'},
         {"list", no_argument, nullptr, 'l'},
+        {"line-ends", required_argument, nullptr, OptionLineEnds},
+        {"strict", no_argument, nullptr, OptionStrict},
         {"keep-date", no_argument, nullptr, 'k'},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
@@ -234,6 +257,17 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         }
         case OptionCodePages:
             options.CodePages = optarg;
+            break;
+        case OptionLineEnds:
+            if (std::strcmp(optarg, "crlf") == 0)
+                options.LineEnds = TLineEnds::CrLf;
+            else if (std::strcmp(optarg, "lf") == 0)
+                options.LineEnds = TLineEnds::Lf;
+            else
+                throw EUsageError("--line-ends takes crlf or lf, not '" + AnsiString(optarg) + "'");
+            break;
+        case OptionStrict:
+            options.Strict = true;
             break;
         case OptionDryRun:
             options.DryRun = true;
@@ -301,7 +335,8 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
     }
     if (options.Mode == TMode::Restore) {
         if (options.Direction != 0 || options.DryRun || options.Force || options.KeepDate || options.Follow ||
-            !options.CodePages.empty() || !options.FromCode.empty() || !options.ToCode.empty())
+            !options.CodePages.empty() || !options.FromCode.empty() || !options.ToCode.empty() ||
+            options.LineEnds || options.Strict)
             throw EUsageError("--restore takes no option but --quiet or --verbose");
     } else if (!options.FromCode.empty() || !options.ToCode.empty()) {
         ChooseByEncodings(options);
@@ -439,10 +474,16 @@ public:
         if (report.Error) {
             try {
                 std::rethrow_exception(report.Error);
+            } catch (const EInexactText& e) {
+                FErr << ProgramName << ": " << e.MessageWithReason() << " (--strict)\n";
             } catch (const Exception& e) {
                 FErr << ProgramName << ": " << e.MessageWithReason() << '\n';
             }
             return;
+        }
+        if (report.Substituted > 0) {
+            ++FSubstitutedFiles;
+            FSubstituted += report.Substituted;
         }
         const bool declined = report.Outcome == TFileOutcome::Declined;
         if (FOptions.DryRun) {
@@ -458,13 +499,39 @@ public:
             if (FOptions.Mode == TMode::Restore)
                 FErr << " restored from its backup " << BackupFileName(report.FileName)
                      << ", which now holds the content it replaced\n";
+            else if (FromStandardInput())
+                FErr << " converted from " << SourceName() << " to " << TargetName()
+                     << Substitutions(report.Substituted) << '\n';
             else
                 FErr << " converted from " << SourceName() << " to " << TargetName() << "; backup "
-                     << BackupFileName(report.FileName) << OtherNames(report.Names) << '\n';
+                     << BackupFileName(report.FileName) << OtherNames(report.Names)
+                     << Substitutions(report.Substituted) << '\n';
         }
     }
 
+    // Says, where a run without -v wrote look-alikes or "?", how many in how many files.
+    void SaySubstitutions() const
+    {
+        if (FSubstituted == 0 || FOptions.Verbosity != TVerbosity::Normal)
+            return;
+        const bool standardInput = FromStandardInput();
+        FErr << ProgramName << ": "
+             << (standardInput ? AnsiString(StandardInputText) : Count(FSubstitutedFiles, "file")) << " had "
+             << Count(FSubstituted, "character") << " without a counterpart in " << TargetName()
+             << ", written as a look-alike or \"?\" (" << (standardInput ? "" : "-v names the files; ")
+             << "--strict refuses such text)\n";
+    }
+
 private:
+    // "; 3 characters without a counterpart became a look-alike or "?"", or "" for none.
+    static AnsiString Substitutions(std::int64_t count)
+    {
+        return count > 0
+                   ? "; " + Count(count, "character") + " without a counterpart became a look-alike or \"?\""
+                   : AnsiString();
+    }
+
+    bool FromStandardInput() const { return FOptions.Files.front() == StandardInputName; }
     bool AnsiToOem() const { return FOptions.Direction > 0; }
     AnsiString SourceName() const { return AnsiToOem() ? AnsiCodePageName(*FPair) : OemCodePageName(*FPair); }
     AnsiString TargetName() const { return AnsiToOem() ? OemCodePageName(*FPair) : AnsiCodePageName(*FPair); }
@@ -476,6 +543,8 @@ private:
     bool FTerminal;
     std::unique_ptr<TProgressLine> FProgress;
     bool FAllDone = true;
+    std::int64_t FSubstitutedFiles = 0;
+    std::int64_t FSubstituted = 0;
 };
 
 // The pair by which content that an interrupted conversion left is known for the original before a
@@ -496,6 +565,7 @@ TJobOptions JobOptions(const TOptions& options)
                : options.DryRun               ? TJobMode::Preview
                                               : TJobMode::Convert;
     job.AnsiToOem = options.Direction > 0;
+    job.Mapping = {options.LineEnds.value_or(TLineEnds::CrLf), options.Strict};
     job.Follow = options.Follow;
     job.KeepTimes = options.KeepDate;
     // Each file is named once it is in place.
@@ -511,7 +581,7 @@ bool ConvertStandardInput(TConversionJob& job, int input, std::ostream& out, con
     TStandardInput text(input, stop);
     THandleStream readAhead = text.ReadAhead();
     const TFileOutcome outcome = job.ConvertText(
-        readAhead, "the standard input",
+        readAhead, StandardInputText,
         [&text](char* buffer, std::size_t size) { return text.Read(buffer, size); },
         [&out](std::string_view mapped) {
             return static_cast<bool>(out.write(mapped.data(), static_cast<std::streamsize>(mapped.size())));
@@ -560,7 +630,9 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
             }
             if (input < 0)
                 throw EReadError("Cannot read the standard input: there is none");
-            return ConvertStandardInput(job, input, out, stop) ? ExitDone : ExitFailed;
+            const bool done = ConvertStandardInput(job, input, out, stop);
+            caller.SaySubstitutions();
+            return done ? ExitDone : ExitFailed;
         } catch (const EAbort&) {
             err << ProgramName << ": stopped; the standard input was converted only in part\n";
         } catch (const Exception& e) {
@@ -569,6 +641,7 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
         return ExitFailed;
     }
     const TJobEnd end = job.Run(options.Files, &stop);
+    caller.SaySubstitutions();
     if (end.Stopped) {
         const AnsiString& fileName = options.Files[end.Index];
         if (end.InFile)

@@ -1,6 +1,7 @@
 #include "engine/CharSetMapping.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -160,6 +161,104 @@ __attribute__((target("avx2"))) std::size_t DecodeShortRuns(const unsigned char*
 }
 #endif
 
+#if defined(__x86_64__)
+// CountInSet 32 bytes at a time: the set as two rows of 16 bytes, one for the bytes below 0x80 and one for
+// the rest, each looked up by a byte's low four bits, whose bit for the byte's high four bits says whether
+// it is in the set. Returns the bytes counted, which is all but fewer than 32; `count` grows.
+__attribute__((target("avx2"))) std::size_t CountInSetAvx2(const TByteSet& set, const unsigned char* in,
+                                                           std::size_t length, std::int64_t& count)
+{
+    alignas(16) unsigned char rows[2][16] = {};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        if (ByteSetContains(set, static_cast<unsigned char>(byte)))
+            rows[byte >> 7][byte & 0x0F] |= static_cast<unsigned char>(1u << (byte >> 4 & 7));
+    const __m256i low =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(rows[0])));
+    const __m256i high =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(rows[1])));
+    const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
+                                          8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i lowBits = _mm256_set1_epi8(0x0F);
+    std::size_t i = 0;
+    for (; i + 32 <= length; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i column = _mm256_and_si256(bytes, lowBits);
+        const __m256i row =
+            _mm256_blendv_epi8(_mm256_shuffle_epi8(low, column), _mm256_shuffle_epi8(high, column), bytes);
+        const __m256i bit = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowBits));
+        const __m256i inSet = _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit);
+        count += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(inSet)));
+    }
+    return i;
+}
+#endif
+
+// How many of the `length` bytes at `in` the set holds.
+std::int64_t CountInSet(const TByteSet& set, const unsigned char* in, std::size_t length)
+{
+    std::int64_t count = 0;
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        i = CountInSetAvx2(set, in, length, count);
+#endif
+    for (; i < length; ++i)
+        count += ByteSetContains(set, in[i]);
+    return count;
+}
+
+#if defined(__x86_64__)
+// For a CR LF whose CR is byte k of sixteen, the shuffle that leaves that byte out; for none (k = 16),
+// the one that keeps them all.
+constexpr std::array<std::array<char, 16>, 17> MakeDroppings()
+{
+    std::array<std::array<char, 16>, 17> droppings{};
+    for (int dropped = 0; dropped <= 16; ++dropped)
+        for (int k = 0; k < 16; ++k)
+            droppings[dropped][k] = static_cast<char>(k < dropped ? k : k < 15 ? k + 1 : 0x80);
+    return droppings;
+}
+constexpr std::array<std::array<char, 16>, 17> Droppings = MakeDroppings();
+
+// JoinLineEnds 32 bytes at a time, in place, while 33 can be read (the byte after them tells whether a CR
+// that ends them goes): each sixteen are stored without the CR of a CR LF among them. No branch on whether
+// there is one, a toss-up in running text that costs more than the work. Returns the bytes taken; `to`
+// moves on, never past the bytes taken.
+__attribute__((target("avx2"))) std::size_t JoinLineEndsFast(const char* in, std::size_t length, char*& to)
+{
+    const __m256i carriageReturn = _mm256_set1_epi8('\r');
+    const __m256i lineFeed = _mm256_set1_epi8('\n');
+    char* out = to;
+    std::size_t i = 0;
+    for (; i + 33 <= length; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 1));
+        const unsigned pairs = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(bytes, carriageReturn), _mm256_cmpeq_epi8(next, lineFeed))));
+        const unsigned low = pairs & 0xFFFF;
+        const unsigned high = pairs >> 16;
+        if ((low & (low - 1)) != 0 || (high & (high - 1)) != 0)
+            break; // two CR LF among sixteen, as in empty lines: left to the caller
+        // Byte 16 stands for none, and then all sixteen are kept.
+        const unsigned lowDropped = static_cast<unsigned>(__builtin_ctz(low | 0x10000));
+        const unsigned highDropped = static_cast<unsigned>(__builtin_ctz(high | 0x10000));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out),
+            _mm_shuffle_epi8(_mm256_castsi256_si128(bytes), _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                                                Droppings[lowDropped].data()))));
+        out += 15 + (lowDropped >> 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm256_extracti128_si256(bytes, 1),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                              Droppings[highDropped].data()))));
+        out += 15 + (highDropped >> 4);
+    }
+    to = out;
+    return i;
+}
+#endif
+
 AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiToOem)
 {
     TCharSetMapper mapper(pair, ansiToOem);
@@ -170,11 +269,11 @@ AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiTo
 
 } // namespace
 
-TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, bool countSubstituted)
+TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, const TMappingOptions& options)
     : FPair(pair), FAnsiToOem(ansiToOem), FKind(!IsUtf8(pair)                 ? TKind::Bytes
                                                 : IsUtf8Side(pair, ansiToOem) ? TKind::FromUtf8
                                                                               : TKind::ToUtf8),
-      FCountSubstituted(countSubstituted)
+      FOptions(options)
 {
     if (FKind == TKind::FromUtf8) {
         FPageBytes = PageBytesOfCharacters(pair);
@@ -208,15 +307,49 @@ TCharSetMapper::TUtf8Form TCharSetMapper::Utf8Form(char16_t c)
 
 char* TCharSetMapper::Room(std::size_t size)
 {
-    if (size > FCapacity) {
-        FBuffer.reset(new char[size]);
-        FCapacity = size;
+    if (size + 1 > FCapacity) {
+        FBuffer.reset(new char[size + 1]);
+        FCapacity = size + 1;
     }
-    return FBuffer.get();
+    return FBuffer.get() + 1;
 }
 
-std::string_view TCharSetMapper::Given(char* out, std::size_t count)
+std::size_t TCharSetMapper::JoinLineEnds(char*& out, std::size_t count, bool last)
 {
+    const char* const in = out;
+    char* to = out;
+    // The held CR goes before the piece (Room left a byte for it), unless the piece begins with its LF.
+    if (FHeldCarriageReturn && (count > 0 || last)) {
+        FHeldCarriageReturn = false;
+        if (count == 0 || *in != '\n')
+            *--out = '\r';
+    }
+    std::size_t i = 0;
+    while (i < count) {
+#if defined(__x86_64__)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2)
+            i += JoinLineEndsFast(in + i, count - i, to);
+#endif
+        const char* const cr = static_cast<const char*>(std::memchr(in + i, '\r', count - i));
+        const std::size_t at = cr == nullptr ? count : static_cast<std::size_t>(cr - in);
+        // Up to a CR that goes (before an LF, or held back at the end) or past one that stays.
+        std::size_t kept = at - i;
+        if (cr != nullptr && at + 1 == count && !last)
+            FHeldCarriageReturn = true;
+        else if (cr != nullptr && !(at + 1 < count && in[at + 1] == '\n'))
+            ++kept;
+        std::memmove(to, in + i, kept);
+        to += kept;
+        i = at + 1;
+    }
+    return static_cast<std::size_t>(to - out);
+}
+
+std::string_view TCharSetMapper::Given(char* out, std::size_t count, bool last)
+{
+    if (FOptions.LineEnds == TLineEnds::Lf)
+        count = JoinLineEnds(out, count, last);
     if (count >= 2) {
         FLastTwo[0] = out[count - 2];
         FLastTwo[1] = out[count - 1];
@@ -231,6 +364,8 @@ std::string_view TCharSetMapper::Given(char* out, std::size_t count)
 std::string_view TCharSetMapper::Map(const char* piece, std::size_t length)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(piece);
+    const bool finding = FOptions.Strict && !FFirst;
+    const std::int64_t substitutedBefore = FSubstituted;
     switch (FKind) {
     case TKind::Bytes: {
         char* out = Room(length);
@@ -238,18 +373,27 @@ std::string_view TCharSetMapper::Map(const char* piece, std::size_t length)
             CharToOemBuff(piece, out, length, FPair);
         else
             OemToCharBuff(piece, out, length, FPair);
-        if (FCountSubstituted) {
-            const TByteSet& inexact = FAnsiToOem ? FPair.AnsiToOemInexact : FPair.OemToAnsiInexact;
-            for (std::size_t i = 0; i < length; ++i)
-                FSubstituted += ByteSetContains(inexact, in[i]);
-        }
+        FSubstituted += CountInSet(FAnsiToOem ? FPair.AnsiToOemInexact : FPair.OemToAnsiInexact, in, length);
+        if (finding && FSubstituted != substitutedBefore)
+            FindFirstSubstitution(in, length, {});
+        CountLines(piece, length);
         return Given(out, length);
     }
     case TKind::FromUtf8: {
         // One byte at most for each byte read (a form of several bytes is never longer than its character
         // in UTF-8), one for a character that the last piece began, and the character held back.
         char* out = Room(length + 1 + sizeof FHeld);
-        return Given(out, Decode(in, length, reinterpret_cast<unsigned char*>(out)));
+        unsigned char pending[sizeof FPending];
+        const std::size_t pendingCount = FPendingCount;
+        const TLastCharacter lastBefore = FLast;
+        const bool atStart = FAtStart;
+        if (finding)
+            std::memcpy(pending, FPending, pendingCount);
+        const std::size_t count = Decode(in, length, reinterpret_cast<unsigned char*>(out));
+        if (finding && FSubstituted != substitutedBefore)
+            FindFirstSubstitution(in, length, {pending, pendingCount, lastBefore, atStart});
+        CountLines(piece, length);
+        return Given(out, count);
     }
     case TKind::ToUtf8: {
         // Three bytes at most for each byte, room for the last one to be stored four bytes wide, and the
@@ -271,6 +415,8 @@ std::string_view TCharSetMapper::Finish(bool closeLastLine)
     if (FPendingCount > 0) {
         out[count++] = '?';
         ++FSubstituted;
+        if (FOptions.Strict && !FFirst)
+            FFirst = TSubstitution{FLineEndsBefore + 1, FPending[0], 0};
         FPendingCount = 0;
     }
     const char lastTwo[2] = {count >= 2   ? out[count - 2]
@@ -278,11 +424,84 @@ std::string_view TCharSetMapper::Finish(bool closeLastLine)
                                           : FLastTwo[0],
                              count >= 1 ? out[count - 1] : FLastTwo[1]};
     const bool endsWithLineEnd = lastTwo[0] == '\r' && lastTwo[1] == '\n';
-    if (closeLastLine && FWritten + static_cast<std::int64_t>(count) > 0 && !endsWithLineEnd) {
+    if (closeLastLine && FOptions.LineEnds == TLineEnds::CrLf &&
+        FWritten + static_cast<std::int64_t>(count) > 0 && !endsWithLineEnd) {
         out[count++] = '\r';
         out[count++] = '\n';
     }
-    return Given(out, count);
+    return Given(out, count, true);
+}
+
+void TCharSetMapper::CountLines(const char* piece, std::size_t length)
+{
+    if (!FOptions.Strict || FFirst)
+        return;
+    const char* const end = piece + length;
+    for (const char* at = piece; (at = static_cast<const char*>(std::memchr(at, '\n', end - at))) != nullptr;
+         ++at)
+        ++FLineEndsBefore;
+}
+
+void TCharSetMapper::FindFirstSubstitution(const unsigned char* in, std::size_t length,
+                                           const TPieceStart& start)
+{
+    const auto lineAt = [&](std::size_t position) {
+        const auto* at = reinterpret_cast<const char*>(in);
+        return FLineEndsBefore + 1 + std::count(at, at + position, '\n');
+    };
+    if (FKind == TKind::Bytes) {
+        const TByteSet& inexact = FAnsiToOem ? FPair.AnsiToOemInexact : FPair.OemToAnsiInexact;
+        const std::size_t i = static_cast<std::size_t>(
+            std::find_if(in, in + length,
+                         [&](unsigned char byte) { return ByteSetContains(inexact, byte); }) -
+            in);
+        if (i == length)
+            return;
+        const TCodePage* source = FindCodePage(FAnsiToOem ? FPair.Ansi : FPair.Oem);
+        FFirst = TSubstitution{lineAt(i), in[i], source != nullptr ? char32_t{source->Characters[in[i]]} : 0};
+        return;
+    }
+    // The piece is decoded again a character at a time, from the bytes the last piece cut off and the
+    // character it held back, as the mapping decoded it. A character the page lacks counts once the next
+    // shows that no mark composes it into one the page has.
+    std::string joined(reinterpret_cast<const char*>(start.Pending), start.PendingCount);
+    joined.append(reinterpret_cast<const char*>(in), length);
+    const auto* text = reinterpret_cast<const unsigned char*>(joined.data());
+    const auto lineOf = [&](std::size_t at) {
+        return lineAt(at < start.PendingCount ? 0 : at - start.PendingCount);
+    };
+    const bool atStartNow = FAtStart;
+    FAtStart = start.AtStart;
+    char32_t last = start.Last.Character;
+    bool lastSubstituted = start.Last.Substituted;
+    std::size_t lastAt = 0;
+    for (std::size_t i = 0; i < joined.size();) {
+        const TDecoded decoded = DecodeCharacter(text + i, joined.size() - i);
+        if (decoded.Used == 0)
+            break;
+        const char32_t character = decoded.Character;
+        const char16_t composed =
+            character < 0x10000 && last != 0 && (FPageBytes[character] & SpecialCharacter) != 0
+                ? ComposedCharacter(last, character)
+                : 0;
+        if (composed != 0) {
+            last = composed;
+            lastSubstituted = MappingOf(composed).Substituted;
+        } else if (lastSubstituted) {
+            break;
+        } else if (character == InvalidCharacter) {
+            FFirst = TSubstitution{lineOf(i), text[i], 0};
+            break;
+        } else {
+            last = character == DroppedCharacter ? 0 : character;
+            lastSubstituted = last != 0 && MappingOf(last).Substituted;
+            lastAt = i;
+        }
+        i += decoded.Used;
+    }
+    if (!FFirst && lastSubstituted)
+        FFirst = TSubstitution{lineOf(lastAt), -1, last};
+    FAtStart = atStartNow;
 }
 
 std::size_t TCharSetMapper::Encode(const unsigned char* in, std::size_t length, unsigned char* out) const
@@ -483,17 +702,23 @@ unsigned char* TCharSetMapper::Put(char32_t character, const unsigned char* in, 
 unsigned char* TCharSetMapper::Write(char32_t character, std::size_t inEnd, unsigned char* out,
                                      unsigned char* start)
 {
-    const std::uint16_t mapped = character < 0x10000 ? FPageBytes[character] : UnmappedCharacter | '?';
-    const TPageForm* form = (mapped & SpecialCharacter) != 0 ? PageForm(FPair, character) : nullptr;
-    const bool substituted = form != nullptr ? !form->Exact : (mapped & UnmappedCharacter) != 0;
-    FLast = {character, static_cast<std::size_t>(out - start), inEnd, substituted};
-    FSubstituted += substituted;
-    if (form == nullptr) {
-        *out = static_cast<unsigned char>(mapped);
+    const TMapping mapping = MappingOf(character);
+    FLast = {character, static_cast<std::size_t>(out - start), inEnd, mapping.Substituted};
+    FSubstituted += mapping.Substituted;
+    if (mapping.Form == nullptr) {
+        *out = mapping.Byte;
         return out + 1;
     }
-    std::memcpy(out, form->Bytes, form->Length);
-    return out + form->Length;
+    std::memcpy(out, mapping.Form->Bytes, mapping.Form->Length);
+    return out + mapping.Form->Length;
+}
+
+TCharSetMapper::TMapping TCharSetMapper::MappingOf(char32_t character) const
+{
+    const std::uint16_t mapped = character < 0x10000 ? FPageBytes[character] : UnmappedCharacter | '?';
+    const TPageForm* form = (mapped & SpecialCharacter) != 0 ? PageForm(FPair, character) : nullptr;
+    return {static_cast<unsigned char>(mapped), form,
+            form != nullptr ? !form->Exact : (mapped & UnmappedCharacter) != 0};
 }
 
 // Decodes the character at `in`. Returns the bytes it took: those of the character, or of the longest start
@@ -536,6 +761,50 @@ TCharSetMapper::TDecoded TCharSetMapper::DecodeCharacter(const unsigned char* in
     if (!valid || k < length)
         return {k, InvalidCharacter};
     return {k, atStart && character == 0xFEFF ? DroppedCharacter : character};
+}
+
+AnsiString TCharSetMapper::DescribeFirstSubstitution() const
+{
+    const AnsiString target = FAnsiToOem ? OemCodePageName(FPair) : AnsiCodePageName(FPair);
+    if (!FFirst)
+        return "a character has no counterpart in " + target;
+    const TSubstitution& first = *FFirst;
+    char number[16];
+    // The character itself in UTF-8, where it shows as a sign of its own.
+    const auto shown = [&number](char32_t c) {
+        std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
+        const AnsiString code = number;
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xE000 && c < 0xF900))
+            return code;
+        AnsiString utf8;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | c >> 6);
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | c >> 12);
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | c >> 18);
+            utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return code + " '" + utf8 + "'";
+    };
+    const AnsiString line = " on line " + std::to_string(first.Line);
+    if (first.Byte < 0)
+        return "character " + shown(first.Character) + line + " has no counterpart in " + target;
+    std::snprintf(number, sizeof number, "0x%02X", static_cast<unsigned>(first.Byte));
+    const AnsiString byte = number;
+    if (FKind != TKind::Bytes)
+        return "byte " + byte + line + " is not UTF-8";
+    const AnsiString source = FAnsiToOem ? AnsiCodePageName(FPair) : OemCodePageName(FPair);
+    return "byte " + byte + " of " + source + " (" +
+           (first.Character != 0 ? "character " + shown(first.Character) : AnsiString("undefined there")) +
+           ")" + line + " has no counterpart in " + target;
 }
 
 AnsiString AnsiToOemStr(const AnsiString& s, const TCodePagePair& pair)

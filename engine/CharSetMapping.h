@@ -6,7 +6,37 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+
+// How the converted text ends its lines.
+enum class TLineEnds {
+    CrLf, // as the source has them, a last line without CR LF gaining one
+    Lf,   // each CR LF becomes LF; a lone CR or LF stays, and nothing is added at the end
+};
+
+// What a conversion does besides mapping in its direction: the same for the conversion, its preview, the
+// check against the backup and the filter.
+struct TMappingOptions
+{
+    TLineEnds LineEnds = TLineEnds::CrLf;
+    // A text with a character that the target code page lacks is refused instead of written with a
+    // look-alike or "?"; the mapper then finds the first such character.
+    bool Strict = false;
+};
+
+// The first character of a text that the target code page lacks.
+struct TSubstitution
+{
+    // Counted from 1; a line ends at each LF.
+    std::int64_t Line = 1;
+    // The byte of the source code page, or the first byte of bytes that are not UTF-8; -1 for a character
+    // of UTF-8.
+    int Byte = -1;
+    // The character (for a byte, that of the source code page; 0 where the page leaves it undefined or the
+    // bytes are not UTF-8).
+    char32_t Character = 0;
+};
 
 // Maps a text in one direction of a pair, piece by piece, in bounded memory: the one mapping that the
 // conversion, its preview and the converter's filter share. Every byte is mapped, NUL included; CR and LF
@@ -19,20 +49,23 @@
 class TCharSetMapper
 {
 public:
-    // With `countSubstituted`, Substituted() also counts between two code pages, at a small cost per byte;
-    // with UTF-8 it always counts.
-    TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, bool countSubstituted = false);
+    // With `options.Strict`, the mapper finds the first character that it substitutes.
+    TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, const TMappingOptions& options = {});
     TCharSetMapper(const TCharSetMapper&) = delete;
     TCharSetMapper& operator=(const TCharSetMapper&) = delete;
 
     // The mapping of the next piece of the text; valid until the next call.
     std::string_view Map(const char* piece, std::size_t length);
     // Ends the text and gives what is left to write: "?" for a character cut off by the end, and with
-    // `closeLastLine` a CR LF after a last line that lacks one (not after an empty text).
+    // `closeLastLine` and CR LF line ends a CR LF after a last line that lacks one (not after an empty text).
     std::string_view Finish(bool closeLastLine = true);
 
     // Characters so far that the target code page lacks: each became a look-alike or "?".
     std::int64_t Substituted() const { return FSubstituted; }
+    // With options.Strict, the first of them once one was met.
+    const std::optional<TSubstitution>& FirstSubstitution() const { return FFirst; }
+    // The first of them for a message: "character U+2260 '≠' on line 3 has no counterpart in DOS 866".
+    AnsiString DescribeFirstSubstitution() const;
     // Bytes given out so far.
     std::int64_t Written() const { return FWritten; }
 
@@ -46,8 +79,14 @@ private:
     };
 
     static TUtf8Form Utf8Form(char16_t c);
+    // Room for `size` bytes, and one before them for a CR that the line-end stage held back.
     char* Room(std::size_t size);
-    std::string_view Given(char* out, std::size_t count);
+    // The `count` bytes at `out`, through the line-end stage; `last` for those of Finish.
+    std::string_view Given(char* out, std::size_t count, bool last = false);
+    // Keeps the LF of each CR LF among the `count` bytes at `out` and the CR held back before them, in
+    // place; `out` moves back where the held CR goes first. Returns the bytes kept.
+    std::size_t JoinLineEnds(char*& out, std::size_t count, bool last);
+    void CountLines(const char* piece, std::size_t length);
     std::size_t Decode(const unsigned char* in, std::size_t length, unsigned char* out);
     // The bytes of the input taken, and the character they hold, or InvalidCharacter, or DroppedCharacter for
     // a byte-order mark that begins the text.
@@ -67,6 +106,26 @@ private:
         std::size_t InEnd = 0;    // where it ends in the input of this piece
         bool Substituted = false;
     };
+    // What the mapping of a piece from UTF-8 began with: the bytes the last piece cut off, the character it
+    // held back, and whether the text began there.
+    struct TPieceStart
+    {
+        const unsigned char* Pending = nullptr;
+        std::size_t PendingCount = 0;
+        TLastCharacter Last;
+        bool AtStart = false;
+    };
+    // Finds the first substitution in the `length` bytes at `in`, the text's next piece, whose mapping
+    // substituted a character for the first time.
+    void FindFirstSubstitution(const unsigned char* in, std::size_t length, const TPieceStart& start);
+    // What a character from UTF-8 becomes in the page: its byte, or its form of several bytes.
+    struct TMapping
+    {
+        unsigned char Byte;
+        const TPageForm* Form;
+        bool Substituted;
+    };
+    TMapping MappingOf(char32_t character) const;
     TLastCharacter LastBefore(const unsigned char* in, std::size_t inEnd, const unsigned char* out,
                               const unsigned char* start) const;
     unsigned char* Put(char32_t character, const unsigned char* in, std::size_t inStart, std::size_t inEnd,
@@ -78,7 +137,7 @@ private:
     const TCodePagePair& FPair;
     bool FAnsiToOem;
     TKind FKind;
-    bool FCountSubstituted;
+    TMappingOptions FOptions;
     const std::uint16_t* FPageBytes = nullptr;
     const std::uint16_t* FShortForms = nullptr;
     std::array<TUtf8Form, 256> FUtf8Forms{};
@@ -98,6 +157,11 @@ private:
     char FLastTwo[2] = {};
     std::int64_t FWritten = 0;
     std::int64_t FSubstituted = 0;
+    // A CR at the end of the last piece, held back until the next shows whether an LF follows.
+    bool FHeldCarriageReturn = false;
+    // With options.Strict: the LFs of the text before the piece being mapped, until the first substitution.
+    std::int64_t FLineEndsBefore = 0;
+    std::optional<TSubstitution> FFirst;
 };
 
 // A whole byte string mapped from ANSI to OEM or back; no line end is added. Between two code pages the

@@ -23,3 +23,11 @@ class EAlreadyConverted : public EConversionError
 public:
     using EConversionError::EConversionError;
 };
+
+// A text with a character that the target code page lacks, refused as TMappingOptions::Strict asks: the
+// message names the first such character and its line.
+class EInexactText : public EConversionError
+{
+public:
+    using EConversionError::EConversionError;
+};

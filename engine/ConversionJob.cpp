@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -171,8 +172,12 @@ bool TConversionJob::RunFile(std::size_t index, const AnsiString& givenName, con
         if (Try(report, false, [&] {
                 // What the conversion would need of the folder is tried, and what it would refuse said.
                 held->Rehearse();
-                report.Preview = PreviewConversion(held->Content(), FOptions.AnsiToOem, FPair, stop);
-                if (!declined && held->IsConvertedFromBackup(FOptions.AnsiToOem, FPair) &&
+                report.Preview =
+                    PreviewConversion(held->Content(), FOptions.AnsiToOem, FPair, FOptions.Mapping, stop);
+                if (!report.Preview.FirstSubstitution.empty())
+                    throw EInexactText(report.FileName +
+                                       " would not be converted: " + report.Preview.FirstSubstitution);
+                if (!declined && held->IsConvertedFromBackup(FOptions.AnsiToOem, FPair, FOptions.Mapping) &&
                     !AskConvertAgain(report)) {
                     declined = true;
                     report.DeclinedBy = TQuestionKind::AlreadyConverted;
@@ -198,8 +203,10 @@ bool TConversionJob::RunFile(std::size_t index, const AnsiString& givenName, con
         try {
             if (!held && !Try(report, false, hold))
                 return GoesOn();
-            staged =
-                Try(report, true, [&] { FBatch.Stage(std::move(held), FOptions.AnsiToOem, FPair, monitor); });
+            staged = Try(report, true, [&] {
+                report.Substituted =
+                    FBatch.Stage(std::move(held), FOptions.AnsiToOem, FPair, FOptions.Mapping, monitor);
+            });
             if (!staged)
                 return GoesOn();
         } catch (const EAlreadyConverted&) {
@@ -267,12 +274,44 @@ TFileOutcome TConversionJob::ConvertText(THandleStream& sample, const AnsiString
         Report(report, TFileOutcome::Declined);
         return TFileOutcome::Declined;
     }
-    TCharSetMapper mapper(FPair, FOptions.AnsiToOem);
+    TCharSetMapper mapper(FPair, FOptions.AnsiToOem, FOptions.Mapping);
+    // Under Strict the mapping of the part the guard judged is held back until all of it is read: a
+    // character there that the target lacks refuses the text before anything is written.
+    const std::int64_t sampleSize = FOptions.Mapping.Strict ? sample.Size() : 0;
+    std::int64_t done = 0;
+    std::string held;
+    bool written = false;
+    const auto give = [&](std::string_view mapped, bool last) {
+        if (FOptions.Mapping.Strict && mapper.Substituted() > 0) {
+            report.Substituted = mapper.Substituted();
+            Report(
+                report, TFileOutcome::Refused,
+                std::make_exception_ptr(EInexactText(
+                    displayName + (written ? " was converted only in part: " : " was not converted: ") +
+                    mapper.DescribeFirstSubstitution() + (written ? "; the output stops before it" : ""))));
+            return TFileOutcome::Refused;
+        }
+        if (done <= sampleSize && !last) {
+            held.append(mapped);
+            return TFileOutcome::Done;
+        }
+        written = true;
+        if (!held.empty() && !write(std::exchange(held, std::string())))
+            return TFileOutcome::Failed;
+        return write(mapped) ? TFileOutcome::Done : TFileOutcome::Failed;
+    };
     const std::unique_ptr<char[]> piece(new char[CopyPieceSize]);
     while (const std::size_t count = read(piece.get(), CopyPieceSize)) {
         CheckStop(stop);
-        if (!write(mapper.Map(piece.get(), count)))
-            return TFileOutcome::Failed;
+        done += static_cast<std::int64_t>(count);
+        const TFileOutcome outcome = give(mapper.Map(piece.get(), count), false);
+        if (outcome != TFileOutcome::Done)
+            return outcome;
     }
-    return write(mapper.Finish()) ? TFileOutcome::Done : TFileOutcome::Failed;
+    const TFileOutcome outcome = give(mapper.Finish(), true);
+    if (outcome == TFileOutcome::Done) {
+        report.Substituted = mapper.Substituted();
+        Report(report, TFileOutcome::Done);
+    }
+    return outcome;
 }

@@ -37,6 +37,8 @@ struct TJobOptions
 {
     TJobMode Mode = TJobMode::Convert;
     bool AnsiToOem = true;
+    // Line ends, and whether a text with a character that the target lacks is refused.
+    TMappingOptions Mapping;
     TConfirmation Confirmation = TConfirmation::Never;
     // A symbolic link's file is converted in its own place, instead of the link being refused.
     bool Follow = false;
@@ -95,6 +97,8 @@ struct TFileReport
     TTextVerdict Verdict;
     // With TJobMode::Preview.
     TConversionPreview Preview;
+    // Converted: the characters that the target code page lacks, each written as a look-alike or "?".
+    std::int64_t Substituted = 0;
     // How many names the file has, where it was held: the conversion gives only this one the new content.
     unsigned Names = 1;
 };
@@ -141,8 +145,10 @@ public:
     // A text that is no file, such as a filter's standard input: the guard judges the part of it in
     // `sample`, the caller is asked as for a file named `displayName`, and then `read` gives the
     // text piece by piece (0 at its end) and `write` takes it mapped, false when it could not. Done when
-    // every piece was written; Declined before anything is written; Failed when `write` failed. Raises
-    // what the guard and `read` raise, EAbort once `stop` is set.
+    // every piece was written; Declined before anything is written; Failed when `write` failed. With
+    // Mapping.Strict, Refused (EInexactText) at a character that the target lacks: nothing is written when
+    // it stands in `sample`, else what came before it was. The caller's FileEnded hears of each outcome but
+    // Failed. Raises what the guard and `read` raise, EAbort once `stop` is set.
     TFileOutcome ConvertText(THandleStream& sample, const AnsiString& displayName,
                              const std::function<std::size_t(char*, std::size_t)>& read,
                              const std::function<bool(std::string_view)>& write,

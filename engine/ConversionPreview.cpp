@@ -6,18 +6,20 @@
 #include <vector>
 
 TConversionPreview PreviewConversion(THandleStream& source, bool ansiToOem, const TCodePagePair& pair,
-                                     const std::atomic<bool>* stop)
+                                     const TMappingOptions& options, const std::atomic<bool>* stop)
 {
     source.Seek(0, soFromBeginning);
-    TCharSetMapper mapper(pair, ansiToOem, true);
+    TCharSetMapper mapper(pair, ansiToOem, options);
     TConversionPreview preview;
     std::vector<char> buffer(CopyPieceSize);
-    bool afterCarriageReturn = false; // the byte written before was a CR
-    // Lines as written: each ends with a CR LF, the last one's added where it lacks one.
+    const bool lf = options.LineEnds == TLineEnds::Lf;
+    char before = 0; // the byte written before
+    // Lines as written: each ends with a CR LF, the last one's added where it lacks one; or each ends with
+    // an LF, a last one without it counted at the end.
     const auto countLines = [&](std::string_view mapped) {
         for (const char c : mapped) {
-            preview.Lines += c == '\n' && afterCarriageReturn;
-            afterCarriageReturn = c == '\r';
+            preview.Lines += c == '\n' && (lf || before == '\r');
+            before = c;
         }
     };
     for (;;) {
@@ -30,7 +32,10 @@ TConversionPreview PreviewConversion(THandleStream& source, bool ansiToOem, cons
         preview.Bytes += static_cast<std::int64_t>(count);
     }
     countLines(mapper.Finish());
+    preview.Lines += lf && mapper.Written() > 0 && before != '\n';
     preview.ConvertedBytes = mapper.Written();
     preview.Substituted = mapper.Substituted();
+    if (options.Strict && preview.Substituted > 0)
+        preview.FirstSubstitution = mapper.DescribeFirstSubstitution();
     return preview;
 }

@@ -11,8 +11,9 @@ constexpr std::size_t PieceSize = 64 * 1024;
 
 } // namespace
 
-TConvertedTextCheck::TConvertedTextCheck(THandleStream& original, const TCodePagePair& pair, bool ansiToOem)
-    : FOriginal(original), FMapper(pair, ansiToOem), FPiece(new char[PieceSize])
+TConvertedTextCheck::TConvertedTextCheck(THandleStream& original, const TCodePagePair& pair, bool ansiToOem,
+                                         const TMappingOptions& options)
+    : FOriginal(original), FMapper(pair, ansiToOem, {options.LineEnds, false}), FPiece(new char[PieceSize])
 {
     FOriginal.Seek(0, soFromBeginning);
 }
@@ -55,9 +56,9 @@ bool TConvertedTextCheck::Finish()
 }
 
 bool IsConversionOf(THandleStream& candidate, THandleStream& original, const TCodePagePair& pair,
-                    bool ansiToOem)
+                    bool ansiToOem, const TMappingOptions& options)
 {
-    TConvertedTextCheck check(original, pair, ansiToOem);
+    TConvertedTextCheck check(original, pair, ansiToOem, options);
     const std::unique_ptr<char[]> piece(new char[PieceSize]);
     candidate.Seek(0, soFromBeginning);
     while (check.Matching()) {
@@ -85,24 +86,7 @@ bool BeginsWith(THandleStream& whole, THandleStream& part)
     }
 }
 
-bool ConversionChanges(THandleStream& text, const TCodePagePair& pair, bool ansiToOem)
+bool SameContent(THandleStream& one, THandleStream& other)
 {
-    TCharSetMapper mapper(pair, ansiToOem);
-    const std::unique_ptr<char[]> piece(new char[PieceSize]);
-    // The text read that the mapping has not given yet: it holds back the last character of a piece, with
-    // which a combining mark in the next may compose.
-    std::string unmatched;
-    const auto matches = [&unmatched](std::string_view mapped) {
-        if (unmatched.compare(0, mapped.size(), mapped) != 0)
-            return false;
-        unmatched.erase(0, mapped.size());
-        return true;
-    };
-    text.Seek(0, soFromBeginning);
-    while (const std::size_t count = text.Read(piece.get(), PieceSize)) {
-        unmatched.append(piece.get(), count);
-        if (!matches(mapper.Map(piece.get(), count)))
-            return true;
-    }
-    return !matches(mapper.Finish()) || !unmatched.empty();
+    return one.Size() == other.Size() && BeginsWith(one, other);
 }

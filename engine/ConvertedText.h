@@ -2,7 +2,7 @@
 // Tells whether one text is exactly what converting another writes, reading both at once in pieces: how
 // a file that was converted already is known from its backup, whatever the guard guesses.
 //
-//     TConvertedTextCheck check(backup, pair, ansiToOem);
+//     TConvertedTextCheck check(backup, pair, ansiToOem, options);
 //     while (std::size_t count = file.Read(piece, size))
 //         check.Continue(piece, count);
 //     const bool converted = check.Finish();
@@ -17,8 +17,9 @@ class TConvertedTextCheck
 {
 public:
     // `original` is read from its start as the candidate's pieces come, and mapped as the conversion in
-    // direction `ansiToOem` of `pair` maps it, a CR LF closing its last line.
-    TConvertedTextCheck(THandleStream& original, const TCodePagePair& pair, bool ansiToOem);
+    // direction `ansiToOem` of `pair` with `options` maps it, line ends included.
+    TConvertedTextCheck(THandleStream& original, const TCodePagePair& pair, bool ansiToOem,
+                        const TMappingOptions& options);
 
     // Compares the candidate's next piece; once a byte differs, reads no more of the original.
     void Continue(const char* piece, std::size_t length);
@@ -43,10 +44,9 @@ private:
 // True when the whole of `candidate` is the conversion of the whole of `original`, both read from their
 // starts. Raises EReadError.
 bool IsConversionOf(THandleStream& candidate, THandleStream& original, const TCodePagePair& pair,
-                    bool ansiToOem);
+                    bool ansiToOem, const TMappingOptions& options);
 
 // True when `whole` begins with the whole of `part`, both read from their starts. Raises EReadError.
 bool BeginsWith(THandleStream& whole, THandleStream& part);
-
-// True when converting `text`, read from its start, in direction `ansiToOem` of `pair` would change it.
-bool ConversionChanges(THandleStream& text, const TCodePagePair& pair, bool ansiToOem);
+// True when `one` and `other` hold the same bytes. Raises EReadError.
+bool SameContent(THandleStream& one, THandleStream& other);

@@ -122,19 +122,31 @@ std::unique_ptr<TFileStream> OpenBackup(const TDirectory& folder, const AnsiStri
     }
 }
 
+// What CopyMapped found.
+struct TCopied
+{
+    // The file is exactly the conversion of its backup, and differs from it.
+    bool FromBackup = false;
+    std::int64_t Substituted = 0;
+};
+
 // Copies the source, mapped, into the temporary file piece by piece, so that memory stays bounded
 // however long a line is. Mapping every byte but the line ends is mapping the lines one by one: CR and
-// LF map to themselves in every code page pair. A last line without CR LF gains one. Where the file has
-// a backup, answers whether the file is exactly the backup's conversion and would change again; compared
-// while it is read, so no second pass over the file is needed.
-bool CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, THandleStream* backup, bool ansiToOem,
-                const TCodePagePair& pair, const TConversionMonitor& monitor)
+// LF map to themselves in every code page pair. Where the file has a backup, finds whether the file is
+// exactly the backup's conversion, compared while it is read, so no second pass over the file is needed
+// unless it is. With options.Strict, a character that the target code page lacks refuses the file.
+TCopied CopyMapped(const AnsiString& fileName, TZQVFileStream& source, TZQVFileStream& temporary,
+                   THandleStream* backup, bool ansiToOem, const TCodePagePair& pair,
+                   const TMappingOptions& options, const TConversionMonitor& monitor)
 {
-    TCharSetMapper mapper(pair, ansiToOem);
+    TCharSetMapper mapper(pair, ansiToOem, options);
+    const auto refuseInexact = [&] {
+        if (options.Strict && mapper.Substituted() > 0)
+            throw EInexactText(fileName + " was not converted: " + mapper.DescribeFirstSubstitution());
+    };
     std::optional<TConvertedTextCheck> fromBackup;
     if (backup != nullptr)
-        fromBackup.emplace(*backup, pair, ansiToOem);
-    bool unchanged = true;
+        fromBackup.emplace(*backup, pair, ansiToOem, options);
     source.Seek(0, soFromBeginning);
     const std::int64_t total = source.Size();
     // No larger than the file: many small files are converted one after another.
@@ -151,11 +163,9 @@ bool CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, THandleStream
             throw EReadError("Stream read error in file " + source.FileName() +
                              ": nothing could be read before the end of the file");
         const std::string_view mapped = mapper.Map(piece.get(), count);
-        if (fromBackup && fromBackup->Matching()) {
+        refuseInexact();
+        if (fromBackup && fromBackup->Matching())
             fromBackup->Continue(piece.get(), count);
-            unchanged =
-                unchanged && mapped.size() == count && std::memcmp(mapped.data(), piece.get(), count) == 0;
-        }
         temporary.Write(mapped.data(), mapped.size());
         done += static_cast<std::int64_t>(count);
         if (monitor.Progress)
@@ -167,11 +177,11 @@ bool CopyMapped(TZQVFileStream& source, TZQVFileStream& temporary, THandleStream
         throw EReadError("Stream read error in file " + source.FileName() +
                          ": the file grew while it was read");
     const std::string_view rest = mapper.Finish();
-    const bool changes = !unchanged || !rest.empty();
+    refuseInexact();
     temporary.Write(rest.data(), rest.size());
     if (total == 0 && monitor.Progress)
         monitor.Progress(0, 0);
-    return fromBackup && changes && fromBackup->Finish();
+    return {fromBackup && fromBackup->Finish() && !SameContent(source, *backup), mapper.Substituted()};
 }
 
 } // namespace
@@ -188,11 +198,12 @@ unsigned THeldFile::NameCount() const
     return FSource->LinkCount();
 }
 
-bool THeldFile::IsConvertedFromBackup(bool ansiToOem, const TCodePagePair& pair) const
+bool THeldFile::IsConvertedFromBackup(bool ansiToOem, const TCodePagePair& pair,
+                                      const TMappingOptions& options) const
 {
     const std::unique_ptr<TFileStream> backup = OpenBackup(*FFolder, FBackupName);
-    return backup && IsConversionOf(*FSource, *backup, pair, ansiToOem) &&
-           ConversionChanges(*FSource, pair, ansiToOem);
+    return backup && IsConversionOf(*FSource, *backup, pair, ansiToOem, options) &&
+           !SameContent(*FSource, *backup);
 }
 
 void THeldFile::Rehearse() const
@@ -454,23 +465,25 @@ AnsiString FileToConvert(const AnsiString& fileName, bool follow)
     return file;
 }
 
-void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
-                        const TConversionMonitor& monitor)
+std::int64_t ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                                const TMappingOptions& options, const TConversionMonitor& monitor)
 {
-    TConversionBatch().ConvertFile(fileName, ansiToOem, pair, monitor);
+    return TConversionBatch().ConvertFile(fileName, ansiToOem, pair, options, monitor);
 }
 
 TConversionBatch::TConversionBatch() = default;
 
 TConversionBatch::~TConversionBatch() = default;
 
-void TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
-                                   const TConversionMonitor& monitor)
+std::int64_t TConversionBatch::ConvertFile(const AnsiString& fileName, bool ansiToOem,
+                                           const TCodePagePair& pair, const TMappingOptions& options,
+                                           const TConversionMonitor& monitor)
 {
-    Stage(Hold(fileName, pair), ansiToOem, pair, monitor);
+    const std::int64_t substituted = Stage(Hold(fileName, pair), ansiToOem, pair, options, monitor);
     const std::vector<TConversionFailure> failures = Commit();
     if (!failures.empty())
         std::rethrow_exception(failures.front().Error);
+    return substituted;
 }
 
 std::shared_ptr<const TDirectory> TConversionBatch::FolderOf(const AnsiString& fileName)
@@ -639,8 +652,9 @@ std::unique_ptr<THeldFile> TConversionBatch::Hold(const AnsiString& fileName, co
     return file;
 }
 
-void TConversionBatch::Stage(std::unique_ptr<THeldFile> file, bool ansiToOem, const TCodePagePair& pair,
-                             const TConversionMonitor& monitor)
+std::int64_t TConversionBatch::Stage(std::unique_ptr<THeldFile> file, bool ansiToOem,
+                                     const TCodePagePair& pair, const TMappingOptions& options,
+                                     const TConversionMonitor& monitor)
 {
     auto staged = std::make_unique<TStagedConversion>();
     staged->File = std::move(file);
@@ -650,8 +664,9 @@ void TConversionBatch::Stage(std::unique_ptr<THeldFile> file, bool ansiToOem, co
     staged->OwnsTemporary = true;
     staged->TemporaryIdentity = staged->Temporary->Identity();
     const std::unique_ptr<TFileStream> backup = OpenBackup(folder, held.FBackupName);
-    if (CopyMapped(*held.FSource, *staged->Temporary, backup.get(), ansiToOem, pair, monitor) &&
-        !(monitor.ConvertAgain && monitor.ConvertAgain()))
+    const TCopied copied = CopyMapped(held.FFileName, *held.FSource, *staged->Temporary, backup.get(),
+                                      ansiToOem, pair, options, monitor);
+    if (copied.FromBackup && !(monitor.ConvertAgain && monitor.ConvertAgain()))
         throw EAlreadyConverted(held.FFileName + " is already converted from its backup " +
                                 folder.PathOf(held.FBackupName) + "; --force converts it again");
     // Writes out the buffer too, so that a write failure is reported here.
@@ -668,6 +683,7 @@ void TConversionBatch::Stage(std::unique_ptr<THeldFile> file, bool ansiToOem, co
     FStagedTemporaryNames.insert({folder.Identity(), held.FTemporaryName});
     FStagedTemporaries.insert(staged->TemporaryIdentity);
     FStaged.push_back(std::move(staged));
+    return copied.Substituted;
 }
 
 std::vector<TConversionFailure> TConversionBatch::Commit()

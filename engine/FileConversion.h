@@ -2,6 +2,7 @@
 // Converts a text file in place between the ANSI and OEM code pages; the previous content stays beside
 // it under the backup name.
 
+#include "engine/CharSetMapping.h"
 #include "engine/ConversionError.h"
 #include "engine/ZQVFileStream.h"
 #include "platform/runtime/Classes.h"
@@ -69,10 +70,12 @@ public:
     THandleStream& Content();
     // How many names the file has: a conversion gives only this one the converted content.
     unsigned NameCount() const;
-    // True when the file is exactly the conversion of its backup in direction `ansiToOem` of `pair`, and
-    // converting it again would change it: what the conversion refuses unless asked to convert again.
-    // Reads the file and its backup, as the conversion does while it copies.
-    bool IsConvertedFromBackup(bool ansiToOem, const TCodePagePair& pair) const;
+    // True when the file is exactly the conversion of its backup in direction `ansiToOem` of `pair` with
+    // `options`, and differs from it: converting it again would leave the backup's content, its original,
+    // in no file. What the conversion refuses unless asked to convert again. Reads the file and its
+    // backup, as the conversion does while it copies.
+    bool IsConvertedFromBackup(bool ansiToOem, const TCodePagePair& pair,
+                               const TMappingOptions& options) const;
     // Tries, leaving no trace, what converting the file would need of its folder: a free temporary name, a
     // new file there with the file's owner, group, permission bits, access control list and extended
     // attributes. Raises EFCreateError or EInOutError as the conversion would.
@@ -98,8 +101,10 @@ private:
     TFileIdentity FIdentity;
 };
 
-// Rewrites the regular file `fileName` line by line (lines end at CR LF; each written with CR LF),
-// mapping ANSI to OEM when `ansiToOem` is true, else OEM to ANSI, in bounded memory. The file is held
+// Rewrites the regular file `fileName` line by line (lines end at CR LF; each written with CR LF, or with
+// LF as `options.LineEnds` says), mapping ANSI to OEM when `ansiToOem` is true, else OEM to ANSI, in
+// bounded memory. Returns how many characters the target code page lacks, each written as a look-alike or
+// "?"; with `options.Strict` a file with any is refused (EInexactText) and left as it was. The file is held
 // without sharing throughout, so a second conversion of it fails as for a file held open. A symbolic link,
 // a file that cannot be renamed over (immutable, append-only, mounted on its own, in an immutable or
 // append-only directory) and a file written to meanwhile are refused, leaving every name as it was. The
@@ -110,8 +115,8 @@ private:
 // replacing an earlier backup: a failure before that costs no earlier backup. A file replaced under its
 // name meanwhile (an editor's save) is refused, the new file left under the name. Raises EFOpenError,
 // EFCreateError, EReadError, EWriteError, EInOutError, EConversionError, or EAbort when cancelled.
-void ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
-                        const TConversionMonitor& monitor = {});
+std::int64_t ConvertFileInPlace(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                                const TMappingOptions& options = {}, const TConversionMonitor& monitor = {});
 
 // A file of a batch that could not be put in place, with the exception that says why.
 struct TConversionFailure
@@ -138,8 +143,8 @@ public:
     TConversionBatch& operator=(const TConversionBatch&) = delete;
 
     // As ConvertFileInPlace: the file is in place, or left as it was, when this returns.
-    void ConvertFile(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
-                     const TConversionMonitor& monitor = {});
+    std::int64_t ConvertFile(const AnsiString& fileName, bool ansiToOem, const TCodePagePair& pair,
+                             const TMappingOptions& options = {}, const TConversionMonitor& monitor = {});
 
     // Opens the file's folder, then the file in it without sharing, after refusing (EConversionError) what
     // is not to be converted: a symbolic link, a backup that this batch made or is to make or a file whose
@@ -154,9 +159,10 @@ public:
     // For many files: writes the converted copy of the file beside it and holds the file, raising as
     // ConvertFile does for what fails meanwhile (the file then left as it was). The copies of a group of
     // staged files go to disk together before any of them takes its file's place, which Commit does, or
-    // Stage itself when the group is full or a staged file stands in the way of this one.
-    void Stage(std::unique_ptr<THeldFile> file, bool ansiToOem, const TCodePagePair& pair,
-               const TConversionMonitor& monitor = {});
+    // Stage itself when the group is full or a staged file stands in the way of this one. Returns the
+    // characters substituted, as ConvertFileInPlace.
+    std::int64_t Stage(std::unique_ptr<THeldFile> file, bool ansiToOem, const TCodePagePair& pair,
+                       const TMappingOptions& options = {}, const TConversionMonitor& monitor = {});
     // Commits the staged copies to disk, puts each in its file's place as ConvertFile does and commits the
     // directories. Answers the files that failed since the last call, here or in a Stage's commit, in
     // order; every other staged file is converted and on disk.

@@ -165,8 +165,12 @@ void SettleLeftContent(const TDirectory& folder, THandleStream& held, const Ansi
         const std::unique_ptr<TFileStream> kept = OpenLeftContent(folder, left);
         if (!kept)
             continue;
-        const bool converted = pair != nullptr && (IsConversionOf(held, *kept, *pair, true) ||
-                                                   IsConversionOf(held, *kept, *pair, false));
+        // In either direction, with either line ends: the conversion that was interrupted is not known.
+        bool converted = false;
+        for (const bool ansiToOem : {true, false})
+            for (const TLineEnds lineEnds : {TLineEnds::CrLf, TLineEnds::Lf})
+                converted = converted || (pair != nullptr &&
+                                          IsConversionOf(held, *kept, *pair, ansiToOem, {lineEnds, false}));
         // A copy of the file's present content, whole or cut short by the interruption.
         if (!converted && BeginsWith(held, *kept)) {
             drop(left);

@@ -41,10 +41,10 @@ enum class TLeftContent { Settle, Look };
 // Deals with content that an interrupted conversion of the file held as `held` left under a fresh name of
 // its backup (one of `leftNames`), before anything else is done with the file: a second name of the held
 // file, or a copy of its content whole or cut short, goes, nothing being lost with it; content of which the
-// file is certainly the conversion, in either direction of `pair` (where known), takes the backup name, which
-// finishes that conversion; any other content is named in an EConversionError ("F's previous content is in K;
-// the backup B is older"). A name that a running conversion holds is its own and left alone. Raises
-// EInOutError when a name cannot be moved or removed.
+// file is certainly the conversion, in either direction of `pair` (where known) and with either line ends,
+// takes the backup name, which finishes that conversion; any other content is named in an EConversionError
+// ("F's previous content is in K; the backup B is older"). A name that a running conversion holds is its own
+// and left alone. Raises EInOutError when a name cannot be moved or removed.
 void SettleLeftContent(const TDirectory& folder, THandleStream& held, const AnsiString& fileName,
                        const AnsiString& backupName, const AnsiString& temporaryName,
                        const std::vector<AnsiString>& leftNames, const TCodePagePair* pair,

@@ -587,6 +587,42 @@ TEST_F(RussianBatchTest, ASecondConversionInTheSameDirectionAsksFirst)
     EXPECT_EQ(ReadFileBytes(Path("R.~TX")), Sample("ru-1251.txt"));
 }
 
+// Started with --line-ends=lf, the window writes each CR LF as LF and adds none at the end.
+class LfBatchTest : public BatchTest
+{
+protected:
+    TLineEnds LineEnds() const override { return TLineEnds::Lf; }
+};
+
+TEST_F(LfBatchTest, WritesLf)
+{
+    Form().OptNo->SetChecked(true);
+    Select({"A.TXT"});
+    Convert();
+    EXPECT_EQ(ReadFileBytes(Path("A.TXT")),
+              AnsiToOemStr(FirstLine, Pair()) + "\n" + AnsiToOemStr(LastLine, Pair()));
+    EXPECT_EQ(ReadFileBytes(Path("A.~TX")), Original);
+}
+
+// The report of the files left as they were also says how many characters of the files converted became a
+// look-alike or "?".
+TEST_F(RussianBatchTest, TheReportAlsoCountsCharactersWithoutCounterpart)
+{
+    WriteFileBytes(Path("S.TXT"), Sample("ru-1251.txt") + "\xAB\xBB\r\n");
+    fs::remove(Path("B.TXT"));
+    fs::create_symlink("sub/inner.txt", Path("B.TXT"));
+    Form().LbxFiles->ReadAgain();
+    Form().OptNo->SetChecked(true);
+    Select({"B.TXT", "S.TXT"});
+    TMessageBoxes boxes;
+    Convert();
+    ASSERT_EQ(boxes.Messages().size(), 1);
+    EXPECT_EQ(boxes.Messages()[0].Text,
+              NotConverted({PathOf("B.TXT") + " is a symbolic link to sub/inner.txt; not converted", "",
+                            "2 characters of 1 converted file had no counterpart in DOS 866 and became a "
+                            "look-alike or \"?\"."}));
+}
+
 // A name in the ANSI code page of the window's pair reads in it, in the list and in the question about it,
 // and the file converts by that pair.
 TEST_F(RussianBatchTest, ANameInTheAnsiCodePageReadsInItInTheListAndTheQuestion)

@@ -43,7 +43,7 @@ protected:
         TDriveComboBox::SetDriveSource([this] { return std::vector<std::string>{"/", FDir.Dir()}; });
         FSavedDirectory = fs::current_path();
         fs::current_path(FDir.Dir());
-        FForm = std::make_unique<TFrmMain>(Pair());
+        FForm = std::make_unique<TFrmMain>(Pair(), nullptr, LineEnds());
         FForm->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
     }
@@ -57,6 +57,8 @@ protected:
 
     // The pair the window is created with: the locale's, as for a program started without a choice.
     virtual const TCodePagePair& Pair() const { return CodePagePairFromEnvironment(); }
+    // The line ends the window is started with: CR LF, as without --line-ends.
+    virtual TLineEnds LineEnds() const { return TLineEnds::CrLf; }
 
     TFrmMain& Form() const { return *FForm; }
     std::string Path(const std::string& name) const { return FDir.Path(name); }

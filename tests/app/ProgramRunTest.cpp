@@ -208,6 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TNoDisplayCase{"Help", {"--help"}, 0, "--code-pages <ANSI/OEM>"},
                       TNoDisplayCase{"Version", {"--version"}, 0, ZQVVersion::ReleaseVersion},
                       TNoDisplayCase{"RefusedPair", {"--code-pages", "1251/999"}, 2, "1251/866"},
+                      TNoDisplayCase{"HelpNamesLineEnds", {"--help"}, 0, "--line-ends <crlf|lf>"},
+                      TNoDisplayCase{
+                          "UnknownLineEnds", {"--line-ends=cr"}, 2, "--line-ends takes crlf or lf, not 'cr'"},
                       TNoDisplayCase{"RefusedVariable", {"a.txt"}, 2, "1251/866", "1251/999"}),
     CaseTables::CaseName());
 

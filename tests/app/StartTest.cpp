@@ -75,6 +75,15 @@ TEST(CommandLine, TakesTheCodePagesAndTheNamesInOrder)
     EXPECT_EQ(ParseCommandLine({"ZQVBrantel", "--code-pages=1250/852"}).value().CodePages, "1250/852");
 }
 
+TEST(CommandLine, TakesTheLineEnds)
+{
+    EXPECT_EQ(ParseCommandLine({"ZQVBrantel"}).value().LineEnds, TLineEnds::CrLf);
+    EXPECT_EQ(ParseCommandLine({"ZQVBrantel", "--line-ends=lf", "a.txt"}).value().LineEnds, TLineEnds::Lf);
+    EXPECT_EQ(ParseCommandLine({"ZQVBrantel", "--line-ends", "crlf"}).value().LineEnds, TLineEnds::CrLf);
+    EXPECT_FALSE(ParseCommandLine({"ZQVBrantel", "--line-ends=LF"}));
+    EXPECT_FALSE(ParseCommandLine({"ZQVBrantel", "--line-ends"}));
+}
+
 // A wrong command line is told and refused, so that the program can end with its usage status.
 TEST(CommandLine, RefusesAnUnknownOptionAndAMissingValue)
 {

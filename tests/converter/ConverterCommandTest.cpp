@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -261,7 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--force", "--ansi-to-oem", "@a.txt"},
                      0,
                      "",
-                     "",
+                     // The UTF-8 bytes that are no characters of 1251 have none in DOS 866 either.
+                     "zqv-convert: 1 file had 403 characters without a counterpart in DOS 866, written as a "
+                     "look-alike or \"?\" (-v names the files; --strict refuses such text)\n",
                      {{"a.~tx", RussianUtf8}}},
         TCommandCase{"RefusesAConvertedFile",
                      {{"a.txt", RussianOem}},
@@ -350,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--code-pages", "1252/437", "--ansi-to-oem", "--force", "@a.txt"},
                      0,
                      "",
-                     "",
+                     "1 file had 17 characters without a counterpart in DOS 437",
                      {{"a.~tx", "de-437.txt"}}},
         // A name that begins with "-" is read as options: here the letter r, which is none.
         TCommandCase{"FileNameLikeAnOption",
@@ -680,69 +683,95 @@ const std::string LongAscii = Repeated("ASCII only\r\n", 3 * CopyPieceSize / 12)
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ConverterFilterTest,
-    testing::Values(TFilterCase{"DashReadsAPipe",
-                                {"--code-pages", "UTF-8/866", "--oem-to-ansi", "-"},
-                                [] { return Sample(RussianOem); },
-                                true,
-                                0,
-                                [] { return Sample(RussianUtf8); },
-                                ""},
-                    TFilterCase{"NoFileReadsAFile",
-                                {"--code-pages", "UTF-8/866", "--force", "--ansi-to-oem"},
-                                [] { return Sample(RussianUtf8); },
-                                false,
-                                0,
-                                [] { return Sample(RussianOem); },
-                                ""},
-                    TFilterCase{"LastLineGainsCrLf",
-                                {"--code-pages", "UTF-8/866", "--oem-to-ansi"},
-                                [] { return std::string("\x8F\xE0"); },
-                                true,
-                                0,
-                                [] { return std::string("Пр\r\n"); },
-                                ""},
-                    TFilterCase{"EmptyStaysEmpty",
-                                {"--oem-to-ansi", "-"},
-                                [] { return std::string(); },
-                                true,
-                                0,
-                                [] { return std::string(); },
-                                ""},
-                    // A character split between two pieces of the copy.
-                    TFilterCase{"CharacterAcrossPieces",
-                                {"--code-pages", "UTF-8/866", "--force", "--ansi-to-oem"},
-                                [] { return std::string(CopyPieceSize - 1, 'x') + Sample(RussianUtf8); },
-                                false,
-                                0,
-                                [] { return std::string(CopyPieceSize - 1, 'x') + Sample(RussianOem); },
-                                ""},
-                    // Past what is read ahead for the guard, the rest is read as it comes.
-                    TFilterCase{"LongerThanWhatIsReadAhead",
-                                {"--code-pages", "UTF-8/866", "--force", "--ansi-to-oem"},
-                                [] { return LongAscii + Repeated(Sample(RussianUtf8), 2000); },
-                                false,
-                                0,
-                                [] { return LongAscii + Repeated(Sample(RussianOem), 2000); },
-                                ""},
-                    TFilterCase{
-                        "RefusedWritesNothing",
-                        {"--ansi-to-oem", "-"},
-                        [] { return Sample(RussianUtf8); },
-                        true,
-                        1,
-                        [] { return std::string(); },
-                        "zqv-convert: the standard input was not converted: it looks like UTF-8 text"},
-                    // The guard judges the first MiB; what comes after it streams through unjudged.
-                    TFilterCase{"JudgesOnlyTheFirstMegabyte",
-                                {"--ansi-to-oem"},
-                                [] { return LongAscii + Sample(RussianUtf8); },
-                                false,
-                                0,
-                                [] {
-                                    return AnsiToOemStr(LongAscii + Sample(RussianUtf8),
-                                                        CodePagePairForLocale("ru_RU"));
-                                },
-                                ""}),
+    testing::Values(
+        TFilterCase{"DashReadsAPipe",
+                    {"--code-pages", "UTF-8/866", "--oem-to-ansi", "-"},
+                    [] { return Sample(RussianOem); },
+                    true,
+                    0,
+                    [] { return Sample(RussianUtf8); },
+                    ""},
+        TFilterCase{"NoFileReadsAFile",
+                    {"--code-pages", "UTF-8/866", "--force", "--ansi-to-oem"},
+                    [] { return Sample(RussianUtf8); },
+                    false,
+                    0,
+                    [] { return Sample(RussianOem); },
+                    ""},
+        TFilterCase{"LastLineGainsCrLf",
+                    {"--code-pages", "UTF-8/866", "--oem-to-ansi"},
+                    [] { return std::string("\x8F\xE0"); },
+                    true,
+                    0,
+                    [] { return std::string("Пр\r\n"); },
+                    ""},
+        // CR LF becomes LF; a lone CR stays, and nothing is added at the end.
+        TFilterCase{"LineEndsLf",
+                    {"--oem-to-ansi", "--line-ends=lf"},
+                    [] { return std::string("\x8F\xE0\r\n\r\r\n\xE0\r"); },
+                    true,
+                    0,
+                    [] { return std::string("\xCF\xF0\n\r\n\xF0\r"); },
+                    ""},
+        // --strict: a character without a counterpart in what the guard judges writes nothing;
+        // one after it writes what came before and fails.
+        TFilterCase{"StrictRefusesWithinWhatIsReadAhead",
+                    {"--ansi-to-oem", "--strict"},
+                    [] { return std::string("ASCII\r\n\xAB\r\n"); },
+                    true,
+                    1,
+                    [] { return std::string(); },
+                    "zqv-convert: the standard input was not converted: byte 0xAB of Windows-1251 "
+                    "(character U+00AB '\u00AB') on line 2 has no counterpart in DOS 866 (--strict)\n"},
+        TFilterCase{"StrictRefusesAfterWhatIsReadAhead",
+                    {"--ansi-to-oem", "--strict"},
+                    [] { return LongAscii + "\xAB"; },
+                    false,
+                    1,
+                    [] { return LongAscii; },
+                    "zqv-convert: the standard input was converted only in part: byte 0xAB of "
+                    "Windows-1251 (character U+00AB '\u00AB') on line 262145 has no counterpart in DOS "
+                    "866; the output stops before it (--strict)\n"},
+        TFilterCase{"EmptyStaysEmpty",
+                    {"--oem-to-ansi", "-"},
+                    [] { return std::string(); },
+                    true,
+                    0,
+                    [] { return std::string(); },
+                    ""},
+        // A character split between two pieces of the copy.
+        TFilterCase{"CharacterAcrossPieces",
+                    {"--code-pages", "UTF-8/866", "--force", "--ansi-to-oem"},
+                    [] { return std::string(CopyPieceSize - 1, 'x') + Sample(RussianUtf8); },
+                    false,
+                    0,
+                    [] { return std::string(CopyPieceSize - 1, 'x') + Sample(RussianOem); },
+                    ""},
+        // Past what is read ahead for the guard, the rest is read as it comes.
+        TFilterCase{"LongerThanWhatIsReadAhead",
+                    {"--code-pages", "UTF-8/866", "--force", "--ansi-to-oem"},
+                    [] { return LongAscii + Repeated(Sample(RussianUtf8), 2000); },
+                    false,
+                    0,
+                    [] { return LongAscii + Repeated(Sample(RussianOem), 2000); },
+                    ""},
+        TFilterCase{"RefusedWritesNothing",
+                    {"--ansi-to-oem", "-"},
+                    [] { return Sample(RussianUtf8); },
+                    true,
+                    1,
+                    [] { return std::string(); },
+                    "zqv-convert: the standard input was not converted: it looks like UTF-8 text"},
+        // The guard judges the first MiB; what comes after it streams through unjudged.
+        TFilterCase{
+            "JudgesOnlyTheFirstMegabyte",
+            {"--ansi-to-oem"},
+            [] { return LongAscii + Sample(RussianUtf8); },
+            false,
+            0,
+            [] { return AnsiToOemStr(LongAscii + Sample(RussianUtf8), CodePagePairForLocale("ru_RU")); },
+            "zqv-convert: the standard input had 403 characters without a counterpart "
+            "in DOS 866"}),
     CaseTables::CaseName());
 
 // The guard: a file that is not text of the source code page is refused with what was found and what to do,
@@ -798,15 +827,156 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--force", "--ansi-to-oem", "@a.txt"},
                      0,
                      "",
-                     "",
+                     "1 file had 1 character without a counterpart in DOS 866",
                      {{"a.~tx", "ru-koi8r.txt"}}},
         TCommandCase{"ForceConvertsBinary",
                      {{"a.txt", "ru-1251.txt.gz"}},
                      {"--force", "--ansi-to-oem", "@a.txt"},
                      0,
                      "",
-                     "",
+                     "1 file had 86 characters without a counterpart in DOS 866",
                      {{"a.~tx", "ru-1251.txt.gz"}}}),
+    CaseTables::CaseName());
+
+// "Privet mir" and guillemets in 1251: the guard takes it for Russian text; DOS 866 lacks the guillemets.
+const std::string RussianWithQuotes =
+    "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!\r\n\xAB\xF2\xE5\xEA\xF1\xF2\xBB\r\n";
+const std::string RussianWithQuotesOem =
+    "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0!\r\n\"\xE2\xA5\xAA\xE1\xE2\"\r\n";
+
+struct TTextCommandCase
+{
+    const char* Name;
+    // Files of the directory before the run: name -> content.
+    std::map<std::string, std::string> Before;
+    std::vector<std::string> Arguments;
+    int Status;
+    // Text that the standard error contains, "{dir}" standing for the directory; an empty one must stay
+    // empty.
+    std::string Err;
+    // Files afterwards: name -> content, or std::nullopt where no file may be.
+    std::map<std::string, std::optional<std::string>> After;
+};
+
+class ConverterTextTest : public RussianPairTest, public testing::WithParamInterface<TTextCommandCase>
+{
+};
+
+// --line-ends, --strict and what the command says of characters without a counterpart.
+TEST_P(ConverterTextTest, StatusMessagesAndFiles)
+{
+    const TTextCommandCase& c = GetParam();
+    TTempDir dir;
+    for (const auto& [name, content] : c.Before)
+        WriteFileBytes(dir.Path(name), content);
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.Arguments)
+        arguments.push_back(argument[0] == '@' ? dir.Path(argument.substr(1)) : argument);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommand(arguments, out, err, false), c.Status);
+    EXPECT_EQ(out.str(), "");
+    ExpectText(err.str(), c.Err, dir.Dir(), "standard error");
+    for (const auto& [name, content] : c.After) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFileBytes(dir.Path(name)), content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ConverterTextTest,
+    testing::Values(
+        TTextCommandCase{"LineEndsLf",
+                         {{"a.txt", "a\r\nb\nc\rd\r\ne"}},
+                         {"--line-ends=lf", "--ansi-to-oem", "@a.txt"},
+                         0,
+                         "",
+                         {{"a.txt", "a\nb\nc\rd\ne"}, {"a.~tx", "a\r\nb\nc\rd\r\ne"}}},
+        TTextCommandCase{"LineEndsLfAsASeparateValue",
+                         {{"a.txt", "a\r\n"}},
+                         {"--line-ends", "lf", "--oem-to-ansi", "@a.txt"},
+                         0,
+                         "",
+                         {{"a.txt", "a\n"}}},
+        TTextCommandCase{"LineEndsCrLfAsWithout",
+                         {{"a.txt", "a\r\nb\nc"}},
+                         {"--line-ends=crlf", "--ansi-to-oem", "@a.txt"},
+                         0,
+                         "",
+                         {{"a.txt", "a\r\nb\nc\r\n"}}},
+        TTextCommandCase{"LineEndsUnknown",
+                         {{"a.txt", "a\r\n"}},
+                         {"--line-ends=foo", "--ansi-to-oem", "@a.txt"},
+                         2,
+                         "zqv-convert: --line-ends takes crlf or lf, not 'foo'\nTry 'zqv-convert --help'.\n",
+                         {{"a.txt", "a\r\n"}, {"a.~tx", std::nullopt}}},
+        TTextCommandCase{"RestoreTakesNoLineEnds",
+                         {{"a.txt", "a\n"}, {"a.~tx", "a\r\n"}},
+                         {"--restore", "--line-ends=lf", "@a.txt"},
+                         2,
+                         "--restore takes no option but --quiet or --verbose",
+                         {{"a.txt", "a\n"}}},
+        TTextCommandCase{"RestoreTakesNoStrict",
+                         {{"a.txt", "a\n"}, {"a.~tx", "a\r\n"}},
+                         {"--restore", "--strict", "@a.txt"},
+                         2,
+                         "--restore takes no option but --quiet or --verbose",
+                         {{"a.txt", "a\n"}}},
+        // Converting again would change nothing, but would replace the CR LF original in the backup.
+        TTextCommandCase{"ConvertedWithLfIsNotConvertedAgain",
+                         {{"a.txt", "one\ntwo\n"}, {"a.~tx", "one\r\ntwo\r\n"}},
+                         {"--line-ends=lf", "--ansi-to-oem", "@a.txt"},
+                         1,
+                         "is already converted from its backup",
+                         {{"a.txt", "one\ntwo\n"}, {"a.~tx", "one\r\ntwo\r\n"}}},
+        TTextCommandCase{
+            "VerboseCountsPerFile",
+            {{"a.txt", RussianWithQuotes}, {"b.txt", "ASCII\r\n"}},
+            {"-v", "--ansi-to-oem", "@a.txt", "@b.txt"},
+            0,
+            "zqv-convert: {dir}/a.txt converted from Windows-1251 to DOS 866; backup {dir}/a.~tx; 2 "
+            "characters without a counterpart became a look-alike or \"?\"\nzqv-convert: {dir}/b.txt "
+            "converted from Windows-1251 to DOS 866; backup {dir}/b.~tx\n",
+            {{"a.txt", RussianWithQuotesOem}}},
+        TTextCommandCase{
+            "SummaryWithoutVerbose",
+            {{"a.txt", RussianWithQuotes}, {"b.txt", "ASCII\r\n"}, {"c.txt", RussianWithQuotes}},
+            {"--ansi-to-oem", "@a.txt", "@b.txt", "@c.txt"},
+            0,
+            "zqv-convert: 2 files had 4 characters without a counterpart in DOS 866, written as a "
+            "look-alike or \"?\" (-v names the files; --strict refuses such text)\n",
+            {{"a.txt", RussianWithQuotesOem}, {"c.txt", RussianWithQuotesOem}}},
+        TTextCommandCase{"QuietSaysNothing",
+                         {{"a.txt", RussianWithQuotes}},
+                         {"-q", "--ansi-to-oem", "@a.txt"},
+                         0,
+                         "",
+                         {{"a.txt", RussianWithQuotesOem}}},
+        TTextCommandCase{
+            "StrictRefusesOneFileAndConvertsTheOthers",
+            {{"a.txt", RussianWithQuotes}, {"a.~tx", "earlier"}, {"b.txt", "ASCII\r\n"}},
+            {"--strict", "--line-ends=lf", "--ansi-to-oem", "@a.txt", "@b.txt"},
+            1,
+            "zqv-convert: {dir}/a.txt was not converted: byte 0xAB of Windows-1251 (character U+00AB "
+            "'\u00AB') on line 2 has no counterpart in DOS 866 (--strict)\n",
+            {{"a.txt", RussianWithQuotes},
+             {"a.~tx", "earlier"},
+             {"a.TMP", std::nullopt},
+             {"b.txt", "ASCII\n"}}},
+        TTextCommandCase{"StrictUtf8NamesTheCharacter",
+                         {{"a.txt", "a \u2260 b\n"}},
+                         {"--code-pages", "UTF-8/437", "--strict", "--ansi-to-oem", "@a.txt"},
+                         1,
+                         "a.txt was not converted: character U+2260 '\u2260' on line 1 has no counterpart in "
+                         "DOS 437 (--strict)\n",
+                         {{"a.txt", "a \u2260 b\n"}, {"a.~tx", std::nullopt}}},
+        TTextCommandCase{
+            "StrictDryRun",
+            {{"a.txt", RussianWithQuotes}},
+            {"--strict", "--dry-run", "--ansi-to-oem", "@a.txt"},
+            1,
+            "a.txt would not be converted: byte 0xAB of Windows-1251 (character U+00AB '\u00AB') "
+            "on line 2 has no counterpart in DOS 866 (--strict)\n",
+            {{"a.txt", RussianWithQuotes}, {"a.~tx", std::nullopt}}}),
     CaseTables::CaseName());
 
 // Ctrl+C: the conversion under way stops and removes its temporary file; no later file is touched.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,9 +90,19 @@ const TCodePagePair& Utf8With(unsigned short oem)
     return *FindCodePagePair(Utf8CodePage, oem);
 }
 
+// Every place to split a text of `size` bytes in two, and npos for byte by byte.
+std::vector<std::size_t> EverySplit(std::size_t size)
+{
+    std::vector<std::size_t> splits{std::string::npos};
+    for (std::size_t split = 0; split <= size; ++split)
+        splits.push_back(split);
+    return splits;
+}
+
 // What the mapper gives for `text` handed over in two pieces split at `split`, or byte by byte when
-// `split` is npos.
-std::string MapInPieces(TCharSetMapper& mapper, const std::string& text, std::size_t split)
+// `split` is npos, ended with `closeLastLine` as Finish takes it.
+std::string MapInPieces(TCharSetMapper& mapper, const std::string& text, std::size_t split,
+                        bool closeLastLine = false)
 {
     std::string result;
     if (split == std::string::npos) {
@@ -101,7 +112,7 @@ std::string MapInPieces(TCharSetMapper& mapper, const std::string& text, std::si
         result += mapper.Map(text.data(), split);
         result += mapper.Map(text.data() + split, text.size() - split);
     }
-    result += mapper.Finish(false);
+    result += mapper.Finish(closeLastLine);
     return result;
 }
 
@@ -122,10 +133,7 @@ using Utf8ToDosTest = testing::TestWithParam<TUtf8Case>;
 TEST_P(Utf8ToDosTest, WholeAndSplitAtEveryByte)
 {
     const TUtf8Case& c = GetParam();
-    std::vector<std::size_t> splits{std::string::npos};
-    for (std::size_t split = 0; split <= c.Utf8.size(); ++split)
-        splits.push_back(split);
-    for (const std::size_t split : splits) {
+    for (const std::size_t split : EverySplit(c.Utf8.size())) {
         SCOPED_TRACE(testing::Message() << "split at " << split);
         TCharSetMapper mapper(Utf8With(c.Oem), true);
         EXPECT_EQ(MapInPieces(mapper, c.Utf8, split), c.Dos);
@@ -301,5 +309,155 @@ TEST(CharSetMappingTest, FinishClosesTheLastLine)
         EXPECT_EQ(mapper.Written(), static_cast<std::int64_t>(c.Written.size()));
     }
 }
+
+} // namespace
+
+namespace {
+
+struct TLineEndCase
+{
+    const char* Name;
+    std::string Text;
+    // Written with CR LF line ends, and with LF.
+    std::string CrLf;
+    std::string Lf;
+};
+
+using LineEndsTest = testing::TestWithParam<TLineEndCase>;
+
+// Whole, split between two pieces at every byte, and byte by byte: a CR LF split between pieces becomes
+// one LF, a CR that ends a piece or the text stays where no LF follows it.
+TEST_P(LineEndsTest, WholeAndSplitAtEveryByte)
+{
+    const TLineEndCase& c = GetParam();
+    for (const TLineEnds lineEnds : {TLineEnds::CrLf, TLineEnds::Lf}) {
+        const std::string& expected = lineEnds == TLineEnds::Lf ? c.Lf : c.CrLf;
+        for (const std::size_t split : EverySplit(c.Text.size())) {
+            SCOPED_TRACE(testing::Message()
+                         << (lineEnds == TLineEnds::Lf ? "LF" : "CR LF") << ", split at " << split);
+            TCharSetMapper mapper(Russian(), true, {lineEnds, false});
+            EXPECT_EQ(MapInPieces(mapper, c.Text, split, true), expected);
+            EXPECT_EQ(mapper.Written(), static_cast<std::int64_t>(expected.size()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LineEndsTest,
+                         testing::Values(TLineEndCase{"Empty", "", "", ""},
+                                         TLineEndCase{"CrLf", "a\r\n\xE0\r\n", "a\r\n\xA0\r\n", "a\n\xA0\n"},
+                                         TLineEndCase{"LfOnly", "a\nb\n", "a\nb\n\r\n", "a\nb\n"},
+                                         TLineEndCase{"LoneCr", "a\rb\r", "a\rb\r\r\n", "a\rb\r"},
+                                         TLineEndCase{"Unterminated", "a\r\nb", "a\r\nb\r\n", "a\nb"},
+                                         TLineEndCase{"Mixed", "\r\r\n\n\r\n\r", "\r\r\n\n\r\n\r\r\n",
+                                                      "\r\n\n\n\r"},
+                                         TLineEndCase{"OnlyACr", "\r", "\r\r\n", "\r"}),
+                         CaseTables::CaseName());
+
+// Long texts dense with CR and LF, in pieces of every size up to a few blocks of the fast loop, come out as
+// replacing each CR LF with LF in the whole text does.
+TEST(CharSetMappingTest, LfLineEndsOfLongTextsInPiecesOfAnySize)
+{
+    std::minstd_rand random(866);
+    const char pick[] = {'\r', '\n', 'a', '\xE0'};
+    std::string text(1000, '\0');
+    for (char& c : text)
+        c = pick[random() % sizeof pick];
+    std::string expected = AnsiToOemStr(text, Russian());
+    for (std::size_t at = expected.find("\r\n"); at != std::string::npos; at = expected.find("\r\n", at))
+        expected.erase(at, 1);
+    for (std::size_t size = 1; size <= 200; ++size) {
+        TCharSetMapper mapper(Russian(), true, {TLineEnds::Lf, false});
+        std::string written;
+        for (std::size_t at = 0; at < text.size(); at += size)
+            written += mapper.Map(text.data() + at, std::min(size, text.size() - at));
+        written += mapper.Finish();
+        EXPECT_EQ(written, expected) << "pieces of " << size;
+    }
+}
+
+// Between two code pages the characters without a counterpart are counted in blocks: each length, so that
+// every block and tail is met, counts as byte by byte.
+TEST(CharSetMappingTest, CountsSubstitutedBytesAsOneByOne)
+{
+    std::minstd_rand random(1251);
+    std::string text(300, '\0');
+    for (char& c : text)
+        c = static_cast<char>(random());
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (IsUtf8(pair))
+            continue;
+        for (const bool ansiToOem : {true, false}) {
+            const TByteSet& inexact = ansiToOem ? pair.AnsiToOemInexact : pair.OemToAnsiInexact;
+            for (std::size_t length = 0; length <= text.size(); length += 7) {
+                TCharSetMapper mapper(pair, ansiToOem);
+                mapper.Map(text.data(), length);
+                EXPECT_EQ(mapper.Substituted(),
+                          std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length),
+                                        [&](char c) {
+                                            return ByteSetContains(inexact, static_cast<unsigned char>(c));
+                                        }))
+                    << pair.Ansi << "/" << pair.Oem << " " << ansiToOem << " " << length;
+            }
+        }
+    }
+}
+
+struct TFirstSubstitutionCase
+{
+    const char* Name;
+    const char* Pair;
+    bool AnsiToOem;
+    std::string Text;
+    std::int64_t Substituted;
+    const char* Description;
+};
+
+using FirstSubstitutionTest = testing::TestWithParam<TFirstSubstitutionCase>;
+
+// The first substitution is found where the count first grows, in whichever piece, after a mark has had its
+// chance to compose the character before it; without Strict none is looked for.
+TEST_P(FirstSubstitutionTest, FoundInAnyPiece)
+{
+    const TFirstSubstitutionCase& c = GetParam();
+    const TCodePagePair& pair = ParseCodePagePair(c.Pair);
+    for (std::size_t split = 0; split <= c.Text.size(); ++split) {
+        SCOPED_TRACE(split);
+        TCharSetMapper mapper(pair, c.AnsiToOem, {TLineEnds::CrLf, true});
+        mapper.Map(c.Text.data(), split);
+        mapper.Map(c.Text.data() + split, c.Text.size() - split);
+        mapper.Finish();
+        EXPECT_EQ(mapper.Substituted(), c.Substituted);
+        ASSERT_TRUE(mapper.FirstSubstitution());
+        EXPECT_EQ(mapper.DescribeFirstSubstitution(), c.Description);
+    }
+    TCharSetMapper counting(pair, c.AnsiToOem);
+    counting.Map(c.Text.data(), c.Text.size());
+    counting.Finish();
+    EXPECT_EQ(counting.Substituted(), c.Substituted);
+    EXPECT_FALSE(counting.FirstSubstitution());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FirstSubstitutionTest,
+    testing::Values(
+        TFirstSubstitutionCase{"NotEqualInDos866", "UTF-8/866", true, "ab\r\n\xD0\x96\n\xE2\x89\xA0 \xC2\xAB",
+                               2, "character U+2260 '\xE2\x89\xA0' on line 3 has no counterpart in DOS 866"},
+        // "e" and a combining acute compose to the page's "é"; "≤" is written "<=", which is no counterpart.
+        TFirstSubstitutionCase{
+            "AfterAComposedLetter", "1252/UTF-8", false, "cafe\xCC\x81\n\xE2\x89\xA4", 1,
+            "character U+2264 '\xE2\x89\xA4' on line 2 has no counterpart in Windows-1252"},
+        // "Ж" and a combining diaeresis compose to "Ӝ", which Windows-1251 lacks: that letter is what is
+        // lost.
+        TFirstSubstitutionCase{"ComposedLetterThePageLacks", "1251/UTF-8", false, "\xD0\x96\xCC\x88", 1,
+                               "character U+04DC '\xD3\x9C' on line 1 has no counterpart in Windows-1251"},
+        // A mark that composes nothing is itself what is lost.
+        TFirstSubstitutionCase{"MarkThatComposesNothing", "1251/UTF-8", false, "\xD0\x96\n\xCC\x88", 1,
+                               "character U+0308 '\xCC\x88' on line 2 has no counterpart in Windows-1251"},
+        TFirstSubstitutionCase{"BytesThatAreNotUtf8", "UTF-8/866", true, "ok\n\xFF", 1,
+                               "byte 0xFF on line 2 is not UTF-8"},
+        TFirstSubstitutionCase{"ByteBetweenPages", "1251/866", true, "a\r\n\xAB", 1,
+                               "byte 0xAB of Windows-1251 (character U+00AB '\xC2\xAB') on line 2 has no "
+                               "counterpart in DOS 866"}),
+    CaseTables::CaseName());
 
 } // namespace

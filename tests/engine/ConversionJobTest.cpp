@@ -377,9 +377,168 @@ TEST_F(ConversionJobTest, ATextThatIsNoFileIsJudgedAskedAboutAndMapped)
         EXPECT_EQ(written, suspect ? std::string() : Oem);
         const std::vector<std::string> expected =
             suspect ? std::vector<std::string>{"ask suspect the input", "end the input declined"}
-                    : std::vector<std::string>{};
+                    : std::vector<std::string>{"end the input done"};
         EXPECT_EQ(recorder.Events, expected);
     }
 }
+
+// `text` with each CR LF written as LF.
+std::string WithLf(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    return text;
+}
+
+// Why Strict refuses a byte of 1251 to 866 `after` lines after the last line of the Russian sample.
+std::string NoCounterpart(const std::string& byte, std::ptrdiff_t after)
+{
+    return "byte " + byte + " on line " +
+           std::to_string(std::count(Ansi.begin(), Ansi.end(), '\n') + 1 + after) +
+           " has no counterpart in DOS 866";
+}
+
+// The line ends and Strict of the job's mapping reach every file: the conversion, its count of characters
+// substituted, the refusal of a file with such a character (the other files still done) and the preview.
+TEST_F(ConversionJobTest, MappingOptionsReachEveryFile)
+{
+    const std::string inexact = Ansi + "\xAB\xBB\r\n";
+    TCharSetMapper counter(Russian(), true);
+    counter.Map(inexact.data(), inexact.size());
+    const std::int64_t substituted = counter.Substituted();
+    ASSERT_GE(substituted, 2);
+
+    WriteFileBytes(Path("a.txt"), inexact);
+    TRecorder lf(FDir.Dir());
+    TJobOptions options;
+    options.Mapping = {TLineEnds::Lf, false};
+    Run(lf, {"a.txt"}, options);
+    ASSERT_EQ(lf.Reports.size(), 1u);
+    EXPECT_EQ(lf.Reports[0].Outcome, TFileOutcome::Done);
+    EXPECT_EQ(lf.Reports[0].Substituted, substituted);
+    EXPECT_EQ(ReadFileBytes(Path("a.txt")), AnsiToOemStr(WithLf(inexact), Russian()));
+
+    for (const TJobMode mode : {TJobMode::Preview, TJobMode::Convert}) {
+        WriteFileBytes(Path("a.txt"), inexact);
+        WriteFileBytes(Path("b.txt"), Ansi);
+        fs::remove(Path("a.~tx"));
+        TRecorder strict(FDir.Dir());
+        options = InMode(mode);
+        options.Mapping = {TLineEnds::CrLf, true};
+        Run(strict, {"a.txt", "b.txt"}, options);
+        EXPECT_THAT(strict.Events,
+                    ElementsAre("start a.txt", "end a.txt refused", "start b.txt", "end b.txt done"));
+        ASSERT_EQ(strict.Reports.size(), 2u);
+        try {
+            std::rethrow_exception(strict.Reports[0].Error);
+        } catch (const EInexactText& e) {
+            EXPECT_EQ(e.Message(),
+                      Path("a.txt") +
+                          (mode == TJobMode::Preview ? " would not be converted: " : " was not converted: ") +
+                          NoCounterpart("0xAB of Windows-1251 (character U+00AB '\u00AB')", 0));
+        }
+        EXPECT_EQ(ReadFileBytes(Path("a.txt")), inexact);
+        EXPECT_FALSE(fs::exists(Path("a.~tx")));
+        EXPECT_EQ(ReadFileBytes(Path("b.txt")), mode == TJobMode::Preview ? Ansi : Oem);
+        fs::remove(Path("b.~tx"));
+    }
+}
+
+struct TTextCase
+{
+    const char* Name;
+    // What the guard judges, and the pieces that follow it.
+    std::string Sample;
+    std::vector<std::string> Rest;
+    TMappingOptions Options;
+    TFileOutcome Outcome;
+    std::string Written;
+    // What the refusal says after the name.
+    std::string Why;
+};
+
+using ConversionJobTextTest = testing::TestWithParam<TTextCase>;
+
+// A text that is no file, such as the filter's, with the job's line ends and Strict: a refusal in the part
+// the guard judged writes nothing; one after it writes what came before, and says so.
+TEST_P(ConversionJobTextTest, MapsAndRefusesAsAFile)
+{
+    const TTextCase& c = GetParam();
+    TTempDir dir;
+    WriteFileBytes(dir.Path("sample"), c.Sample);
+    TFileStream sample(dir.Path("sample"), fmOpenRead);
+    TRecorder recorder(dir.Dir());
+    TJobOptions options;
+    options.Mapping = c.Options;
+    TConversionJob job(Russian(), options, recorder);
+    std::deque<std::string> pieces{c.Sample};
+    pieces.insert(pieces.end(), c.Rest.begin(), c.Rest.end());
+    std::string written;
+    const TFileOutcome outcome = job.ConvertText(
+        sample, "the input",
+        [&](char* buffer, std::size_t) {
+            if (pieces.empty())
+                return std::size_t{0};
+            const std::string piece = pieces.front();
+            pieces.pop_front();
+            piece.copy(buffer, piece.size());
+            return piece.size();
+        },
+        [&](std::string_view mapped) {
+            written += mapped;
+            return true;
+        });
+    EXPECT_EQ(outcome, c.Outcome);
+    EXPECT_EQ(written, c.Written);
+    ASSERT_EQ(recorder.Reports.size(), 1u);
+    if (c.Why.empty()) {
+        EXPECT_FALSE(recorder.Reports[0].Error);
+        return;
+    }
+    try {
+        std::rethrow_exception(recorder.Reports[0].Error);
+    } catch (const EInexactText& e) {
+        EXPECT_EQ(e.Message(), "the input " + c.Why);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConversionJobTextTest,
+    testing::Values(
+        TTextCase{"LineEndsWithLf",
+                  Ansi,
+                  {"\r\nend\r"},
+                  {TLineEnds::Lf, false},
+                  TFileOutcome::Done,
+                  WithLf(Oem + "\nend\r"),
+                  ""},
+        TTextCase{"StrictRefusesInTheSample",
+                  Ansi + "\xAB",
+                  {"\r\n"},
+                  {TLineEnds::CrLf, true},
+                  TFileOutcome::Refused,
+                  "",
+                  std::string("was not converted: ") +
+                      NoCounterpart("0xAB of Windows-1251 (character U+00AB '\u00AB')", 0)},
+        TTextCase{"StrictRefusesAfterTheSample",
+                  Ansi,
+                  {"\n", "\xBB"},
+                  {TLineEnds::CrLf, true},
+                  TFileOutcome::Refused,
+                  Oem + "\n",
+                  std::string("was converted only in part: ") +
+                      NoCounterpart("0xBB of Windows-1251 (character U+00BB '\u00BB')", 1) +
+                      "; the output stops before it"},
+        TTextCase{"StrictRefusesInThePieceAfterTheSample",
+                  Ansi,
+                  {"\n\xBB"},
+                  {TLineEnds::CrLf, true},
+                  TFileOutcome::Refused,
+                  "",
+                  std::string("was not converted: ") +
+                      NoCounterpart("0xBB of Windows-1251 (character U+00BB '\u00BB')", 1)},
+        TTextCase{
+            "StrictExact", Ansi, {"\r\n"}, {TLineEnds::CrLf, true}, TFileOutcome::Done, Oem + "\r\n", ""}),
+    CaseTables::CaseName());
 
 } // namespace

@@ -23,6 +23,7 @@ struct TPreviewCase
     std::int64_t ConvertedBytes;
     std::int64_t Substituted;
     const char* CodePages = "1251/866";
+    TLineEnds LineEnds = TLineEnds::CrLf;
 };
 
 using ConversionPreviewFilesTest = testing::TestWithParam<TPreviewCase>;
@@ -36,7 +37,7 @@ TEST_P(ConversionPreviewFilesTest, CountsAsTheConversionSplitsAndMaps)
     const TCodePagePair& pair = ParseCodePagePair(c.CodePages);
     const TConversionPreview preview = [&] {
         TFileStream file(name, fmOpenRead);
-        return PreviewConversion(file, c.AnsiToOem, pair);
+        return PreviewConversion(file, c.AnsiToOem, pair, {c.LineEnds, false});
     }();
     EXPECT_EQ(preview.Lines, c.Lines);
     EXPECT_EQ(preview.Bytes, static_cast<std::int64_t>(c.Content.size()));
@@ -47,7 +48,7 @@ TEST_P(ConversionPreviewFilesTest, CountsAsTheConversionSplitsAndMaps)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);
 
     // The conversion itself agrees.
-    ConvertFileInPlace(name, c.AnsiToOem, pair);
+    ConvertFileInPlace(name, c.AnsiToOem, pair, {c.LineEnds, false});
     EXPECT_EQ(static_cast<std::int64_t>(ReadFileBytes(name)->size()), c.ConvertedBytes);
 }
 
@@ -75,7 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "abc",
                      true, 1, 5, 0, "UTF-8/866"},
         TPreviewCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", true, 0, 0, 0, "UTF-8/866"},
-        TPreviewCase{"DosToUtf8", "\x8F\xE0\xC9\r\nab", false, 2, 13, 0, "UTF-8/866"}),
+        TPreviewCase{"DosToUtf8", "\x8F\xE0\xC9\r\nab", false, 2, 13, 0, "UTF-8/866"},
+        // With LF line ends: each CR LF becomes LF, and a last line without one counts without gaining it.
+        TPreviewCase{"LfLastLineWithoutLf", "abc", true, 1, 3, 0, "1251/866", TLineEnds::Lf},
+        TPreviewCase{"LfMixed", "a\nb\rc\r\n\r\nd", true, 4, 8, 0, "1251/866", TLineEnds::Lf},
+        TPreviewCase{"LfCrLfAcrossTwoPieces", std::string(CopyPieceSize - 1, 'x') + "\r\ny\r", true, 2,
+                     CopyPieceSize + 2, 0, "1251/866", TLineEnds::Lf},
+        TPreviewCase{"LfDosToUtf8", "\x8F\xE0\xC9\r\nab\n", false, 2, 11, 0, "UTF-8/866", TLineEnds::Lf}),
     CaseTables::CaseName());
 
 TEST(ConversionPreviewTest, AStopRequestEndsTheReading)
@@ -85,9 +92,9 @@ TEST(ConversionPreviewTest, AStopRequestEndsTheReading)
     WriteFileBytes(name, std::string(2 * CopyPieceSize, 'x'));
     TFileStream file(name, fmOpenRead);
     std::atomic<bool> stop{true};
-    EXPECT_THROW(PreviewConversion(file, true, CodePagePairForLocale("ru_RU"), &stop), EAbort);
+    EXPECT_THROW(PreviewConversion(file, true, CodePagePairForLocale("ru_RU"), {}, &stop), EAbort);
     stop = false;
-    EXPECT_EQ(PreviewConversion(file, true, CodePagePairForLocale("ru_RU"), &stop).Bytes,
+    EXPECT_EQ(PreviewConversion(file, true, CodePagePairForLocale("ru_RU"), {}, &stop).Bytes,
               static_cast<std::int64_t>(2 * CopyPieceSize));
 }
 

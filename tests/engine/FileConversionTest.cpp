@@ -2,7 +2,9 @@
 
 #include "engine/BackupRestore.h"
 #include "engine/CharSetMapping.h"
+#include "engine/FileSteps.h"
 #include "platform/runtime/Classes.h"
+#include "platform/runtime/Directory.h"
 #include "platform/runtime/FaultInjection.h"
 #include "platform/runtime/SysUtils.h"
 #include "tests/support/CaseTables.h"
@@ -72,7 +74,9 @@ struct TResultCase
 {
     const char* Name;
     std::string Content;
+    // With CR LF line ends, and with LF.
     std::string Converted;
+    std::string ConvertedWithLf;
 };
 
 using ConversionResultTest = testing::TestWithParam<TResultCase>;
@@ -80,29 +84,35 @@ using ConversionResultTest = testing::TestWithParam<TResultCase>;
 TEST_P(ConversionResultTest, ConvertedFileAndBackup)
 {
     const TResultCase& c = GetParam();
-    TTempDir dir;
-    const std::string name = dir.Path("text.txt");
-    WriteFileBytes(name, c.Content);
-    ConvertFileInPlace(name, true, Russian());
-    EXPECT_EQ(ReadFileBytes(name), c.Converted);
-    EXPECT_EQ(ReadFileBytes(dir.Path("text.~tx")), c.Content);
-    EXPECT_FALSE(ReadFileBytes(dir.Path("text.TMP")));
+    for (const TLineEnds lineEnds : {TLineEnds::CrLf, TLineEnds::Lf}) {
+        SCOPED_TRACE(lineEnds == TLineEnds::Lf ? "LF" : "CR LF");
+        TTempDir dir;
+        const std::string name = dir.Path("text.txt");
+        WriteFileBytes(name, c.Content);
+        ConvertFileInPlace(name, true, Russian(), {lineEnds, false});
+        EXPECT_EQ(ReadFileBytes(name), lineEnds == TLineEnds::Lf ? c.ConvertedWithLf : c.Converted);
+        EXPECT_EQ(ReadFileBytes(dir.Path("text.~tx")), c.Content);
+        EXPECT_FALSE(ReadFileBytes(dir.Path("text.TMP")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ConversionResultTest,
-    testing::Values(TResultCase{"Empty", "", ""}, TResultCase{"LastLineGainsCrLf", "abc", "abc\r\n"},
-                    TResultCase{"EndingInCrLfKeepsItsLength", AnsiWord + "\r\n", OemWord + "\r\n"},
-                    TResultCase{"OnlyCrLf", "\r\n", "\r\n"},
-                    TResultCase{"LfOnlyIsOneLine", AnsiWord + "\n" + AnsiWord + "\n",
-                                OemWord + "\n" + OemWord + "\n\r\n"},
-                    TResultCase{"CrOnlyIsOneLine", "a\rb\r", "a\rb\r\r\n"},
-                    TResultCase{"EveryLineMapped", AnsiWord + "\r\n\r\n" + AnsiWord,
-                                OemWord + "\r\n\r\n" + OemWord + "\r\n"},
-                    TResultCase{"NulIsMappedToo", std::string("\xC0\0\xC0", 3),
-                                std::string("\x80\0\x80\r\n", 5)},
-                    TResultCase{"LongLines", std::string(5000, '\xE0') + "\r\n" + std::string(3000, 'x'),
-                                std::string(5000, '\xA0') + "\r\n" + std::string(3000, 'x') + "\r\n"}),
+    testing::Values(
+        TResultCase{"Empty", "", "", ""}, TResultCase{"LastLineGainsCrLf", "abc", "abc\r\n", "abc"},
+        TResultCase{"EndingInCrLfKeepsItsLength", AnsiWord + "\r\n", OemWord + "\r\n", OemWord + "\n"},
+        TResultCase{"OnlyCrLf", "\r\n", "\r\n", "\n"},
+        TResultCase{"LfOnlyIsOneLine", AnsiWord + "\n" + AnsiWord + "\n", OemWord + "\n" + OemWord + "\n\r\n",
+                    OemWord + "\n" + OemWord + "\n"},
+        TResultCase{"CrOnlyIsOneLine", "a\rb\r", "a\rb\r\r\n", "a\rb\r"},
+        TResultCase{"Mixed", "a\r\nb\nc\rd\r\r\n\n\r", "a\r\nb\nc\rd\r\r\n\n\r\r\n", "a\nb\nc\rd\r\n\n\r"},
+        TResultCase{"EveryLineMapped", AnsiWord + "\r\n\r\n" + AnsiWord,
+                    OemWord + "\r\n\r\n" + OemWord + "\r\n", OemWord + "\n\n" + OemWord},
+        TResultCase{"NulIsMappedToo", std::string("\xC0\0\xC0", 3), std::string("\x80\0\x80\r\n", 5),
+                    std::string("\x80\0\x80", 3)},
+        TResultCase{"LongLines", std::string(5000, '\xE0') + "\r\n" + std::string(3000, 'x'),
+                    std::string(5000, '\xA0') + "\r\n" + std::string(3000, 'x') + "\r\n",
+                    std::string(5000, '\xA0') + "\n" + std::string(3000, 'x')}),
     CaseTables::CaseName());
 
 TEST(ConvertFileInPlaceTest, TwiceOnlyWhenAskedAndThenKeepsTheOnceConvertedContentAsBackup)
@@ -123,7 +133,7 @@ TEST(ConvertFileInPlaceTest, TwiceOnlyWhenAskedAndThenKeepsTheOnceConvertedConte
 
     TConversionMonitor again;
     again.ConvertAgain = [] { return true; };
-    ConvertFileInPlace(name, true, Russian(), again);
+    ConvertFileInPlace(name, true, Russian(), {}, again);
     EXPECT_EQ(ReadFileBytes(dir.Path("twice.~tx")), OemWord + "\r\n");
     // The OEM bytes read as ANSI: Dzhe has no OEM counterpart, Ghe with upturn becomes Ghe.
     EXPECT_EQ(ReadFileBytes(name), "?\xA0\xF0\xF7\x83\xA2\r\n");
@@ -160,6 +170,134 @@ TEST(ConvertFileInPlaceTest, NeverTwiceOnEveryPair)
             EXPECT_EQ(ReadFileBytes(dir.Path("text.~tx")), once);
         }
 }
+
+// A file converted with LF is caught as the conversion of its backup, although converting it again would
+// change nothing: that would replace the backup, the only CR LF original, with it. So is an ASCII file
+// whose last line gained a CR LF. A restore puts the original back; a second one, the conversion.
+TEST(ConvertFileInPlaceTest, NeverTwiceAlsoWhereConvertingAgainChangesNothing)
+{
+    struct TCase
+    {
+        std::string Original;
+        TMappingOptions Options;
+        std::string Converted;
+    };
+    const TCase Cases[] = {
+        {"one\r\ntwo\r\n", {TLineEnds::Lf, false}, "one\ntwo\n"},
+        {AnsiWord + "\r\n" + AnsiWord, {TLineEnds::Lf, false}, OemWord + "\n" + OemWord},
+        {"no line end", {}, "no line end\r\n"},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Original);
+        TTempDir dir;
+        const std::string name = dir.Path("text.txt");
+        const std::string backup = dir.Path("text.~tx");
+        WriteFileBytes(name, c.Original);
+        EXPECT_EQ(ConvertFileInPlace(name, true, Russian(), c.Options), 0);
+        EXPECT_EQ(ReadFileBytes(name), c.Converted);
+        EXPECT_THROW(ConvertFileInPlace(name, true, Russian(), c.Options), EAlreadyConverted);
+        EXPECT_EQ(ReadFileBytes(name), c.Converted);
+        EXPECT_EQ(ReadFileBytes(backup), c.Original);
+
+        RestoreBackup(name, &Russian());
+        EXPECT_EQ(ReadFileBytes(name), c.Original);
+        EXPECT_EQ(ReadFileBytes(backup), c.Converted);
+        RestoreBackup(name, &Russian());
+        EXPECT_EQ(ReadFileBytes(name), c.Converted);
+        EXPECT_EQ(ReadFileBytes(backup), c.Original);
+    }
+}
+
+// A conversion with LF line ends interrupted after the file took its converted content, before the
+// original took the backup name: the next conversion knows the file for the original's conversion with LF
+// and finishes it, so the original takes the backup name and is not converted again.
+TEST(ConvertFileInPlaceTest, FinishesAnInterruptedConversionWithLf)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("text.txt");
+    const std::string original = AnsiWord + "\r\n" + AnsiWord + "\r\n";
+    const std::string converted = OemWord + "\n" + OemWord + "\n";
+    WriteFileBytes(name, converted);
+    WriteFileBytes(dir.Path("text.~tx"), "the earlier backup");
+    const AnsiString kept = FreshBackupName("text.~tx", TDirectory(dir.Dir()));
+    WriteFileBytes(dir.Path(kept), original);
+    EXPECT_THROW(ConvertFileInPlace(name, true, Russian(), {TLineEnds::Lf, false}), EAlreadyConverted);
+    EXPECT_EQ(ReadFileBytes(name), converted);
+    EXPECT_EQ(ReadFileBytes(dir.Path("text.~tx")), original);
+    EXPECT_FALSE(ReadFileBytes(dir.Path(kept)));
+}
+
+struct TStrictCase
+{
+    const char* Name;
+    const char* CodePages;
+    bool AnsiToOem;
+    std::function<std::string()> Content;
+    // What the message says after "F was not converted: "; empty where the file converts.
+    std::string Why;
+};
+
+using StrictConversionTest = testing::TestWithParam<TStrictCase>;
+
+// A file with a character that the target lacks is refused, naming the first and its line: the file, an
+// earlier backup and the folder stay as they were. Characters split between the pieces that the
+// conversion reads, and lines over several pieces, are found as in one piece.
+TEST_P(StrictConversionTest, RefusesTheFirstCharacterWithoutCounterpart)
+{
+    const TStrictCase& c = GetParam();
+    const std::string content = c.Content();
+    TTempDir dir;
+    const std::string name = dir.Path("text.txt");
+    WriteFileBytes(name, content);
+    WriteFileBytes(dir.Path("text.~tx"), "earlier backup");
+    const TCodePagePair& pair = ParseCodePagePair(c.CodePages);
+    if (c.Why.empty()) {
+        EXPECT_EQ(ConvertFileInPlace(name, c.AnsiToOem, pair, {TLineEnds::CrLf, true}), 0);
+        EXPECT_EQ(ReadFileBytes(dir.Path("text.~tx")), content);
+        return;
+    }
+    try {
+        ConvertFileInPlace(name, c.AnsiToOem, pair, {TLineEnds::Lf, true});
+        ADD_FAILURE() << "converted";
+    } catch (const EInexactText& e) {
+        EXPECT_EQ(e.Message(), name + " was not converted: " + c.Why);
+    }
+    EXPECT_TRUE(ReadFileBytes(name) == content);
+    EXPECT_EQ(ReadFileBytes(dir.Path("text.~tx")), "earlier backup");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 2);
+    // Without --strict the same file converts, and the count says how many characters were substituted.
+    EXPECT_GT(ConvertFileInPlace(name, c.AnsiToOem, pair), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StrictConversionTest,
+    testing::Values(
+        TStrictCase{"ExactConverts", "1251/866", true, [] { return AnsiWord + "\r\n"; }, ""},
+        TStrictCase{"ByteOfAPair", "1251/866", true, [] { return "ok\r\n\xE0 \xAB\xBB\r\n"; },
+                    "byte 0xAB of Windows-1251 (character U+00AB '\u00AB') on line 2 has no counterpart in "
+                    "DOS 866"},
+        TStrictCase{"ByteOfTheOemPage", "1251/866", false, [] { return "\n\n\n\xB0"; },
+                    "byte 0xB0 of DOS 866 (character U+2591 '\u2591') on line 4 has no counterpart in "
+                    "Windows-1251"},
+        TStrictCase{"Utf8Character", "UTF-8/866", true, [] { return "a\r\nb\nc \u2260 d \u2260\n"; },
+                    "character U+2260 '\u2260' on line 3 has no counterpart in DOS 866"},
+        TStrictCase{"NotUtf8", "UTF-8/866", true, [] { return "ab\xFF\u2260"; },
+                    "byte 0xFF on line 1 is not UTF-8"},
+        TStrictCase{"CutOffAtTheEnd", "UTF-8/866", true, [] { return "ab\r\n\xE2\x89"; },
+                    "byte 0xE2 on line 2 is not UTF-8"},
+        TStrictCase{"CharacterSplitBetweenPieces", "UTF-8/866", true,
+                    [] { return std::string(CopyPieceSize - 1, 'x') + "\n\u2260"; },
+                    "character U+2260 '\u2260' on line 2 has no counterpart in DOS 866"},
+        TStrictCase{"LinesOverSeveralPieces", "UTF-8/866", true,
+                    [] {
+                        std::string text;
+                        while (text.size() < 2 * CopyPieceSize)
+                            text += "\u041F\u0440\u0438\u0432\u0435\u0442\r\n";
+                        return text + "\u00AB";
+                    },
+                    "character U+00AB '\u00AB' on line " + std::to_string(2 * CopyPieceSize / 14 + 2) +
+                        " has no counterpart in DOS 866"}),
+    CaseTables::CaseName());
 
 TEST(ConvertFileInPlaceTest, ThereAndBackAddsOnlyTheFinalCrLf)
 {
@@ -777,7 +915,7 @@ TEST(ConversionMonitorTest, ReportsProgressUpToTheWholeSize)
     std::vector<std::pair<std::int64_t, std::int64_t>> reports;
     TConversionMonitor monitor;
     monitor.Progress = [&](std::int64_t done, std::int64_t all) { reports.emplace_back(done, all); };
-    ConvertFileInPlace(name, true, Russian(), monitor);
+    ConvertFileInPlace(name, true, Russian(), {}, monitor);
     ASSERT_GE(reports.size(), 2u);
     EXPECT_LE(reports.size(), 6u);
     EXPECT_EQ(reports.back(), std::make_pair(total, total));
@@ -804,7 +942,7 @@ TEST(ConversionMonitorTest, CancelLeavesEverythingAsItWas)
     monitor.Cancel = &cancel;
     monitor.Progress = [&](std::int64_t done, std::int64_t) { cancel = done > 0; };
     try {
-        ConvertFileInPlace(name, true, Russian(), monitor);
+        ConvertFileInPlace(name, true, Russian(), {}, monitor);
         ADD_FAILURE() << "no exception";
     } catch (const EAbort& e) {
         EXPECT_EQ(e.Message(), "Operation aborted");
@@ -846,7 +984,7 @@ TEST(ConversionMonitorTest, AFileChangedWhileCopiedIsLeftAsItIs)
                 c.Change(name);
         };
         try {
-            ConvertFileInPlace(name, true, Russian(), monitor);
+            ConvertFileInPlace(name, true, Russian(), {}, monitor);
             ADD_FAILURE() << "no exception";
         } catch (const EReadError& e) {
             EXPECT_EQ(e.Message(), "Stream read error in file " + name + ": " + c.Reason);
@@ -909,14 +1047,16 @@ namespace {
 
 // What the conversion writes, worked out line by line: each line between CR LF pairs mapped by itself
 // and ended with CR LF.
-std::string ConvertedLineByLine(const std::string& content)
+std::string ConvertedLineByLine(const std::string& content, TLineEnds lineEnds)
 {
     std::string result;
     std::size_t start = 0;
     while (start < content.size()) {
-        const std::size_t end = std::min(content.find("\r\n", start), content.size());
-        result += AnsiToOemStr(content.substr(start, end - start), Russian()) + "\r\n";
-        start = end + 2;
+        const std::size_t end = content.find("\r\n", start);
+        result += AnsiToOemStr(content.substr(start, end - start), Russian());
+        if (lineEnds == TLineEnds::CrLf || end != std::string::npos)
+            result += lineEnds == TLineEnds::Lf ? "\n" : "\r\n";
+        start = std::min(end, content.size()) + 2;
     }
     return result;
 }
@@ -930,17 +1070,20 @@ struct TPieceCase
 using ConversionPiecesTest = testing::TestWithParam<TPieceCase>;
 
 // The file is read in pieces of CopyPieceSize bytes: a CR LF split between two of them, or a CR that ends
-// one, must come out as line by line.
+// one, must come out as line by line, with either line ends.
 TEST_P(ConversionPiecesTest, WritesWhatLineByLineWrites)
 {
     const std::string content = GetParam().Content();
-    TTempDir dir;
-    const std::string name = dir.Path("pieces.txt");
-    WriteFileBytes(name, content);
-    ConvertFileInPlace(name, true, Russian());
-    // Compared whole: a dump of megabytes would help no one.
-    EXPECT_TRUE(ReadFileBytes(name) == ConvertedLineByLine(content));
-    EXPECT_TRUE(ReadFileBytes(dir.Path("pieces.~tx")) == content);
+    for (const TLineEnds lineEnds : {TLineEnds::CrLf, TLineEnds::Lf}) {
+        SCOPED_TRACE(lineEnds == TLineEnds::Lf ? "LF" : "CR LF");
+        TTempDir dir;
+        const std::string name = dir.Path("pieces.txt");
+        WriteFileBytes(name, content);
+        ConvertFileInPlace(name, true, Russian(), {lineEnds, false});
+        // Compared whole: a dump of megabytes would help no one.
+        EXPECT_TRUE(ReadFileBytes(name) == ConvertedLineByLine(content, lineEnds));
+        EXPECT_TRUE(ReadFileBytes(dir.Path("pieces.~tx")) == content);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

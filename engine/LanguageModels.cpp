@@ -128,10 +128,11 @@ struct TByteTriple
     unsigned char BeforePrevious, Previous, Current;
 };
 
-// Readings that trail the best by this much are no longer followed: far beyond any margin that decides.
-constexpr std::int64_t DropBehind = 300 * CostsPerNat;
+// Readings that trail the best by this much are no longer followed: well beyond the margin that decides,
+// and the page then named is compared with the source over the whole text all the same.
+constexpr std::int64_t DropBehind = 40 * CostsPerNat;
 // How many byte pairs are read between two looks at which readings to drop.
-constexpr std::size_t Stretch = 256;
+constexpr std::size_t Stretch = 64;
 
 std::vector<TByteTriple> Triples(std::string_view text, const std::array<bool, 256>& counted)
 {

@@ -73,9 +73,8 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<AnsiString>& argu
     parser.addVersionOption();
     const QCommandLineOption codePages(
         QStringLiteral("code-pages"),
-        QStringLiteral("The code pages to convert between, such as 1251/866 or UTF-8/866; without it "
-                       "ZQV_CODE_PAGES, "
-                       "else the locale, chooses them."),
+        QStringLiteral("The code pages to convert between, such as 1251/866, 1251/UTF-8 or UTF-8/866; "
+                       "without it ZQV_CODE_PAGES, else the locale, chooses them."),
         QStringLiteral("ANSI/OEM"));
     parser.addOption(codePages);
     parser.addPositionalArgument(

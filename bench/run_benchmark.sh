@@ -10,7 +10,8 @@
 # random 1251 letters) and byte soup (random bytes outside ASCII between spaces); each within 1.5x.
 # Then the same text in DOS 866 to UTF-8 in place and back, beside iconv of each direction and cp + sync
 # of the UTF-8 file (the larger one): at least 2x faster than iconv, within 1.5x of cp + sync, peak memory
-# under 16 MiB.
+# under 16 MiB; and the Windows-1251 text to UTF-8 and back: at least 3x faster than iconv, within 1.3x of
+# cp + sync, peak memory under 16 MiB.
 # Each figure is the median of RUNS rounds (default 5), each round running every case once. Other work
 # on the machine slows the CPU-bound converters more than cp + sync, so the load average is printed with
 # the figures. The files go to a fresh directory under WORK_DIR (default $TMPDIR or /tmp), which should
@@ -207,55 +208,63 @@ for kind in german converted hebrew letters bytes; do
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# DOS 866 text to UTF-8 and back, in place with backup. The UTF-8 file is the larger of the two, so its
-# cp + sync is the yardstick of both directions.
-echo
+# A page's text to UTF-8 and back, in place with backup, chosen by iconv's names: utf8_round_trip NAME
+# FILE SPEED-UP CP-LIMIT, FILE holding text in the page iconv calls NAME. The UTF-8 file is the larger of
+# the two, so its cp + sync is the yardstick of both directions.
+utf8_round_trip() {
+    local page=$1 original=$2 speedup_target=$3 cp_target=$4 round
+    iconv -f "$page" -t UTF-8 -o utf8.txt "$original"
+    sync
+    for ((round = 0; round < runs; round++)); do
+        rm -f work.txt work.~tx
+        cp "$original" work.txt
+        timed to_utf8 "$converter" -f "$page" -t UTF-8 work.txt
+        cmp -s work.txt utf8.txt || { echo "FAIL: the UTF-8 file differs from iconv's output" >&2; exit 1; }
+        cmp -s work.~tx "$original" || { echo "FAIL: the backup differs from the $page file" >&2; exit 1; }
+
+        timed to_page "$converter" -f UTF-8 -t "$page" work.txt
+        cmp -s work.txt "$original" || { echo "FAIL: the $page file did not come back from UTF-8" >&2; exit 1; }
+        cmp -s work.~tx utf8.txt || { echo "FAIL: the backup differs from the UTF-8 file" >&2; exit 1; }
+
+        rm -f iconv.txt
+        timed iconv_to_utf8 iconv -f "$page" -t UTF-8 -o iconv.txt "$original"
+        rm -f iconv.txt
+        timed iconv_to_page iconv -f UTF-8 -t "$page" -o iconv.txt utf8.txt
+
+        rm -f copy.txt
+        timed cp_utf8 sh -c 'cp utf8.txt copy.txt && sync'
+    done
+    local load=$(cut -d' ' -f1-3 /proc/loadavg)
+    local to_utf8=$(median "${times[to_utf8]}") to_utf8_rss=$(median "${rss[to_utf8]}")
+    local to_page=$(median "${times[to_page]}") to_page_rss=$(median "${rss[to_page]}")
+    local iconv_to_utf8=$(median "${times[iconv_to_utf8]}") iconv_to_page=$(median "${times[iconv_to_page]}")
+    local cp_utf8=$(median "${times[cp_utf8]}")
+    unset 'times[to_utf8]' 'times[to_page]' 'times[iconv_to_utf8]' 'times[iconv_to_page]' 'times[cp_utf8]'
+    unset 'rss[to_utf8]' 'rss[to_page]'
+    echo
+    echo "medians of $runs rounds; load average after: $load"
+    printf '%-44s %8s s  %8s KiB\n' "zqv-convert, $page to UTF-8, with backup" "$to_utf8" "$to_utf8_rss"
+    printf '%-44s %8s s  %8s KiB\n' "zqv-convert, UTF-8 to $page, with backup" "$to_page" "$to_page_rss"
+    printf '%-44s %8s s\n' "iconv -f $page -t UTF-8" "$iconv_to_utf8"
+    printf '%-44s %8s s\n' "iconv -f UTF-8 -t $page" "$iconv_to_page"
+    printf '%-44s %8s s\n' "cp + sync of the UTF-8 file ($(($(stat -c %s utf8.txt) / 1048576)) MiB)" "$cp_utf8"
+    echo
+    local direction ours reference speedup of_cp rss_name rss_mib name
+    for direction in to_utf8 to_page; do
+        ours=${!direction}
+        reference=iconv_$direction
+        speedup=$(ratio "${!reference}" "$ours")
+        of_cp=$(ratio "$ours" "$cp_utf8")
+        rss_name=${direction}_rss
+        rss_mib=$(ratio "${!rss_name}" 1024)
+        name=$([ "$direction" = to_utf8 ] && echo "to UTF-8" || echo "to $page")
+        target "$name, speed-up over iconv:" "$speedup" "${speedup}x" ">=" "$speedup_target" x
+        target "$name, time of cp + sync:" "$of_cp" "${of_cp}x" "<=" "$cp_target" x
+        target "$name, peak memory:" "$rss_mib" "$rss_mib MiB" "<" 16 " MiB"
+    done
+}
+
 rm -f work.txt work.~tx iconv.txt copy.txt lf.txt
 mv expected.txt dos.txt
-iconv -f CP866 -t UTF-8 -o utf8.txt dos.txt
-sync
-utf8_pair=("$converter" --code-pages UTF-8/866)
-for ((round = 0; round < runs; round++)); do
-    rm -f work.txt work.~tx
-    cp dos.txt work.txt
-    timed to_utf8 "${utf8_pair[@]}" --oem-to-ansi work.txt
-    cmp -s work.txt utf8.txt || { echo "FAIL: the UTF-8 file differs from iconv's output" >&2; exit 1; }
-    cmp -s work.~tx dos.txt || { echo "FAIL: the backup differs from the DOS file" >&2; exit 1; }
-
-    timed to_dos "${utf8_pair[@]}" --ansi-to-oem work.txt
-    cmp -s work.txt dos.txt || { echo "FAIL: the DOS file did not come back from UTF-8" >&2; exit 1; }
-    cmp -s work.~tx utf8.txt || { echo "FAIL: the backup differs from the UTF-8 file" >&2; exit 1; }
-
-    rm -f iconv.txt
-    timed iconv_to_utf8 iconv -f CP866 -t UTF-8 -o iconv.txt dos.txt
-    rm -f iconv.txt
-    timed iconv_to_dos iconv -f UTF-8 -t CP866 -o iconv.txt utf8.txt
-
-    rm -f copy.txt
-    timed cp_utf8 sh -c 'cp utf8.txt copy.txt && sync'
-done
-load_after=$(cut -d' ' -f1-3 /proc/loadavg)
-
-to_utf8=$(median "${times[to_utf8]}") to_utf8_rss=$(median "${rss[to_utf8]}")
-to_dos=$(median "${times[to_dos]}") to_dos_rss=$(median "${rss[to_dos]}")
-iconv_to_utf8=$(median "${times[iconv_to_utf8]}") iconv_to_dos=$(median "${times[iconv_to_dos]}")
-cp_utf8=$(median "${times[cp_utf8]}")
-echo "medians of $runs rounds; load average after: $load_after"
-printf '%-44s %8s s  %8s KiB\n' "zqv-convert, DOS 866 to UTF-8, with backup" "$to_utf8" "$to_utf8_rss"
-printf '%-44s %8s s  %8s KiB\n' "zqv-convert, UTF-8 to DOS 866, with backup" "$to_dos" "$to_dos_rss"
-printf '%-44s %8s s\n' "iconv -f CP866 -t UTF-8" "$iconv_to_utf8"
-printf '%-44s %8s s\n' "iconv -f UTF-8 -t CP866" "$iconv_to_dos"
-printf '%-44s %8s s\n' "cp + sync of the UTF-8 file ($(($(stat -c %s utf8.txt) / 1048576)) MiB)" "$cp_utf8"
-echo
-for direction in to_utf8 to_dos; do
-    ours=${!direction}
-    reference=iconv_$direction
-    speedup=$(ratio "${!reference}" "$ours")
-    of_cp=$(ratio "$ours" "$cp_utf8")
-    rss_name=${direction}_rss
-    rss_mib=$(ratio "${!rss_name}" 1024)
-    name=$([ "$direction" = to_utf8 ] && echo "to UTF-8" || echo "to DOS 866")
-    target "$name, speed-up over iconv:" "$speedup" "${speedup}x" ">=" 2 x
-    target "$name, time of cp + sync:" "$of_cp" "${of_cp}x" "<=" 1.5 x
-    target "$name, peak memory:" "$rss_mib" "$rss_mib MiB" "<" 16 " MiB"
-done
+utf8_round_trip CP866 dos.txt 2 1.5
+utf8_round_trip CP1251 crlf.txt 3 1.3

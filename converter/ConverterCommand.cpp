@@ -22,8 +22,10 @@ constexpr char ProgramName[] = "zqv-convert";
 
 // Every line fits a terminal of 80 columns.
 constexpr char HelpText[] = R"(Usage: zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi FILE...
+       zqv-convert [OPTION]... -f FROM -t TO FILE...
        zqv-convert [OPTION]... --ansi-to-oem|--oem-to-ansi [-]
        zqv-convert [-q|-v] --restore FILE...
+       zqv-convert -l
 Converts text files in place between the ANSI code page of Windows programs and
 the OEM code page of DOS and console programs, line by line. Each file's old
 content stays beside it as its backup (readme.txt -> readme.~tx,
@@ -33,10 +35,17 @@ main.pas -> main.~pa, README -> README.~); an older backup is replaced.
                          to the OEM one (such as DOS 866)
       --oem-to-ansi      convert from the OEM code page to the ANSI one
       --code-pages ANSI/OEM
-                         the code-page pair, such as 1251/866, or UTF-8/866
-                         for UTF-8 text; without it the variable
-                         ZQV_CODE_PAGES, else the pair of the locale (LC_ALL,
-                         LC_CTYPE, LANG)
+                         the code-page pair, such as 1251/866, or with UTF-8
+                         on either side, 1251/UTF-8 or UTF-8/866; without it
+                         the variable ZQV_CODE_PAGES, else the pair of the
+                         locale (LC_ALL, LC_CTYPE, LANG)
+  -f, --from-code=NAME   convert from this encoding, named as iconv names it
+                         (CP1251, WINDOWS-1251, 1251, IBM866, UTF-8...)
+  -t, --to-code=NAME     convert to this encoding: -f and -t together choose
+                         the pair and the direction; --code-pages and
+                         --ansi-to-oem or --oem-to-ansi beside them must agree
+  -l, --list             list the encodings -f and -t know, with their names
+                         and the pairs they stand in, and exit
   -k, --keep-date        give the converted file the access and modification
                          times of the original
       --dry-run          change nothing; print for each file its backup name,
@@ -64,9 +73,12 @@ only, whose other bytes stay as they are. Before converting, the file's text is
 looked at: binary data, UTF-8, UTF-16 or UTF-32, text in a code page of another
 pair or in KOI8-R, ISO-8859-x or a Mac code page, and text that looks converted
 already are refused, saying what was found and what to do, unless --force is
-given. A file that is exactly the conversion of its backup in the direction
-asked is not converted again unless --force is given: its original would be in
-no file. A UTF-8 byte-order mark that begins the text is dropped; none is added.
+given. UTF-8 text is composed (NFC) before it is mapped; a character the page
+lacks becomes a letter and a combining mark where the page has both (1258's
+tones), else a form that says the same ("!=", "<=", "..."), a look-alike or
+"?". A file that is exactly the conversion of its backup in the direction asked
+is not converted again unless --force is given: its original would be in no
+file. A UTF-8 byte-order mark that begins the text is dropped; none is added.
 A file of several names (hard links) is converted under the name given; its
 other names keep the old content.
 
@@ -74,6 +86,15 @@ With the file name - (or no file while the standard input is not a terminal),
 the standard input is converted to the standard output, with no backup; the
 guard judges its first MiB, and when it is refused, nothing is written. A file
 whose name begins with - is named after -- or as ./-name.
+
+Examples:
+  zqv-convert -f CP1251 -t UTF-8 *.txt
+                         a folder of Windows-1251 files to UTF-8
+  find docs -name '*.txt' -exec zqv-convert -f CP1251 -t UTF-8 {} +
+                         the same for a whole tree
+  zqv-convert -f UTF-8 -t CP1251 report.txt
+                         UTF-8 back to Windows-1251 for an old program
+  zqv-convert -l         the encodings and the pairs they form
 
 Messages go to the standard error. Exit status: 0 every file done; 1 a file
 failed or was refused, or with --dry-run would be (the other files are still
@@ -97,6 +118,11 @@ struct TOptions
     TMode Mode = TMode::Convert;
     int Direction = 0; // 1: ANSI to OEM, -1: OEM to ANSI, 0: not given
     AnsiString CodePages;
+    AnsiString FromCode; // -f, as iconv names encodings
+    AnsiString ToCode;   // -t
+    // The pair -f and -t chose; null without them.
+    const TCodePagePair* Pair = nullptr;
+    bool List = false;
     bool DryRun = false;
     bool Force = false;
     bool Follow = false;
@@ -119,10 +145,53 @@ enum : int {
 };
 
 // The short options, after a ":" that has getopt tell a missing value apart.
-const char* const ShortOptions = ":hkqv";
+const char* const ShortOptions = ":f:hklqt:v";
 
 // The file name that stands for the standard input.
 const AnsiString StandardInputName = "-";
+
+// Sets the pair and direction that -f and -t name. --code-pages and --ansi-to-oem or --oem-to-ansi may
+// stand beside them where they say the same: a script that names both ways stays right.
+void ChooseByEncodings(TOptions& options)
+{
+    if (options.FromCode.empty() || options.ToCode.empty())
+        throw EUsageError("-f (--from-code) and -t (--to-code) go together");
+    TPairDirection chosen = ChooseCodePagesByEncodings(options.FromCode, options.ToCode);
+    const unsigned short source = chosen.AnsiToOem ? chosen.Pair->Ansi : chosen.Pair->Oem;
+    const unsigned short target = chosen.AnsiToOem ? chosen.Pair->Oem : chosen.Pair->Ansi;
+    const AnsiString names = "-f " + options.FromCode + " -t " + options.ToCode;
+    if (!options.CodePages.empty()) {
+        const TCodePagePair& named = ParseCodePagePair(options.CodePages);
+        if (named.Ansi == source && named.Oem == target)
+            chosen = {&named, true};
+        else if (named.Oem == source && named.Ansi == target)
+            chosen = {&named, false};
+        else
+            throw EUsageError(names + " and --code-pages " + options.CodePages + " disagree");
+    }
+    // A page paired with itself converts alike both ways.
+    if (options.Direction != 0 && (options.Direction > 0) != chosen.AnsiToOem && source != target)
+        throw EUsageError(names + " and " + (options.Direction > 0 ? "--ansi-to-oem" : "--oem-to-ansi") +
+                          " disagree");
+    options.Pair = chosen.Pair;
+    if (options.Direction == 0)
+        options.Direction = chosen.AnsiToOem ? 1 : -1;
+}
+
+// The encodings -f and -t take, one line each: the names of each, then the pairs it stands in.
+void PrintEncodings(std::ostream& out)
+{
+    for (const unsigned short codePage : EncodingCodePages()) {
+        AnsiString line;
+        for (const AnsiString& name : EncodingNames(codePage))
+            line += (line.empty() ? "" : ", ") + name;
+        line += ":";
+        for (const TCodePagePair& pair : CodePagePairs())
+            if (pair.Ansi == codePage || pair.Oem == codePage)
+                line += " " + CodePagePairText(pair);
+        out << line << '\n';
+    }
+}
 
 // `standardInput`: the standard input is there to be read and is not a terminal.
 TOptions ParseOptions(int argc, char** argv, bool standardInput)
@@ -135,6 +204,9 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         {"force", no_argument, nullptr, OptionForce},
         {"follow", no_argument, nullptr, OptionFollow},
         {"restore", no_argument, nullptr, OptionRestore},
+        {"from-code", required_argument, nullptr, 'f'},
+        {"to-code", required_argument, nullptr, 't'},
+        {"list", no_argument, nullptr, 'l'},
         {"keep-date", no_argument, nullptr, 'k'},
         {"quiet", no_argument, nullptr, 'q'},
         {"verbose", no_argument, nullptr, 'v'},
@@ -175,6 +247,15 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         case OptionRestore:
             options.Mode = TMode::Restore;
             break;
+        case 'f':
+            options.FromCode = optarg;
+            break;
+        case 't':
+            options.ToCode = optarg;
+            break;
+        case 'l':
+            options.List = true;
+            break;
         case 'k':
             options.KeepDate = true;
             break;
@@ -207,7 +288,7 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
         }
     }
     options.Files.assign(argv + optind, argv + argc);
-    if (options.Help || options.Version)
+    if (options.Help || options.Version || options.List)
         return options;
     if (options.Files.empty() && standardInput)
         options.Files.push_back(StandardInputName);
@@ -220,10 +301,12 @@ TOptions ParseOptions(int argc, char** argv, bool standardInput)
     }
     if (options.Mode == TMode::Restore) {
         if (options.Direction != 0 || options.DryRun || options.Force || options.KeepDate || options.Follow ||
-            !options.CodePages.empty())
+            !options.CodePages.empty() || !options.FromCode.empty() || !options.ToCode.empty())
             throw EUsageError("--restore takes no option but --quiet or --verbose");
+    } else if (!options.FromCode.empty() || !options.ToCode.empty()) {
+        ChooseByEncodings(options);
     } else if (options.Direction == 0) {
-        throw EUsageError("say --ansi-to-oem or --oem-to-ansi");
+        throw EUsageError("say --ansi-to-oem or --oem-to-ansi, or -f and -t");
     }
     if (options.Files.empty())
         throw EUsageError("no file named");
@@ -452,7 +535,13 @@ int RunCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
             out << ProgramName << ' ' << ZQVVersion::ReleaseVersion << '\n';
             return ExitDone;
         }
-        pair = options.Mode == TMode::Convert ? &ChooseCodePagePair(options.CodePages) : RestorePair();
+        if (options.List) {
+            PrintEncodings(out);
+            return ExitDone;
+        }
+        pair = options.Mode == TMode::Restore ? RestorePair()
+               : options.Pair != nullptr      ? options.Pair
+                                              : &ChooseCodePagePair(options.CodePages);
     } catch (const Exception& e) {
         err << ProgramName << ": " << e.Message() << "\nTry '" << ProgramName << " --help'.\n";
         return ExitUsage;

@@ -45,29 +45,54 @@ private:
         unsigned char Length;
     };
 
+    static TUtf8Form Utf8Form(char16_t c);
     char* Room(std::size_t size);
     std::string_view Given(char* out, std::size_t count);
     std::size_t Decode(const unsigned char* in, std::size_t length, unsigned char* out);
-    // The bytes of the input taken, and whether a byte was given out.
+    // The bytes of the input taken, and the character they hold, or InvalidCharacter, or DroppedCharacter for
+    // a byte-order mark that begins the text.
     struct TDecoded
     {
         std::size_t Used;
-        bool Written;
+        char32_t Character;
     };
-    TDecoded DecodeCharacter(const unsigned char* in, std::size_t available, unsigned char* out);
+    static constexpr char32_t InvalidCharacter = 0xFFFFFFFF;
+    static constexpr char32_t DroppedCharacter = 0xFFFFFFFE;
+    TDecoded DecodeCharacter(const unsigned char* in, std::size_t available);
+    // The last character written from UTF-8, which a combining mark after it may compose with.
+    struct TLastCharacter
+    {
+        char32_t Character = 0;   // 0 where no mark composes with it
+        std::size_t OutStart = 0; // where its bytes begin in the output of this piece
+        std::size_t InEnd = 0;    // where it ends in the input of this piece
+        bool Substituted = false;
+    };
+    TLastCharacter LastBefore(const unsigned char* in, std::size_t inEnd, const unsigned char* out,
+                              const unsigned char* start) const;
+    unsigned char* Put(char32_t character, const unsigned char* in, std::size_t inStart, std::size_t inEnd,
+                       unsigned char* out, unsigned char* start);
+    unsigned char* Write(char32_t character, std::size_t inEnd, unsigned char* out, unsigned char* start);
     std::size_t Encode(const unsigned char* in, std::size_t length, unsigned char* out) const;
+    std::size_t EncodeComposing(const unsigned char* in, std::size_t length, unsigned char* out);
 
     const TCodePagePair& FPair;
     bool FAnsiToOem;
     TKind FKind;
     bool FCountSubstituted;
-    const std::uint16_t* FOemBytes = nullptr;
+    const std::uint16_t* FPageBytes = nullptr;
     const std::uint16_t* FShortForms = nullptr;
     std::array<TUtf8Form, 256> FUtf8Forms{};
+    // The bytes of the page that are combining marks that compose with the character before them.
+    TByteSet FMarkBytes{};
+    bool FComposes = false;
     // The start of a UTF-8 character that the last piece cut off.
     unsigned char FPending[4] = {};
     std::size_t FPendingCount = 0;
     bool FAtStart = true;
+    TLastCharacter FLast;
+    // The bytes of the last character of the last piece, held back as a mark may compose with it.
+    unsigned char FHeld[4] = {};
+    std::size_t FHeldCount = 0;
     std::unique_ptr<char[]> FBuffer;
     std::size_t FCapacity = 0;
     char FLastTwo[2] = {};

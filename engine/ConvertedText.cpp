@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -88,11 +89,20 @@ bool ConversionChanges(THandleStream& text, const TCodePagePair& pair, bool ansi
 {
     TCharSetMapper mapper(pair, ansiToOem);
     const std::unique_ptr<char[]> piece(new char[PieceSize]);
+    // The text read that the mapping has not given yet: it holds back the last character of a piece, with
+    // which a combining mark in the next may compose.
+    std::string unmatched;
+    const auto matches = [&unmatched](std::string_view mapped) {
+        if (unmatched.compare(0, mapped.size(), mapped) != 0)
+            return false;
+        unmatched.erase(0, mapped.size());
+        return true;
+    };
     text.Seek(0, soFromBeginning);
     while (const std::size_t count = text.Read(piece.get(), PieceSize)) {
-        const std::string_view mapped = mapper.Map(piece.get(), count);
-        if (mapped != std::string_view(piece.get(), count))
+        unmatched.append(piece.get(), count);
+        if (!matches(mapper.Map(piece.get(), count)))
             return true;
     }
-    return !mapper.Finish().empty();
+    return !matches(mapper.Finish()) || !unmatched.empty();
 }

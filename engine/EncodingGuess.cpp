@@ -174,7 +174,7 @@ AnsiString MultiByteEncoding(const std::vector<char>& text)
 // conversion are asked for here.
 const TCodePage* SidePage(const TCodePagePair& pair, bool ansiSide)
 {
-    return FindCodePage(ansiSide ? pair.Ansi : pair.Oem);
+    return IsUtf8Side(pair, ansiSide) ? nullptr : FindCodePage(ansiSide ? pair.Ansi : pair.Oem);
 }
 
 // The pair that has `codePage`, preferring one of common pages.
@@ -194,15 +194,7 @@ const TCodePagePair* PairWith(unsigned codePage)
 
 AnsiString CodePageName(const TCodePagePair& pair, bool ansiSide)
 {
-    if (!ansiSide)
-        return OemCodePageName(pair);
-    return IsUtf8(pair) ? AnsiString("UTF-8") : AnsiCodePageName(pair);
-}
-
-// "1251/866", "UTF-8/866": as --code-pages takes it.
-AnsiString PairText(const TCodePagePair& pair)
-{
-    return (IsUtf8(pair) ? AnsiString("UTF-8") : std::to_string(pair.Ansi)) + "/" + std::to_string(pair.Oem);
+    return ansiSide ? AnsiCodePageName(pair) : OemCodePageName(pair);
 }
 
 // Whether `text` reads better in `page` than in `source` by the margins, over the bytes that read differently
@@ -360,16 +352,18 @@ TTextVerdict CheckText(THandleStream& file, bool ansiToOem, const TCodePagePair&
         break;
     case TEncodingKind::Utf8:
         verdict.Finding = "looks like UTF-8 text, not " + source;
-        if (ansiToOem)
-            if (const TCodePagePair* utf8 = FindCodePagePair(Utf8CodePage, pair.Oem))
-                verdict.Advice = "use --code-pages " + PairText(*utf8);
+        // The pair of UTF-8, on the side read, with the page written: the direction stays as it is.
+        if (const TCodePagePair* utf8 = ansiToOem ? FindCodePagePair(Utf8CodePage, pair.Oem)
+                                                  : FindCodePagePair(pair.Ansi, Utf8CodePage))
+            verdict.Advice = "use --code-pages " + CodePagePairText(*utf8);
         break;
     case TEncodingKind::Target:
         verdict.Finding = "looks converted already: " + guess.Name + " text, not " + source;
         break;
     case TEncodingKind::OtherPair:
-        verdict.Finding = "looks like " + guess.Name + " text, but the pair in use is " + PairText(pair);
-        verdict.Advice = "use --code-pages " + PairText(*guess.Pair);
+        verdict.Finding =
+            "looks like " + guess.Name + " text, but the pair in use is " + CodePagePairText(pair);
+        verdict.Advice = "use --code-pages " + CodePagePairText(*guess.Pair);
         break;
     case TEncodingKind::Foreign:
         verdict.Finding = "looks like " + guess.Name + " text, not " + source;

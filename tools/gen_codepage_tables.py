@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes platform/runtime/CodePageTables.inc: for each ANSI/OEM code-page pair the byte tables of both
-directions, made from Python's codecs, and for each OEM code page its characters, for the pairs whose
-ANSI side is UTF-8; then the character of every byte of each single-byte code page that the program meets:
+directions, made from Python's codecs, and for each page of a pair its characters, for the pairs of that
+page with UTF-8 (UTF-8/866 with UTF-8 as the ANSI side, 1251/UTF-8 with UTF-8 as the OEM side); then the character of every byte of each single-byte code page that the program meets:
 both pages of every pair and the encodings that an encoding detector names (KOI8-R, ISO-8859-x, Mac code
 pages), which the encoding guard reads text through and file names are shown in. A pair is one line of
 PAIRS; everything else follows from it.
@@ -11,7 +11,7 @@ page lacks becomes a close look-alike where one exists, else "?". Undefined byte
 one code page with itself maps every byte to itself. Beside each table stands the set of its bytes that do
 not map to the same character (a look-alike or "?"), as four 64-bit masks: bit b % 64 of mask b / 64.
 
-For UTF-8, each OEM code page lists the character of every byte; a byte that the code page leaves
+For UTF-8, each page of a pair lists the character of every byte; a byte that the code page leaves
 undefined stands for a character of its own, so that text goes to UTF-8 and back unchanged: the C1 control
 of the same number for 0x80 to 0x9F (as Windows does), else the private-use character U+F700 + byte. Then
 come the characters that the code page lacks and that have a look-alike in it, with the look-alike's byte:
@@ -27,6 +27,7 @@ Usage: tools/gen_codepage_tables.py [output [models]]
 """
 
 import codecs
+import itertools
 import pathlib
 import subprocess
 import sys
@@ -73,31 +74,66 @@ CODECS = {"KOI8-R": "koi8_r", "KOI8-U": "koi8_u", "MAC-CENTRALEUROPE": "mac_lati
 # The number of UTF-8 as a Windows code page.
 UTF8 = 65001
 
-# Look-alikes that Unicode decomposition does not give.
+# Look-alikes that Unicode decomposition does not give, each for the reason its group says. A look-alike never
+# changes what the text says: a character that no look-alike renders faithfully becomes "?".
 LOOK_ALIKES = {
+    # Typographic quotes, primes and angle quotes are quotes still when straight.
     "\u2018": "'", "\u2019": "'", "\u201a": "'", "\u201b": "'", "\u2032": "'", "\u2039": "'", "\u203a": "'",
     "\u201c": '"', "\u201d": '"', "\u201e": '"', "\u201f": '"', "\u2033": '"', "\u00ab": '"', "\u00bb": '"',
+    # Hyphens, dashes, the minus sign and the soft hyphen are typed as "-".
     "\u2010": "-", "\u2011": "-", "\u2012": "-", "\u2013": "-", "\u2014": "-", "\u2015": "-", "\u2212": "-",
     "\u00ad": "-",
+    # Dots, bullets, daggers and the per-mille sign keep their place as the nearest ASCII mark.
     "\u2026": ".", "\u00b7": ".", "\u2219": ".", "\u2022": "*", "\u2020": "+", "\u2021": "+", "\u2030": "%",
+    # Signs written with the letter or stroke they are drawn from, as plain text writes them.
     "\u00a6": "|", "\u00a9": "c", "\u00ae": "R", "\u00a2": "c", "\u00a5": "Y", "\u00b5": "u", "\u0192": "f",
-    "\u2264": "<", "\u2265": ">", "\u2248": "~", "\u00d7": "x",
+    # "Approximately" is written "~" in plain text; the multiplication sign "x".
+    "\u2248": "~", "\u00d7": "x",
+    # Spacing accents, as ASCII draws them.
     "\u02dc": "~", "\u02c6": "^", "\u00b4": "'", "\u00a8": '"', "\u00af": "-", "\u00b8": ",",
+    # Letters with a stroke, which Unicode does not decompose, as their letter.
     "\u00d8": "O", "\u00f8": "o", "\u00d0": "D", "\u0110": "D", "\u0111": "d", "\u0141": "L", "\u0142": "l",
     # Cyrillic letters drawn like Latin or like another Cyrillic letter.
     "\u0406": "I", "\u0456": "i", "\u0408": "J", "\u0458": "j", "\u0405": "S", "\u0455": "s",
     "\u0490": "\u0413", "\u0491": "\u0433",
-    # Characters of UTF-8 text outside the ANSI code pages.
+    # Characters of UTF-8 text outside the ANSI code pages: fraction and division slashes, arrows as the
+    # sign they point with, a hyphen bullet and a hyphenation point, reversed primes.
     "\u2044": "/", "\u2215": "/", "\u2190": "<", "\u2192": ">", "\u2191": "^", "\u2193": "v",
     "\u2043": "-", "\u2027": ".", "\u201b": "'", "\u2035": "'", "\u2036": '"',
 }
+
+# Characters that only several characters render faithfully. From UTF-8, where each of them takes two or
+# three bytes, the form takes its place without making the text longer; between two single-byte pages,
+# where a byte stays one byte, such a character becomes "?": "<" for "less than or equal to" would say
+# something else.
+MULTI_CHARACTER = {
+    "\u2260": "!=",   # not equal to: "=" would say the opposite
+    "\u2264": "<=",   # less than or equal to: "<" alone leaves equality out
+    "\u2265": ">=",   # greater than or equal to
+    "\u2026": "...",  # the ellipsis, as typed
+    "\u2190": "<-",   # arrows as ASCII text draws them
+    "\u2192": "->",
+    "\u21d2": "=>",   # implies
+    "\u2122": "TM",   # trade mark sign
+}
+
+# A negated symbol is its symbol with this overlay: dropping the overlay would turn "not less than" into
+# "less than", so no look-alike comes from what it overlays.
+NEGATION = "\u0338"
+
+# The marks that NFC composes with the character before them, and the characters they compose with: ASCII,
+# the Latin, Greek, Cyrillic and Arabic blocks, Latin and Greek Extended, arrows and mathematical operators
+# (a negation overlay composes "=" to "≠").
+COMPOSING_MARKS = [(0x0300, 0x036F), (0x0653, 0x0655)]
+COMPOSED_BASES = [(0x0020, 0x007E), (0x00A0, 0x024F), (0x0370, 0x04FF), (0x0600, 0x06FF), (0x1E00, 0x1FFF),
+                  (0x2190, 0x22FF)]
 
 # The blocks whose characters UTF-8 text commonly holds beside those of the ANSI code pages: Latin-1 and
 # Latin Extended-A and -B, Greek, Cyrillic, Latin Extended Additional, general punctuation, arrows and
 # mathematical operators, box drawing, block elements and geometric shapes.
 UNICODE_BLOCKS = [
     (0x00A0, 0x024F), (0x0370, 0x03FF), (0x0400, 0x04FF), (0x1E00, 0x1EFF), (0x2000, 0x206F),
-    (0x2190, 0x21FF), (0x2200, 0x22FF), (0x2500, 0x25FF),
+    (0x2100, 0x214F), (0x2190, 0x21FF), (0x2200, 0x22FF), (0x2500, 0x25FF), (0xFB1D, 0xFB4F),
 ]
 
 
@@ -136,7 +172,10 @@ def candidates(char):
     yield char
     if char in LOOK_ALIKES:
         yield LOOK_ALIKES[char]
-    base = "".join(c for c in unicodedata.normalize("NFKD", char) if not unicodedata.combining(c))
+    decomposed = unicodedata.normalize("NFKD", char)
+    if NEGATION in decomposed:
+        return
+    base = "".join(c for c in decomposed if not unicodedata.combining(c))
     # A spacing accent decomposes to a space and its mark: a space is no look-alike for it.
     if len(base) == 1 and (char.isspace() or not base.isspace()):
         yield base
@@ -169,7 +208,16 @@ def oem_code_pages():
     return sorted({oem for _, oem, _ in PAIRS})
 
 
-def oem_character(code_page, byte):
+def ansi_code_pages():
+    return sorted({ansi for ansi, _, _ in PAIRS})
+
+
+def utf8_partner_pages():
+    """The pages that pair with UTF-8: every page of a pair, on either side."""
+    return sorted(set(oem_code_pages()) | set(ansi_code_pages()))
+
+
+def page_character(code_page, byte):
     """The character of a byte for UTF-8: an undefined byte gets a character of its own."""
     char = decode(code_page, byte)
     if char is not None:
@@ -177,16 +225,71 @@ def oem_character(code_page, byte):
     return byte if 0x80 <= byte < 0xA0 else 0xF700 + byte
 
 
-def look_alikes(code_page):
-    """(character, byte) for each character of the ANSI code pages and the common blocks that the code page
-    lacks and that has a look-alike there, in the order of the characters."""
+def utf8_characters(code_page):
+    """The characters of the ANSI code pages and the common blocks that the code page lacks."""
     chars = {c for ansi in sorted({a for a, _, _ in PAIRS}) for b in range(0x80, 0x100)
              if (c := decode(ansi, b)) is not None}
     chars |= {chr(c) for first, last in UNICODE_BLOCKS for c in range(first, last + 1)}
-    own = {oem_character(code_page, b) for b in range(256)}
+    own = {page_character(code_page, b) for b in range(256)}
+    return [c for c in sorted(chars) if ord(c) not in own and unicodedata.category(c) not in ("Cn", "Cc", "Mn")]
+
+
+def exact_form(code_page, char):
+    """The bytes of a sequence of the page's characters that is canonically equivalent to `char`, as iconv
+    writes it: its NFC where that is several characters (a Hebrew letter with a point), else a composed base
+    and the marks split off, fewest first (in 1258 "ệ" is "ê" and a dot below). None where there is none."""
+    decomposed = unicodedata.normalize("NFD", char)
+    sequences = [unicodedata.normalize("NFC", char)]
+    for count in range(1, len(decomposed)):
+        for removed in itertools.combinations(range(1, len(decomposed)), count):
+            rest = "".join(c for i, c in enumerate(decomposed) if i not in removed)
+            sequences.append(unicodedata.normalize("NFC", rest) + "".join(decomposed[i] for i in removed))
+    for sequence in sequences:
+        encoded = [encode(code_page, c) for c in sequence]
+        if (len(sequence) > 1 and None not in encoded and
+                unicodedata.normalize("NFD", sequence) == decomposed):
+            return encoded
+    return None
+
+
+def forms(code_page):
+    """(character, bytes, exact) for each character the page lacks that takes several of its bytes: a
+    canonically equivalent sequence (exact), else a form of MULTI_CHARACTER; never more bytes than the
+    character takes in UTF-8, so that mapping from UTF-8 never makes a text longer."""
     result = []
-    for char in sorted(chars):
-        if ord(char) in own or unicodedata.category(char) in ("Cn", "Cc", "Mn"):
+    for char in utf8_characters(code_page):
+        room = len(char.encode("utf-8"))
+        exact = exact_form(code_page, char)
+        if exact is not None and len(exact) <= room:
+            result.append((ord(char), exact, True))
+            continue
+        form = [encode(code_page, c) for c in MULTI_CHARACTER.get(char, "")]
+        if form and None not in form and len(form) <= room:
+            result.append((ord(char), form, False))
+    return result
+
+
+def compositions():
+    """(base, mark, composed) for each character that NFC composes of a base and a mark, the base perhaps
+    composed already ("ê" and a dot below compose to "ệ"), ordered by base and mark."""
+    marks = [chr(c) for first, last in COMPOSING_MARKS for c in range(first, last + 1)]
+    result = []
+    for first, last in COMPOSED_BASES:
+        for base in map(chr, range(first, last + 1)):
+            for mark in marks:
+                composed = unicodedata.normalize("NFC", base + mark)
+                if len(composed) == 1 and ord(composed) < 0x10000:
+                    result.append((ord(base), ord(mark), ord(composed)))
+    return sorted(result)
+
+
+def look_alikes(code_page):
+    """(character, byte) for each character of the ANSI code pages and the common blocks that the code page
+    lacks, has no form of several bytes in it, and has a look-alike there, in the order of the characters."""
+    with_forms = {c for c, _, _ in forms(code_page)}
+    result = []
+    for char in utf8_characters(code_page):
+        if ord(char) in with_forms:
             continue
         byte = next((b for b in map(lambda c: encode(code_page, c), list(candidates(char))[1:])
                      if b is not None), None)
@@ -279,25 +382,36 @@ def main():
     lines = [
         "// Generated by tools/gen_codepage_tables.py from Python's codecs and iconv. Do not edit.",
         "// Each entry: ANSI code page, OEM code page, ANSI-to-OEM table, OEM-to-ANSI table, then the bytes",
-        "// of each direction that become a look-alike or \"?\"; a pair of UTF-8 with an OEM code page has",
-        "// no byte tables, but the characters of the OEM code page and its look-alikes.",
+        "// of each direction that become a look-alike or \"?\"; a pair of UTF-8 with a single-byte page has",
+        "// no byte tables, but the characters of that page and its look-alikes.",
         "",
     ]
-    for oem in oem_code_pages():
-        entries = [f"{{0x{c:04X}, 0x{b:02X}}}" for c, b in look_alikes(oem)]
-        lines.append(f"const TLookAlike Oem{oem}LookAlikes[] = {{")
+    for page in utf8_partner_pages():
+        entries = [f"{{0x{c:04X}, 0x{b:02X}}}" for c, b in look_alikes(page)]
+        lines.append(f"const TLookAlike Page{page}LookAlikes[] = {{")
         lines += ["    " + ", ".join(entries[i:i + 7]) + "," for i in range(0, len(entries), 7)]
         lines.append("};")
+        entries = [f"{{0x{c:04X}, {len(b)}, {{{', '.join(f'0x{x:02X}' for x in b)}}}, {'true' if exact else 'false'}}}"
+                   for c, b, exact in forms(page)]
+        lines.append(f"const TPageForm Page{page}Forms[] = {{")
+        lines += ["    " + ", ".join(entries[i:i + 3]) + "," for i in range(0, len(entries), 3)]
+        lines.append("};")
     lines.append("")
-    lines.append("const TOemCharacters OemCharacterTable[] = {")
-    for oem in oem_code_pages():
-        lines.append(f"    {{{oem},")
+    entries = [f"{{0x{b:04X}, 0x{m:04X}, 0x{c:04X}}}" for b, m, c in compositions()]
+    lines.append("const TComposition CompositionTable[] = {")
+    lines += ["    " + ", ".join(entries[i:i + 5]) + "," for i in range(0, len(entries), 5)]
+    lines.append("};")
+    lines.append("")
+    lines.append("const TPageCharacters PageCharacterTable[] = {")
+    for page in utf8_partner_pages():
+        lines.append(f"    {{{page},")
         lines.append("     {{")
-        chars = [oem_character(oem, b) for b in range(256)]
+        chars = [page_character(page, b) for b in range(256)]
         for start in range(0, 256, 12):
             lines.append("         " + ", ".join(f"0x{c:04X}" for c in chars[start:start + 12]) + ",")
         lines.append("     }},")
-        lines.append(f"     Oem{oem}LookAlikes, std::size(Oem{oem}LookAlikes)}},")
+        lines.append(f"     Page{page}LookAlikes, std::size(Page{page}LookAlikes), Page{page}Forms,")
+        lines.append(f"     std::size(Page{page}Forms)}},")
     lines.append("};")
     lines.append("")
     lines.append("const TCodePagePair CodePagePairTable[] = {")
@@ -312,8 +426,11 @@ def main():
         lines.append(format_byte_set(inexact_bytes(ansi, oem), "     "))
         lines.append(format_byte_set(inexact_bytes(oem, ansi), "     "))
         lines.append("     nullptr},")
-    for index, oem in enumerate(oem_code_pages()):
-        lines.append(f"    {{{UTF8}, {oem}, {{}}, {{}}, {{}}, {{}}, &OemCharacterTable[{index}]}},")
+    partners = utf8_partner_pages()
+    for oem in oem_code_pages():
+        lines.append(f"    {{{UTF8}, {oem}, {{}}, {{}}, {{}}, {{}}, &PageCharacterTable[{partners.index(oem)}]}},")
+    for ansi in ansi_code_pages():
+        lines.append(f"    {{{ansi}, {UTF8}, {{}}, {{}}, {{}}, {{}}, &PageCharacterTable[{partners.index(ansi)}]}},")
     lines.append("};")
     lines.append("")
     lines.append("const TLanguageRow LanguageRows[] = {")

@@ -31,6 +31,52 @@ struct TLanguageRow
 
 const TLanguageRow DefaultLanguage = {"C", nullptr, nullptr, 1252, 437};
 
+// The names iconv gives an ANSI page beside CPnnnn and WINDOWS-nnnn.
+struct TEncodingAlias
+{
+    unsigned short CodePage;
+    const char* Name;
+};
+constexpr TEncodingAlias EncodingAliases[] = {{1250, "MS-EE"},    {1251, "MS-CYRL"},   {1252, "MS-ANSI"},
+                                              {1253, "MS-GREEK"}, {1254, "MS-TURK"},   {1255, "MS-HEBR"},
+                                              {1256, "MS-ARAB"},  {1257, "WINBALTRIM"}};
+
+bool IsAnsiPage(unsigned short codePage)
+{
+    const auto& pairs = CodePagePairs();
+    return std::any_of(pairs.begin(), pairs.end(), [codePage](const TCodePagePair& p) {
+        return p.Ansi == codePage && codePage != Utf8CodePage;
+    });
+}
+
+bool IsOemPage(unsigned short codePage)
+{
+    const auto& pairs = CodePagePairs();
+    return std::any_of(pairs.begin(), pairs.end(), [codePage](const TCodePagePair& p) {
+        return p.Oem == codePage && codePage != Utf8CodePage;
+    });
+}
+
+// The code page of an encoding name, 0 for none.
+unsigned short CodePageOfEncoding(const AnsiString& name)
+{
+    for (const unsigned short codePage : EncodingCodePages()) {
+        const std::vector<AnsiString> names = EncodingNames(codePage);
+        if (std::any_of(names.begin(), names.end(),
+                        [&name](const AnsiString& n) { return strcasecmp(n.c_str(), name.c_str()) == 0; }))
+            return codePage;
+    }
+    return 0;
+}
+
+// "UTF-8", "Windows-1251", "DOS 866": the page as a pair's side names it.
+AnsiString PageName(unsigned short codePage)
+{
+    return codePage == Utf8CodePage ? AnsiString("UTF-8")
+           : IsAnsiPage(codePage)   ? "Windows-" + std::to_string(codePage)
+                                    : "DOS " + std::to_string(codePage);
+}
+
 struct TLocaleName
 {
     std::string Language;
@@ -68,18 +114,10 @@ const TCodePagePair& FindPair(unsigned short ansi, unsigned short oem)
     throw std::logic_error("No tables for code pages " + std::to_string(ansi) + "/" + std::to_string(oem));
 }
 
-AnsiString PairName(const TCodePagePair& pair)
+// A code page number of one to five digits, or UTF-8 in any case, nothing else.
+bool ParseCodePage(const AnsiString& text, unsigned short& codePage)
 {
-    return std::to_string(pair.Ansi) + "/" + std::to_string(pair.Oem);
-}
-
-// A code page number of one to five digits, nothing else; as the ANSI side also UTF-8, in any case.
-bool ParseCodePage(const AnsiString& text, unsigned short& codePage, bool ansiSide = false)
-{
-    AnsiString upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (ansiSide && upper == "UTF-8") {
+    if (strcasecmp(text.c_str(), "UTF-8") == 0) {
         codePage = Utf8CodePage;
         return true;
     }
@@ -208,18 +246,22 @@ const TCodePagePair& ParseCodePagePair(const AnsiString& text)
     const std::size_t slash = text.find('/');
     unsigned short ansi = 0;
     unsigned short oem = 0;
-    if (slash != AnsiString::npos && ParseCodePage(text.substr(0, slash), ansi, true) &&
+    if (slash != AnsiString::npos && ParseCodePage(text.substr(0, slash), ansi) &&
         ParseCodePage(text.substr(slash + 1), oem))
         if (const TCodePagePair* pair = FindCodePagePair(ansi, oem))
             return *pair;
     AnsiString accepted;
-    AnsiString withUtf8;
+    AnsiString oemWithUtf8;
+    AnsiString ansiWithUtf8;
     for (const TCodePagePair& pair : CodePagePairs()) {
-        AnsiString& list = IsUtf8(pair) ? withUtf8 : accepted;
-        list += (list.empty() ? "" : ", ") + (IsUtf8(pair) ? std::to_string(pair.Oem) : PairName(pair));
+        AnsiString& list = !IsUtf8(pair) ? accepted : IsUtf8Side(pair, true) ? oemWithUtf8 : ansiWithUtf8;
+        list += (list.empty() ? "" : ", ") + (!IsUtf8(pair)            ? CodePagePairText(pair)
+                                              : IsUtf8Side(pair, true) ? std::to_string(pair.Oem)
+                                                                       : std::to_string(pair.Ansi));
     }
     throw ECodePageError("Unknown code pages \"" + text + "\": ANSI/OEM must be one of " + accepted +
-                         ", or UTF-8/OEM with OEM one of " + withUtf8);
+                         ", or UTF-8/OEM with OEM one of " + oemWithUtf8 +
+                         ", or ANSI/UTF-8 with ANSI one of " + ansiWithUtf8);
 }
 
 const TCodePagePair& ChooseCodePagePair(const AnsiString& option)
@@ -253,33 +295,136 @@ const TCodePagePair& CodePagePairFromEnvironment()
 
 AnsiString AnsiCodePageName(const TCodePagePair& pair)
 {
-    return IsUtf8(pair) ? AnsiString("UTF-8") : "Windows-" + std::to_string(pair.Ansi);
+    return IsUtf8Side(pair, true) ? AnsiString("UTF-8") : "Windows-" + std::to_string(pair.Ansi);
 }
 
 AnsiString OemCodePageName(const TCodePagePair& pair)
 {
-    return "DOS " + std::to_string(pair.Oem);
+    return IsUtf8Side(pair, false) ? AnsiString("UTF-8") : "DOS " + std::to_string(pair.Oem);
 }
 
-const std::uint16_t* OemBytesOfCharacters(const TCodePagePair& pair)
+std::vector<unsigned short> EncodingCodePages()
+{
+    std::vector<unsigned short> ansi;
+    std::vector<unsigned short> oem;
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (pair.Ansi != Utf8CodePage && std::find(ansi.begin(), ansi.end(), pair.Ansi) == ansi.end())
+            ansi.push_back(pair.Ansi);
+        if (pair.Oem != Utf8CodePage && !IsAnsiPage(pair.Oem) &&
+            std::find(oem.begin(), oem.end(), pair.Oem) == oem.end())
+            oem.push_back(pair.Oem);
+    }
+    std::sort(ansi.begin(), ansi.end());
+    std::sort(oem.begin(), oem.end());
+    std::vector<unsigned short> pages{Utf8CodePage};
+    pages.insert(pages.end(), ansi.begin(), ansi.end());
+    pages.insert(pages.end(), oem.begin(), oem.end());
+    return pages;
+}
+
+std::vector<AnsiString> EncodingNames(unsigned short codePage)
+{
+    const AnsiString number = std::to_string(codePage);
+    if (codePage == Utf8CodePage)
+        return {"UTF-8", "UTF8", number};
+    const bool ansi = IsAnsiPage(codePage);
+    if (!ansi && !IsOemPage(codePage))
+        return {};
+    std::vector<AnsiString> names{"CP" + number};
+    if (ansi)
+        names.push_back("WINDOWS-" + number);
+    for (const TEncodingAlias& alias : EncodingAliases)
+        if (alias.CodePage == codePage)
+            names.push_back(alias.Name);
+    // IBM's numbers are DOS pages' (iconv's IBM874 is not Windows' 874).
+    if (!ansi)
+        names.push_back("IBM" + number);
+    names.push_back(number);
+    return names;
+}
+
+TPairDirection ChooseCodePagesByEncodings(const AnsiString& from, const AnsiString& to)
+{
+    const unsigned short source = CodePageOfEncoding(from);
+    const unsigned short target = CodePageOfEncoding(to);
+    for (const auto& [name, codePage] : {std::pair(from, source), std::pair(to, target)})
+        if (codePage == 0) {
+            AnsiString known;
+            for (const unsigned short page : EncodingCodePages())
+                known += (known.empty() ? "" : ", ") + EncodingNames(page).front();
+            throw ECodePageError("Unknown encoding \"" + name + "\": the known ones are " + known);
+        }
+    std::vector<AnsiString> partners;
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (pair.Ansi == source && pair.Oem == target)
+            return {&pair, true};
+        if (pair.Oem == source && pair.Ansi == target)
+            return {&pair, false};
+        const AnsiString partner = PageName(pair.Ansi == source ? pair.Oem : pair.Ansi);
+        if ((pair.Ansi == source || pair.Oem == source) &&
+            std::find(partners.begin(), partners.end(), partner) == partners.end())
+            partners.push_back(partner);
+    }
+    AnsiString list;
+    for (const AnsiString& partner : partners)
+        list += (list.empty() ? "" : ", ") + partner;
+    throw ECodePageError("No pair converts from " + PageName(source) + " to " + PageName(target) + ": " +
+                         PageName(source) + " pairs with " + list);
+}
+
+AnsiString CodePagePairText(const TCodePagePair& pair)
+{
+    const auto side = [&pair](bool ansiSide) {
+        return IsUtf8Side(pair, ansiSide) ? AnsiString("UTF-8")
+                                          : std::to_string(ansiSide ? pair.Ansi : pair.Oem);
+    };
+    return side(true) + "/" + side(false);
+}
+
+const std::uint16_t* PageBytesOfCharacters(const TCodePagePair& pair)
 {
     if (!IsUtf8(pair))
-        throw std::logic_error("Code pages " + PairName(pair) + " are not UTF-8 with an OEM code page");
-    constexpr std::size_t pages = std::size(OemCharacterTable);
+        throw std::logic_error("Code pages " + CodePagePairText(pair) + " are not a pair with UTF-8");
+    constexpr std::size_t pages = std::size(PageCharacterTable);
     static std::once_flag made[pages];
     static std::unique_ptr<std::uint16_t[]> tables[pages];
-    const std::size_t index = static_cast<std::size_t>(pair.OemCharacters - OemCharacterTable);
+    const std::size_t index = static_cast<std::size_t>(pair.PageCharacters - PageCharacterTable);
     std::call_once(made[index], [&] {
-        const TOemCharacters& page = OemCharacterTable[index];
+        const TPageCharacters& page = PageCharacterTable[index];
         std::unique_ptr<std::uint16_t[]> table(new std::uint16_t[0x10000]);
         std::fill_n(table.get(), 0x10000, static_cast<std::uint16_t>(UnmappedCharacter | '?'));
         for (std::size_t k = 0; k < page.LookAlikeCount; ++k)
             table[page.LookAlikes[k].Character] = UnmappedCharacter | page.LookAlikes[k].Byte;
+        for (std::size_t k = 0; k < page.FormCount; ++k)
+            table[page.Forms[k].Character] |= SpecialCharacter;
+        for (const TComposition& composition : CompositionTable)
+            table[composition.Mark] |= SpecialCharacter;
         for (unsigned byte = 0; byte < 256; ++byte)
-            table[page.Characters[byte]] = static_cast<std::uint16_t>(byte);
+            table[page.Characters[byte]] =
+                static_cast<std::uint16_t>(byte | (table[page.Characters[byte]] & SpecialCharacter));
         tables[index] = std::move(table);
     });
     return tables[index].get();
+}
+
+const TPageForm* PageForm(const TCodePagePair& pair, char32_t character)
+{
+    const TPageCharacters& page = *pair.PageCharacters;
+    const TPageForm* end = page.Forms + page.FormCount;
+    const TPageForm* form = std::lower_bound(page.Forms, end, character,
+                                             [](const TPageForm& f, char32_t c) { return f.Character < c; });
+    return form != end && form->Character == character ? form : nullptr;
+}
+
+char16_t ComposedCharacter(char32_t base, char32_t mark)
+{
+    const auto key = std::pair(base, mark);
+    const auto* end = std::end(CompositionTable);
+    const auto* found = std::lower_bound(std::begin(CompositionTable), end, key,
+                                         [](const TComposition& c, const std::pair<char32_t, char32_t>& k) {
+                                             return std::pair<char32_t, char32_t>(c.Base, c.Mark) < k;
+                                         });
+    return found != end && found->Base == base && found->Mark == mark ? found->Composed : 0;
 }
 
 void CharToOemBuff(const char* source, char* destination, std::size_t length, const TCodePagePair& pair)

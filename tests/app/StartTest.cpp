@@ -145,7 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TCodePageChoiceCase{"Utf8Option", "UTF-8/866", "1250/852", "ru_RU.UTF-8",
                                           "UTF-8 to DOS 866", "DOS 866 to UTF-8"},
                       TCodePageChoiceCase{"Utf8Variable", "", "65001/850", "ru_RU.UTF-8", "UTF-8 to DOS 850",
-                                          "DOS 850 to UTF-8"}),
+                                          "DOS 850 to UTF-8"},
+                      TCodePageChoiceCase{"Utf8AsOemOption", "1251/UTF-8", "1250/852", "ru_RU.UTF-8",
+                                          "Windows-1251 to UTF-8", "UTF-8 to Windows-1251"},
+                      TCodePageChoiceCase{"Utf8AsOemVariable", "", "1252/utf-8", "de_DE.UTF-8",
+                                          "Windows-1252 to UTF-8", "UTF-8 to Windows-1252"}),
     CaseTables::CaseName());
 
 struct TRefusalCase

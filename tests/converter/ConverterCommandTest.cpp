@@ -1,10 +1,12 @@
 #include "converter/ConverterCommand.h"
 
 #include "platform/runtime/Classes.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/FaultInjection.h"
 #include "tests/support/CaseTables.h"
 #include "tests/support/FaultHook.h"
 #include "tests/support/FileFixture.h"
+#include "tests/support/Iconv.h"
 #include "tests/support/ProcessFixture.h"
 #include "tests/support/TreeCases.h"
 #include "zqv_version.h"
@@ -390,6 +392,100 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      "exclude each other",
                      {{"a.txt", Russian}}},
+        // -f and -t choose the pair and its direction by iconv's names, in any letter case.
+        TCommandCase{"FromWindowsToUtf8",
+                     {{"a.txt", Russian}},
+                     {"-f", "CP1251", "-t", "utf8", "@a.txt"},
+                     0,
+                     "",
+                     "",
+                     {{"a.txt", RussianUtf8}, {"a.~tx", Russian}}},
+        TCommandCase{"FromUtf8ToWindows",
+                     {{"a.txt", RussianUtf8}},
+                     {"--from-code=UTF-8", "--to-code=windows-1251", "@a.txt"},
+                     0,
+                     "",
+                     "",
+                     {{"a.txt", Russian}, {"a.~tx", RussianUtf8}}},
+        TCommandCase{"FromWindowsToDos",
+                     {{"a.txt", Russian}},
+                     {"-f", "1251", "-t", "IBM866", "@a.txt"},
+                     0,
+                     "",
+                     "",
+                     {{"a.txt", RussianOem}, {"a.~tx", Russian}}},
+        TCommandCase{
+            "FromCodeWithOptionsThatAgree",
+            {{"a.txt", Russian}},
+            {"-f", "ms-cyrl", "-t", "UTF-8", "--code-pages", "1251/utf-8", "--ansi-to-oem", "@a.txt"},
+            0,
+            "",
+            "",
+            {{"a.txt", RussianUtf8}}},
+        TCommandCase{"FromCodeWithAnotherPair",
+                     {{"a.txt", Russian}},
+                     {"-f", "CP1251", "-t", "UTF-8", "--code-pages", "1251/866", "@a.txt"},
+                     2,
+                     "",
+                     "zqv-convert: -f CP1251 -t UTF-8 and --code-pages 1251/866 disagree\n",
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
+        TCommandCase{"FromCodeWithTheOtherDirection",
+                     {{"a.txt", Russian}},
+                     {"-f", "CP1251", "-t", "UTF-8", "--oem-to-ansi", "@a.txt"},
+                     2,
+                     "",
+                     "zqv-convert: -f CP1251 -t UTF-8 and --oem-to-ansi disagree\n",
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
+        TCommandCase{"FromCodeAlone",
+                     {{"a.txt", Russian}},
+                     {"-f", "CP1251", "@a.txt"},
+                     2,
+                     "",
+                     "zqv-convert: -f (--from-code) and -t (--to-code) go together\n",
+                     {{"a.txt", Russian}, {"a.~tx", ""}}},
+        TCommandCase{
+            "UnknownEncoding",
+            {{"a.txt", Russian}},
+            {"-f", "KOI8-R", "-t", "UTF-8", "@a.txt"},
+            2,
+            "",
+            "zqv-convert: Unknown encoding \"KOI8-R\": the known ones are UTF-8, CP874, CP1250, CP1251, "
+            "CP1252, CP1253, CP1254, CP1255, CP1256, CP1257, CP1258, CP437, CP720, CP737, CP775, CP850, "
+            "CP852, CP855, CP857, CP862, CP866\n",
+            {{"a.txt", Russian}, {"a.~tx", ""}}},
+        TCommandCase{
+            "NoPairServes",
+            {{"a.txt", Russian}},
+            {"-f", "CP1251", "-t", "CP437", "@a.txt"},
+            2,
+            "",
+            "zqv-convert: No pair converts from Windows-1251 to DOS 437: Windows-1251 pairs with DOS 855, "
+            "DOS 866, UTF-8\n",
+            {{"a.txt", Russian}, {"a.~tx", ""}}},
+        TCommandCase{"RestoreWithFromCode",
+                     {{"a.txt", Russian}},
+                     {"--restore", "-f", "UTF-8", "-t", "CP1251", "@a.txt"},
+                     2,
+                     "",
+                     "--restore takes no option but --quiet or --verbose",
+                     {{"a.txt", Russian}}},
+        TCommandCase{"List", {}, {"-l"}, 0, "UTF-8, UTF8, 65001: UTF-8/437 UTF-8/720", "", {}},
+        TCommandCase{"ListOfAnAnsiPage",
+                     {},
+                     {"--list"},
+                     0,
+                     "\nCP1251, WINDOWS-1251, MS-CYRL, 1251: 1251/855 1251/866 1251/UTF-8\n",
+                     "",
+                     {}},
+        TCommandCase{
+            "ListOfADosPage", {}, {"--list"}, 0, "\nCP866, IBM866, 866: 1251/866 UTF-8/866\n", "", {}},
+        TCommandCase{"ListOfAPageOnBothSides",
+                     {},
+                     {"--list"},
+                     0,
+                     "\nCP874, WINDOWS-874, 874: 874/874 UTF-8/874 874/UTF-8\n",
+                     "",
+                     {}},
         TCommandCase{"NoFile", {}, {"--ansi-to-oem"}, 2, "", "no file named", {}},
         TCommandCase{"StandardInputWithOtherFiles",
                      {{"a.txt", Russian}},
@@ -485,6 +581,91 @@ TEST_P(ConverterFilterTest, ConvertsStandardInputToStandardOutput)
     ExpectText(err.str(), c.Err, dir.Dir(), "standard error");
     // Neither a backup nor a temporary file anywhere near.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), c.Pipe ? 0 : 1);
+}
+
+// `text` through the filter: the output, and the status in `status`.
+std::string Filtered(const std::vector<std::string>& arguments, const std::string& text, int& status)
+{
+    TTempDir dir;
+    WriteFileBytes(dir.Path("input"), text);
+    const int descriptor = open(dir.Path("input").c_str(), O_RDONLY);
+    std::ostringstream out, err;
+    status = RunCommand(arguments, out, err, false, descriptor);
+    close(descriptor);
+    return out.str();
+}
+
+// `text` converted in place as a file by these arguments: the file afterwards, and the status in `status`.
+std::string ConvertedFile(std::vector<std::string> arguments, const std::string& text, int& status)
+{
+    TTempDir dir;
+    const std::string name = dir.Path("text.txt");
+    WriteFileBytes(name, text);
+    arguments.push_back(name);
+    std::ostringstream out, err;
+    status = RunCommand(arguments, out, err, false);
+    return ReadFileBytes(name).value_or("");
+}
+
+// Every page that pairs with UTF-8, by -f and -t: every byte to UTF-8 and back gives the text again
+// (with the CR LF its last line gained), through files and the filter alike.
+TEST(ConverterEncodingsTest, EveryByteOfEveryPageToUtf8AndBack)
+{
+    std::string bytes;
+    for (int byte = 0; byte < 256; ++byte)
+        bytes += static_cast<char>(byte) + std::string(byte % 16 == 15 ? "\r\n" : "");
+    bytes += "\xE0";
+    for (const unsigned short codePage : EncodingCodePages()) {
+        if (codePage == Utf8CodePage)
+            continue;
+        SCOPED_TRACE(codePage);
+        const std::string page = "CP" + std::to_string(codePage);
+        // Binary data to the guard: NUL and the controls.
+        const std::vector<std::string> toUtf8{"--force", "-f", page, "-t", "UTF-8"};
+        const std::vector<std::string> back{"--force", "-f", "UTF-8", "-t", page};
+        int status = -1;
+        const std::string utf8 = ConvertedFile(toUtf8, bytes, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(ConvertedFile(back, utf8, status), bytes + "\r\n");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(Filtered({"--force", "-f", page, "-t", "UTF-8", "-"}, bytes, status), utf8);
+        EXPECT_EQ(Filtered({"--force", "-f", "UTF-8", "-t", page, "-"}, utf8, status), bytes + "\r\n");
+    }
+}
+
+// Real text in each page's languages (a sentence of each language the page writes whole) goes to UTF-8
+// and back as iconv converts it, through files and the filter.
+TEST(ConverterEncodingsTest, RealTextAsIconvConvertsIt)
+{
+    std::istringstream sentences(Sample("languages.txt"));
+    std::string line;
+    int compared = 0;
+    while (std::getline(sentences, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::string language = line.substr(0, line.find('\t'));
+        const std::string utf8 = line.substr(line.find('\t') + 1) + "\r\n";
+        for (const unsigned short codePage : EncodingCodePages()) {
+            TIconv encoder(IconvName(codePage), "UTF-8");
+            const std::optional<std::string> text = encoder.Known() ? encoder.Convert(utf8) : std::nullopt;
+            if (codePage == Utf8CodePage || !text)
+                continue;
+            SCOPED_TRACE(language + " in " + IconvName(codePage));
+            TIconv decoder("UTF-8", IconvName(codePage));
+            EXPECT_EQ(decoder.Convert(*text), utf8);
+            const std::string page = IconvName(codePage);
+            int status = -1;
+            EXPECT_EQ(ConvertedFile({"-f", page, "-t", "UTF-8"}, *text, status), utf8);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(ConvertedFile({"-f", "UTF-8", "-t", page}, utf8, status), *text);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(Filtered({"-f", page, "-t", "UTF-8", "-"}, *text, status), utf8);
+            EXPECT_EQ(Filtered({"-f", "UTF-8", "-t", page, "-"}, utf8, status), *text);
+            ++compared;
+        }
+    }
+    // Each language in at least one page.
+    EXPECT_GE(compared, 25);
 }
 
 std::string Repeated(const std::string& text, std::size_t times)

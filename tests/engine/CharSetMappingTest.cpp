@@ -145,9 +145,26 @@ INSTANTIATE_TEST_SUITE_P(
         TUtf8Case{"UndefinedBytesHaveCharactersOfTheirOwn", 874, "\uF7DB\u0081", "\xDB\x81", 0},
         // Look-alikes: typographic quotes, dashes and the ellipsis; letters without their marks.
         TUtf8Case{"TypographicPunctuation", 866, "«Да» — “нет” – ‘x’…",
-                  "\"\x84\xA0\" - \"\xAD\xA5\xE2\" - 'x'.", 9},
+                  "\"\x84\xA0\" - \"\xAD\xA5\xE2\" - 'x'...", 9},
         TUtf8Case{"LettersLoseMarksTheyLack", 866, "Café Łódź", "Cafe Lodz", 4},
         TUtf8Case{"BoxDrawingWhereThePageLacksIt", 1258, "╔═╗│", "+-+|", 4},
+        // Text is composed (NFC) before it is mapped: a letter and its combining mark become the page's
+        // letter, also in runs taken many bytes at a time and split anywhere.
+        TUtf8Case{"DecomposedLetterComposed", 850, "Cafe\u0301 cre\u0300me", "Caf\x82 cr\x8Ame", 0},
+        TUtf8Case{"DecomposedCyrillicComposed", 866, "Ки\u0306ев и\u0306ё", "\x8A\xA9\xA5\xA2 \xA9\xF1", 0},
+        TUtf8Case{"ComposedLetterThePageLacksLosesItsMark", 866, "e\u0301", "e", 1},
+        TUtf8Case{"MarkWithNothingToComposeWith", 850, "\u0301a", "?a", 1},
+        // 1258 writes a tone the letter lacks as the letter and a combining tone, composed or not.
+        TUtf8Case{"VietnameseTonesAsBaseAndMark", 1258, "Việt Nam, tiếng", "Vi\xEA\xF2t Nam, ti\xEA\xECng",
+                  0},
+        TUtf8Case{"VietnameseDecomposed", 1258, "Vie\u0302\u0323t vie\u0323\u0302t",
+                  "Vi\xEA\xF2t vi\xEA\xF2t", 0},
+        TUtf8Case{"VietnameseLetterOfThePage", 1258, "a\u0306 o\u031B", "\xE3 \xF5", 0},
+        // A look-alike never changes what the text says: a negation stays, equality stays.
+        TUtf8Case{"NegatedAndComparisonSymbols", 866, "a ≠ b, a ≤ b ≥ c, a ≮ b", "a != b, a <= b >= c, a ? b",
+                  4},
+        TUtf8Case{"NegationOverlayComposes", 866, "a =\u0338 b", "a != b", 1},
+        TUtf8Case{"ComparisonsThePageHas", 437, "a ≤ b ≥ c", "a \xF3 b \xF2 c", 0},
         TUtf8Case{"TypographicSpaces", 437, "a\u2002b\u202Fc", "a b c", 2},
         // One "?" for each character, however many bytes it takes.
         TUtf8Case{"EuroInDos866", 866, "5€", "5?", 1}, TUtf8Case{"CyrillicInDos437", 437, "Жx", "?x", 1},
@@ -185,8 +202,30 @@ INSTANTIATE_TEST_SUITE_P(
         TUtf8Case{"Dos866BytesReadAsUtf8", 866, "\x8F\xE0\xA8\xA2\xA5\xE2", "????", 4}),
     CaseTables::CaseName());
 
-// Every byte of every DOS code page goes to UTF-8 and back unchanged, none of them substituted.
-TEST(CharSetMappingTest, EveryDosByteGoesToUtf8AndBack)
+// UTF-8 as the OEM side: a Hebrew letter with a point, precomposed or not, is the letter and the point in
+// 1255, as iconv writes it; Windows-1251 text goes to UTF-8 and back.
+TEST(CharSetMappingTest, Utf8AsTheOemSide)
+{
+    const TCodePagePair& hebrew = ParseCodePagePair("1255/UTF-8");
+    for (const std::string& text : {std::string("\uFB2E"), std::string("\u05D0\u05B7")}) {
+        TCharSetMapper mapper(hebrew, false);
+        EXPECT_EQ(MapInPieces(mapper, text, 1), "\xE0\xC7");
+        EXPECT_EQ(mapper.Substituted(), 0);
+    }
+    // Back to UTF-8, 1258's letter and tone compose (NFC, as iconv writes it), also split between pieces.
+    const std::string vietnamese = "Vi\xEA\xF2t Nam, ti\xEA\xECng O\xCC e\xEC\xEC";
+    for (std::size_t split = 0; split <= vietnamese.size(); ++split) {
+        TCharSetMapper mapper(ParseCodePagePair("1258/UTF-8"), true);
+        EXPECT_EQ(MapInPieces(mapper, vietnamese, split), "Việt Nam, tiếng Ò é\u0301") << split;
+    }
+    const TCodePagePair& russian = ParseCodePagePair("1251/UTF-8");
+    EXPECT_EQ(AnsiToOemStr("\xCF\xF0\xE8\xE2\xE5\xF2 \xAB\x97\xBB \xB3\xB4", russian), "Привет «—» іґ");
+    EXPECT_EQ(OemToAnsiStr("Привет «—» іґ ≠", russian), "\xCF\xF0\xE8\xE2\xE5\xF2 \xAB\x97\xBB \xB3\xB4 !=");
+}
+
+// Every byte of every page that pairs with UTF-8, on either side, goes to UTF-8 and back unchanged, none of
+// them substituted.
+TEST(CharSetMappingTest, EveryPageByteGoesToUtf8AndBack)
 {
     std::string all;
     for (int byte = 0; byte < 256; ++byte)
@@ -194,14 +233,15 @@ TEST(CharSetMappingTest, EveryDosByteGoesToUtf8AndBack)
     for (const TCodePagePair& pair : CodePagePairs()) {
         if (!IsUtf8(pair))
             continue;
-        SCOPED_TRACE(pair.Oem);
-        TCharSetMapper there(pair, false);
+        SCOPED_TRACE(CodePagePairText(pair));
+        const bool toUtf8 = IsUtf8Side(pair, false);
+        TCharSetMapper there(pair, toUtf8);
         const std::string utf8 = MapInPieces(there, all, all.size());
-        TCharSetMapper back(pair, true);
+        TCharSetMapper back(pair, !toUtf8);
         EXPECT_EQ(MapInPieces(back, utf8, utf8.size()), all);
         EXPECT_EQ(there.Substituted() + back.Substituted(), 0);
-        EXPECT_EQ(OemToAnsiStr(all, pair), utf8);
-        EXPECT_EQ(AnsiToOemStr(utf8, pair), all);
+        EXPECT_EQ(toUtf8 ? AnsiToOemStr(all, pair) : OemToAnsiStr(all, pair), utf8);
+        EXPECT_EQ(toUtf8 ? OemToAnsiStr(utf8, pair) : AnsiToOemStr(utf8, pair), all);
     }
 }
 
@@ -210,9 +250,9 @@ TEST(CharSetMappingTest, EveryDosByteGoesToUtf8AndBack)
 // every alignment, decodes whole and in pieces exactly as byte by byte, where each character is read alone.
 TEST(CharSetMappingTest, LongTextsDecodeAsByteByByte)
 {
-    const std::vector<std::string> parts{"a",    "Zz ",      "\r\n",   "Ж",    "ё",       "Ω",
-                                         "é",    "\u00A0",   "\u0100", "─",    "€",       "😀",
-                                         "\x80", "\xC0\x80", "\xD0",   "\xFF", "\xE2\x94"};
+    const std::vector<std::string> parts{
+        "a", "Zz ",  "\r\n",     "Ж",    "ё",    "Ω",        "é",      "\u00A0", "\u0100", "─", "€",
+        "😀", "\x80", "\xC0\x80", "\xD0", "\xFF", "\xE2\x94", "\u0301", "\u0306", "≠",      "…"};
     std::minstd_rand next; // the same texts every run
     for (const unsigned short oem : {866, 437, 737}) {
         for (int round = 0; round < 50; ++round) {

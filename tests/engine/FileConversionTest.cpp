@@ -143,7 +143,10 @@ TEST(ConvertFileInPlaceTest, NeverTwiceOnEveryPair)
             SCOPED_TRACE(AnsiCodePageName(pair) + (ansiToOem ? " to " : " from ") + OemCodePageName(pair));
             TTempDir dir;
             const std::string name = dir.Path("text.txt");
-            const std::string source = IsUtf8(pair) && ansiToOem ? OemToAnsiStr(highBytes, pair) : highBytes;
+            // UTF-8 text is the page's bytes mapped by the other direction.
+            const std::string source = !IsUtf8Side(pair, ansiToOem) ? highBytes
+                                       : ansiToOem                  ? OemToAnsiStr(highBytes, pair)
+                                                                    : AnsiToOemStr(highBytes, pair);
             WriteFileBytes(name, source);
             ConvertFileInPlace(name, ansiToOem, pair);
             const auto once = ReadFileBytes(name);
@@ -170,9 +173,10 @@ TEST(ConvertFileInPlaceTest, ThereAndBackAddsOnlyTheFinalCrLf)
     EXPECT_EQ(ReadFileBytes(name), original + "\r\n");
 }
 
-// Every byte of each DOS code page, in lines of a file: to UTF-8 in place and back gives the file again,
-// with the CR LF that its last line gained; each backup holds what was there before.
-TEST(ConvertFileInPlaceTest, DosToUtf8AndBackForEveryByteOfEveryPair)
+// Every byte of each page of a pair with UTF-8, on either side, in lines of a file: to UTF-8 in place and
+// back gives the file again, with the CR LF that its last line gained; each backup holds what was there
+// before.
+TEST(ConvertFileInPlaceTest, PageToUtf8AndBackForEveryByteOfEveryPair)
 {
     std::string original;
     for (int byte = 0; byte < 256; ++byte)
@@ -181,15 +185,16 @@ TEST(ConvertFileInPlaceTest, DosToUtf8AndBackForEveryByteOfEveryPair)
     for (const TCodePagePair& pair : CodePagePairs()) {
         if (!IsUtf8(pair))
             continue;
-        SCOPED_TRACE(pair.Oem);
+        SCOPED_TRACE(CodePagePairText(pair));
+        const bool toUtf8 = IsUtf8Side(pair, false);
         TTempDir dir;
         const std::string name = dir.Path("dos.txt");
         WriteFileBytes(name, original);
-        ConvertFileInPlace(name, false, pair);
+        ConvertFileInPlace(name, toUtf8, pair);
         const std::optional<std::string> utf8 = ReadFileBytes(name);
-        EXPECT_EQ(utf8, OemToAnsiStr(original, pair) + "\r\n");
+        EXPECT_EQ(utf8, (toUtf8 ? AnsiToOemStr(original, pair) : OemToAnsiStr(original, pair)) + "\r\n");
         EXPECT_EQ(ReadFileBytes(dir.Path("dos.~tx")), original);
-        ConvertFileInPlace(name, true, pair);
+        ConvertFileInPlace(name, !toUtf8, pair);
         EXPECT_EQ(ReadFileBytes(name), original + "\r\n");
         EXPECT_EQ(ReadFileBytes(dir.Path("dos.~tx")), utf8);
     }

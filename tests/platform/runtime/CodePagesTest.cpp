@@ -1,12 +1,12 @@
 #include "platform/runtime/CodePages.h"
 #include "tests/support/CaseTables.h"
+#include "tests/support/Iconv.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <cwctype>
-#include <iconv.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -157,7 +157,8 @@ TEST_F(LocaleEnvironmentTest, RefusedValueFromOptionOrVariableNamesTheAcceptedPa
         EXPECT_EQ(e.Message(), "Unknown code pages \"1251/437\": ANSI/OEM must be one of 874/874, 1250/852, "
                                "1251/855, 1251/866, 1252/437, 1252/850, 1253/737, 1254/857, 1255/862, "
                                "1256/720, 1257/775, 1258/1258, or UTF-8/OEM with OEM one of 437, 720, 737, "
-                               "775, 850, 852, 855, 857, 862, 866, 874, 1258");
+                               "775, 850, 852, 855, 857, 862, 866, 874, 1258, or ANSI/UTF-8 with ANSI one of "
+                               "874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258");
     }
     // A bad variable does not matter when the option names a pair.
     EXPECT_EQ(ChooseCodePagePair("1251/866").Oem, 866);
@@ -179,21 +180,64 @@ TEST(CodePagePairTest, EveryPairIsAcceptedByItsNameAndNothingElse)
     EXPECT_EQ(FindCodePagePair(1251, 437), nullptr);
 }
 
-// UTF-8 pairs with every OEM code page of a pair, under Windows' number for UTF-8 or its name.
-TEST(CodePagePairTest, Utf8WithEveryOemCodePage)
+// UTF-8 pairs with every page of a pair, on the side where that page stands in its pair (and UTF-8 on the
+// other), under Windows' number for UTF-8 or its name.
+TEST(CodePagePairTest, Utf8WithEveryPageOnItsOwnSide)
 {
     for (const TCodePagePair& pair : CodePagePairs()) {
         if (IsUtf8(pair))
             continue;
         const std::string oem = std::to_string(pair.Oem);
-        const TCodePagePair* utf8 = FindCodePagePair(Utf8CodePage, pair.Oem);
-        ASSERT_NE(utf8, nullptr) << oem;
-        EXPECT_TRUE(IsUtf8(*utf8));
-        for (const std::string ansi : {"UTF-8", "utf-8", "Utf-8", "65001"})
-            EXPECT_EQ(&ParseCodePagePair(ansi + "/" + oem), utf8) << ansi << "/" << oem;
-        EXPECT_EQ(AnsiCodePageName(*utf8), "UTF-8");
-        EXPECT_EQ(OemCodePageName(*utf8), "DOS " + oem);
+        const std::string ansi = std::to_string(pair.Ansi);
+        const TCodePagePair* utf8Ansi = FindCodePagePair(Utf8CodePage, pair.Oem);
+        const TCodePagePair* utf8Oem = FindCodePagePair(pair.Ansi, Utf8CodePage);
+        ASSERT_NE(utf8Ansi, nullptr) << oem;
+        ASSERT_NE(utf8Oem, nullptr) << ansi;
+        EXPECT_TRUE(IsUtf8(*utf8Ansi) && IsUtf8Side(*utf8Ansi, true) && !IsUtf8Side(*utf8Ansi, false));
+        EXPECT_TRUE(IsUtf8(*utf8Oem) && IsUtf8Side(*utf8Oem, false) && !IsUtf8Side(*utf8Oem, true));
+        for (const std::string utf8 : {"UTF-8", "utf-8", "Utf-8", "65001"}) {
+            EXPECT_EQ(&ParseCodePagePair(utf8 + "/" + oem), utf8Ansi) << utf8 << "/" << oem;
+            EXPECT_EQ(&ParseCodePagePair(ansi + "/" + utf8), utf8Oem) << ansi << "/" << utf8;
+        }
+        EXPECT_EQ(AnsiCodePageName(*utf8Ansi), "UTF-8");
+        EXPECT_EQ(OemCodePageName(*utf8Ansi), "DOS " + oem);
+        EXPECT_EQ(CodePagePairText(*utf8Ansi), "UTF-8/" + oem);
+        EXPECT_EQ(AnsiCodePageName(*utf8Oem), "Windows-" + ansi);
+        EXPECT_EQ(OemCodePageName(*utf8Oem), "UTF-8");
+        EXPECT_EQ(CodePagePairText(*utf8Oem), ansi + "/UTF-8");
+        EXPECT_EQ(utf8Ansi->PageCharacters->CodePage, pair.Oem);
+        EXPECT_EQ(utf8Oem->PageCharacters->CodePage, pair.Ansi);
     }
+}
+
+// iconv's names choose the pair and its direction; a page of both sides of its pairs (874, 1258) takes the
+// first pair that holds the two, and a page with itself converts nothing.
+TEST(CodePagePairTest, EncodingsChooseThePairAndTheDirection)
+{
+    struct TEncodingsCase
+    {
+        const char* From;
+        const char* To;
+        const char* Pair;
+        bool AnsiToOem;
+    };
+    const TEncodingsCase Cases[] = {
+        {"CP1251", "UTF-8", "1251/UTF-8", true},      {"utf8", "windows-1251", "1251/UTF-8", false},
+        {"1251", "IBM866", "1251/866", true},         {"cp866", "MS-CYRL", "1251/866", false},
+        {"UTF-8", "866", "UTF-8/866", true},          {"ibm437", "Utf-8", "UTF-8/437", false},
+        {"CP874", "UTF-8", "UTF-8/874", false},       {"WINDOWS-874", "874", "874/874", true},
+        {"65001", "winbaltrim", "1257/UTF-8", false}, {"MS-ANSI", "CP850", "1252/850", true},
+    };
+    for (const TEncodingsCase& c : Cases) {
+        const TPairDirection chosen = ChooseCodePagesByEncodings(c.From, c.To);
+        EXPECT_EQ(chosen.Pair, &ParseCodePagePair(c.Pair)) << c.From << " " << c.To;
+        EXPECT_EQ(chosen.AnsiToOem, c.AnsiToOem) << c.From << " " << c.To;
+    }
+    for (const auto& [from, to] :
+         {std::pair("KOI8-R", "UTF-8"), std::pair("UTF-8", "CP1251 "), std::pair("CP1251", "CP437"),
+          std::pair("UTF-8", "UTF-8"), std::pair("WINDOWS-866", "UTF-8"), std::pair("IBM1251", "UTF-8"),
+          std::pair("", "")})
+        EXPECT_THROW(ChooseCodePagesByEncodings(from, to), ECodePageError) << from << " " << to;
 }
 
 TEST(CodePagePairTest, NamesAsUsersKnowThem)
@@ -201,47 +245,6 @@ TEST(CodePagePairTest, NamesAsUsersKnowThem)
     const TCodePagePair& russian = ParseCodePagePair("1251/866");
     EXPECT_EQ(AnsiCodePageName(russian), "Windows-1251");
     EXPECT_EQ(OemCodePageName(russian), "DOS 866");
-}
-
-// The system's own code-page data, through glibc's iconv.
-class TIconv
-{
-public:
-    TIconv(const std::string& to, const std::string& from) : FHandle(iconv_open(to.c_str(), from.c_str())) {}
-    ~TIconv()
-    {
-        if (Known())
-            iconv_close(FHandle);
-    }
-    TIconv(const TIconv&) = delete;
-    TIconv& operator=(const TIconv&) = delete;
-
-    bool Known() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
-
-    // The whole input converted, or nothing when any of it has no counterpart.
-    std::optional<std::string> Convert(const std::string& input)
-    {
-        iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
-        std::string in = input;
-        std::string out(64, '\0');
-        char* inPointer = in.data();
-        char* outPointer = out.data();
-        std::size_t inLeft = in.size();
-        std::size_t outLeft = out.size();
-        if (iconv(FHandle, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1) ||
-            iconv(FHandle, nullptr, nullptr, &outPointer, &outLeft) == static_cast<std::size_t>(-1))
-            return std::nullopt;
-        out.resize(out.size() - outLeft);
-        return out;
-    }
-
-private:
-    iconv_t FHandle;
-};
-
-std::string IconvName(unsigned short codePage)
-{
-    return "CP" + std::to_string(codePage);
 }
 
 // Every byte whose character exists in the other code page maps to that character's byte; the others
@@ -302,7 +305,16 @@ TEST(CodePageModelTest, HoldsThePagesOfEveryPairAsTheSystemReadsThem)
 {
     for (const TCodePagePair& pair : CodePagePairs()) {
         if (IsUtf8(pair)) {
-            EXPECT_EQ(FindCodePage(pair.Ansi), nullptr);
+            // The single-byte side reads as its page does, where the page defines the byte.
+            const bool ansiUtf8 = IsUtf8Side(pair, true);
+            EXPECT_EQ(FindCodePage(ansiUtf8 ? pair.Ansi : pair.Oem), nullptr);
+            const TCodePage* page = FindCodePage(ansiUtf8 ? pair.Oem : pair.Ansi);
+            ASSERT_NE(page, nullptr) << CodePagePairText(pair);
+            for (int byte = 0; byte < 256; ++byte)
+                if (page->Characters[byte] != 0) {
+                    EXPECT_EQ(pair.PageCharacters->Characters[byte], page->Characters[byte])
+                        << CodePagePairText(pair) << " " << byte;
+                }
             continue;
         }
         const TCodePage* ansi = FindCodePage(pair.Ansi);
@@ -358,29 +370,30 @@ std::string Utf32(std::uint32_t c)
     return utf32;
 }
 
-// For UTF-8, every byte of an OEM code page stands for its character in the system's data, and a byte
-// the data leaves undefined for a character of its own. The look-alikes are only for characters the code
-// page lacks, and are printable characters of it.
+// For UTF-8, every byte of the single-byte page of a pair stands for its character in the system's data, and
+// a byte the data leaves undefined for a character of its own. The look-alikes are only for characters the
+// code page lacks, and are printable characters of it.
 TEST(CodePageTablesTest, Utf8PairsAgreeWithTheSystemCodePageData)
 {
     for (const TCodePagePair& pair : CodePagePairs()) {
         if (!IsUtf8(pair))
             continue;
-        const TOemCharacters& page = *pair.OemCharacters;
-        ASSERT_EQ(page.CodePage, pair.Oem);
-        const std::uint16_t* bytes = OemBytesOfCharacters(pair);
+        const TPageCharacters& page = *pair.PageCharacters;
+        const unsigned short number = page.CodePage;
+        ASSERT_EQ(number, IsUtf8Side(pair, true) ? pair.Oem : pair.Ansi);
+        const std::uint16_t* bytes = PageBytesOfCharacters(pair);
         for (int byte = 0; byte < 256; ++byte) {
-            SCOPED_TRACE(testing::Message() << "DOS " << pair.Oem << " byte " << byte);
-            EXPECT_EQ(bytes[page.Characters[byte]], byte);
+            SCOPED_TRACE(testing::Message() << "page " << number << " byte " << byte);
+            EXPECT_EQ(bytes[page.Characters[byte]] & ~SpecialCharacter, byte);
         }
-        TIconv decoder("UTF-32LE", IconvName(pair.Oem));
-        TIconv encoder(IconvName(pair.Oem), "UTF-32LE");
+        TIconv decoder("UTF-32LE", IconvName(number));
+        TIconv encoder(IconvName(number), "UTF-32LE");
         if (!decoder.Known() || !encoder.Known()) {
-            GTEST_LOG_(INFO) << "iconv does not know " << IconvName(pair.Oem);
+            GTEST_LOG_(INFO) << "iconv does not know " << IconvName(number);
             continue;
         }
         for (int byte = 0; byte < 256; ++byte) {
-            SCOPED_TRACE(testing::Message() << "DOS " << pair.Oem << " byte " << byte);
+            SCOPED_TRACE(testing::Message() << "page " << number << " byte " << byte);
             const std::optional<std::string> character =
                 decoder.Convert(std::string(1, static_cast<char>(byte)));
             const std::uint32_t own = byte >= 0x80 && byte < 0xA0 ? byte : 0xF700 + byte;
@@ -388,7 +401,7 @@ TEST(CodePageTablesTest, Utf8PairsAgreeWithTheSystemCodePageData)
         }
         for (std::size_t k = 0; k < page.LookAlikeCount; ++k) {
             const TLookAlike& lookAlike = page.LookAlikes[k];
-            SCOPED_TRACE(testing::Message() << "DOS " << pair.Oem << " character " << lookAlike.Character);
+            SCOPED_TRACE(testing::Message() << "page " << number << " character " << lookAlike.Character);
             if (k > 0) {
                 EXPECT_LT(page.LookAlikes[k - 1].Character, lookAlike.Character);
             }
@@ -416,19 +429,83 @@ TEST(CodePageTablesTest, Utf8PairsMapTheCharactersOfAnsiCodePagesAsTheirPairsDo)
         TIconv decoder("UTF-32LE", IconvName(pair.Ansi));
         if (!decoder.Known())
             continue;
-        const std::uint16_t* bytes = OemBytesOfCharacters(*FindCodePagePair(Utf8CodePage, pair.Oem));
+        const std::uint16_t* bytes = PageBytesOfCharacters(*FindCodePagePair(Utf8CodePage, pair.Oem));
         for (int byte = 0; byte < 256; ++byte) {
             const std::optional<std::string> character =
                 decoder.Convert(std::string(1, static_cast<char>(byte)));
             if (!character)
                 continue;
             const std::uint16_t mapped = bytes[CodePoint(*character)];
+            // Several bytes write it from UTF-8 (CodePageFormsTest).
+            if ((mapped & SpecialCharacter) != 0 &&
+                PageForm(*FindCodePagePair(Utf8CodePage, pair.Oem), CodePoint(*character)) != nullptr)
+                continue;
             EXPECT_EQ(mapped & 0xFF, pair.AnsiToOem[byte])
                 << pair.Ansi << "/" << pair.Oem << " byte " << byte;
             EXPECT_EQ((mapped & UnmappedCharacter) != 0, ByteSetContains(pair.AnsiToOemInexact, byte))
                 << pair.Ansi << "/" << pair.Oem << " byte " << byte;
         }
     }
+}
+
+// A character that several bytes write from UTF-8 is written as iconv writes it where the bytes are the same
+// text (1258's tone marks, 1255's points), else as ASCII that says the same ("!=" for "≠"); never in more
+// bytes than UTF-8 takes, and never where the page has a byte of its own.
+TEST(CodePageFormsTest, ExactAsIconvElseAsciiAndNeverLonger)
+{
+    for (const TCodePagePair& pair : CodePagePairs()) {
+        if (!IsUtf8(pair))
+            continue;
+        const TPageCharacters& page = *pair.PageCharacters;
+        TIconv encoder(IconvName(page.CodePage), "UTF-32LE");
+        for (std::size_t k = 0; k < page.FormCount; ++k) {
+            const TPageForm& form = page.Forms[k];
+            SCOPED_TRACE(testing::Message() << page.CodePage << " character " << form.Character);
+            EXPECT_EQ(PageForm(pair, form.Character), &form);
+            EXPECT_LE(form.Length, form.Character < 0x800 ? 2 : 3);
+            EXPECT_GE(form.Length, 2);
+            const std::string bytes(reinterpret_cast<const char*>(form.Bytes), form.Length);
+            // Of three bytes, iconv writes some with two marks of one class swapped (Ṍ as Ó and a tilde),
+            // which is another text.
+            if (form.Exact) {
+                if (encoder.Known() && form.Length == 2) {
+                    EXPECT_EQ(encoder.Convert(Utf32(form.Character)), bytes);
+                }
+            } else {
+                for (const char c : bytes)
+                    EXPECT_TRUE(c > ' ' && c < 0x7F) << c;
+            }
+            EXPECT_NE(PageBytesOfCharacters(pair)[form.Character] & SpecialCharacter, 0);
+        }
+    }
+    // Negated symbols keep their negation, or become "?", and comparisons keep equality.
+    const TCodePagePair& russian = *FindCodePagePair(Utf8CodePage, 866);
+    ASSERT_NE(PageForm(russian, U'≠'), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(PageForm(russian, U'≠')->Bytes), 2), "!=");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(PageForm(russian, U'≤')->Bytes), 2), "<=");
+    EXPECT_EQ(PageForm(russian, U'≮'), nullptr);
+    EXPECT_EQ(PageBytesOfCharacters(russian)[U'≮'], UnmappedCharacter | '?');
+}
+
+// Between two single-byte pages a character the target lacks never becomes a look-alike that says
+// something else: "≤≥" and negated symbols become "?".
+TEST(CodePageFormsTest, BytePairsNeverChangeMeaning)
+{
+    const TCodePagePair& western = *FindCodePagePair(1252, 437);
+    EXPECT_EQ(western.OemToAnsi[0xF3], '?'); // ≤
+    EXPECT_EQ(western.OemToAnsi[0xF2], '?'); // ≥
+    EXPECT_TRUE(ByteSetContains(western.OemToAnsiInexact, 0xF3));
+}
+
+// NFC's compositions: a base and a mark, also a base composed already and a mark it comes before in NFD.
+TEST(CodePageFormsTest, ComposesAsNfc)
+{
+    EXPECT_EQ(ComposedCharacter(U'e', 0x301), U'é');
+    EXPECT_EQ(ComposedCharacter(U'ê', 0x323), U'ệ');
+    EXPECT_EQ(ComposedCharacter(U'и', 0x306), U'й');
+    EXPECT_EQ(ComposedCharacter(U'=', 0x338), U'≠');
+    EXPECT_EQ(ComposedCharacter(U'q', 0x301), 0);
+    EXPECT_EQ(ComposedCharacter(U'é', 0x301), 0);
 }
 
 struct TLookAlikeCase

@@ -5,6 +5,10 @@
 #   at least 4x faster than iconv; within 1.3x of cp + sync; peak memory under 16 MiB for both files;
 #   LF-only no slower per byte than CR LF by more than 1.2x; the 10 000 files within 1.5x of dos2unix + sync;
 #   the CR LF file written with --line-ends=lf no slower than with CR LF (1.05x allowed for noise).
+# Then 10 000 files of 2 KiB of each other kind of text, converted with --force (the guard reads each file
+# all the same), beside dos2unix + sync of the same files: German in 1252 (1252/850), text in DOS 866 under
+# 1251/866 (converted already), Hebrew in 1255 under 1251/866 (another pair's page), letter soup (words of
+# random 1251 letters) and byte soup (random bytes outside ASCII between spaces); each within 1.5x.
 # Then the same text in DOS 866 to UTF-8 in place and back, beside iconv of each direction and cp + sync
 # of the UTF-8 file (the larger one): at least 2x faster than iconv, within 1.5x of cp + sync, peak memory
 # under 16 MiB; and the Windows-1251 text to UTF-8 and back: at least 3x faster than iconv, within 1.3x of
@@ -25,7 +29,7 @@ work=$(mktemp -d "${WORK_DIR:-${TMPDIR:-/tmp}}/zqv-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-python3 - crlf.txt lf.txt small small-expected <<'PYTHON'
+python3 - crlf.txt lf.txt small small-expected kinds <<'PYTHON'
 import os, random, sys
 # Russian words in code page 1251, some capitalised or followed by punctuation, and numbers: text that the
 # encoding guard settles as the source code page, as it does ordinary files.
@@ -74,6 +78,24 @@ for i in range(10000):
     name = "f%05d.txt" % i
     open(os.path.join(small, name), "wb").write(data)
     open(os.path.join(expected, name), "wb").write(data.decode("cp1251").encode("cp866"))
+# Each other kind of text: a stream of its words, cut into 2 KiB files of CR LF lines as above.
+german = ("Größe Änderung über für Übersicht Schlüssel Datei öffnen schließen Fehler während Einträge "
+          "gewählt Straße Benutzeroberfläche Verzeichnis können müssen würde natürlich").split()
+hebrew = "שלום עולם קובץ שגיאה תיקייה פתח סגור שמור הגדרות משתמש חלון".split()
+letters = bytes(range(0xC0, 0x100))
+kinds = {
+    "german": [w.encode("cp1252") for w in german],
+    "converted": [w.encode("cp866") for w in words],
+    "hebrew": [w.encode("cp1255") for w in hebrew],
+    "letters": [bytes(pick.choices(letters, k=pick.randint(2, 10))) for _ in range(2000)],
+    "bytes": [bytes(pick.choices(range(0x80, 0x100), k=pick.randint(1, 12))) for _ in range(2000)],
+}
+for kind, tokens in kinds.items():
+    stream = b" ".join(pick.choices(tokens, k=4 * 1024 * 1024 // 6))
+    folder = os.path.join(sys.argv[5], kind)
+    os.makedirs(folder)
+    for i in range(10000):
+        open(os.path.join(folder, "f%05d.txt" % i), "wb").write(b" " + text(2048)[1:])
 PYTHON
 sync
 
@@ -180,6 +202,24 @@ target "peak memory, LF-only file:" "$lf_rss_mib" "$lf_rss_mib MiB" "<" 16 " MiB
 target "LF-only time per byte vs CR LF:" "$lf_ratio" "${lf_ratio}x" "<=" 1.2 x
 target "--line-ends=lf time vs CR LF:" "$to_lf_ratio" "${to_lf_ratio}x" "<=" 1.05 x
 target "10 000 files, time of dos2unix + sync:" "$of_peer" "${of_peer}x" "<=" 1.5 x
+
+echo
+rm -rf many peer small small-expected
+for kind in german converted hebrew letters bytes; do
+    pair=$([ "$kind" = german ] && echo 1252/850 || echo 1251/866)
+    for ((round = 0; round < runs; round++)); do
+        rm -rf many peer
+        cp -r "kinds/$kind" many
+        cp -r "kinds/$kind" peer
+        timed "many_$kind" "$converter" --code-pages "$pair" --ansi-to-oem --force -q many/*.txt
+        timed "dos2unix_$kind" sh -c 'dos2unix -q peer/* && sync'
+    done
+    ours=$(median "${times[many_$kind]}") peer=$(median "${times[dos2unix_$kind]}")
+    of_peer=$(ratio "$ours" "$peer")
+    printf '%-44s %8s s  dos2unix + sync %8s s\n' "zqv-convert, 10 000 files, $kind" "$ours" "$peer"
+    target "$kind, time of dos2unix + sync:" "$of_peer" "${of_peer}x" "<=" 1.5 x
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # A page's text to UTF-8 and back, in place with backup, chosen by iconv's names: utf8_round_trip NAME
 # FILE SPEED-UP CP-LIMIT, FILE holding text in the page iconv calls NAME. The UTF-8 file is the larger of

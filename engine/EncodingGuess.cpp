@@ -1,5 +1,7 @@
 #include "engine/EncodingGuess.h"
 
+#include "engine/LanguageModels.h"
+
 #include "platform/runtime/Classes.h"
 #include "platform/runtime/Directory.h"
 #include "platform/runtime/Exceptions.h"
@@ -11,34 +13,41 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <iterator>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <numeric>
-#include <optional>
 #include <string_view>
 #include <vector>
-#include <wctype.h>
 
 namespace {
 
-// As much text as bench/measure_detection.py measured the guesses on; uchardet takes some 15 ms over it
-// (0.1 s over 512 KiB), whatever the file's size.
+// As much text as the guard reads: enough for the language models to tell pages apart beyond doubt.
 constexpr std::size_t SampleSize = 64 * 1024;
 
-// The code pages that uchardet names. A text in another one is taken for the nearest of these: most
-// DOS 437 text reads as Windows-1252 to it. Only where it can name both code pages of a pair does a guess
-// of the target mean that the file is in the target rather than in the source.
-constexpr unsigned RecognisedCodePages[] = {852, 866, 1250, 1251, 1252, 1253, 1255, 1256, 1257, 1258};
+// How much better another page must read a text than the source page before the guard names it: by this
+// many nats in all, and by so many for each byte that reads as another character there (a text of another
+// script whose letters happen to make a few common words of the source's language reads little better).
+// Real text read in its own page is never that far behind another (bench/measure_detection.py --guard).
+constexpr std::int64_t Margin = 12 * CostsPerNat;
+constexpr double MarginPerByte = 2.0 * CostsPerNat;
+// One byte that reads differently tells too little, whatever it reads as.
+constexpr std::size_t BytesToTell = 2;
+// Pages that read a text within this much of the best one read it alike; of those the guard names the
+// target first, then a page of a pair, as the advice to give is then plain.
+constexpr std::int64_t Tie = 2 * CostsPerNat;
 
-bool Recognised(unsigned codePage)
+// A text that costs more than this many thirds of a nat for each byte pair in the page that reads it best
+// reads as no language (real text costs about 10, EUC-JP or GBK text 25 to 32), when it has so many pairs.
+constexpr std::int64_t NoLanguage = 20;
+constexpr std::size_t PairsToTell = 64;
+
+// Pages of the pairs that most locales select: where a page is in several pairs, the guard advises the one
+// whose other page is among these (1251/866 rather than the Serbian 1251/855).
+constexpr unsigned CommonPairPages[] = {852, 866, 1250, 1251, 1252, 1253, 1255, 1256, 1257, 1258};
+
+bool Common(unsigned codePage)
 {
-    return std::find(std::begin(RecognisedCodePages), std::end(RecognisedCodePages), codePage) !=
-           std::end(RecognisedCodePages);
+    return std::find(std::begin(CommonPairPages), std::end(CommonPairPages), codePage) !=
+           std::end(CommonPairPages);
 }
 
 bool NotAscii(char c)
@@ -46,8 +55,8 @@ bool NotAscii(char c)
     return static_cast<unsigned char>(c) >= 0x80;
 }
 
-// True when `text` is well-formed UTF-8; a sequence cut off by the end of a sample that stops short of
-// the file's end counts as well-formed.
+// True when `text` is well-formed UTF-8; with `cutShort`, a sequence cut off by its end counts as
+// well-formed.
 bool WellFormedUtf8(const std::vector<char>& text, bool cutShort)
 {
     std::size_t i = 0;
@@ -124,340 +133,60 @@ AnsiString WideEncoding(std::string_view head, std::int64_t fileSize)
     return AnsiString();
 }
 
-// The Windows code page that a detector's encoding name stands for, 0 for none. ISO-8859-1 and -15 agree
-// with 1252 on every letter they have.
-unsigned CodePageOfName(const AnsiString& name)
+// Whether the runs of bytes outside ASCII in `text` have an even length nearly always, as in EUC-JP, EUC-KR
+// and GBK text, where every character outside ASCII takes two bytes (words of a single-byte page have
+// any length).
+bool InPairsOfBytes(const std::vector<char>& text)
 {
-    if (name == "ISO-8859-1" || name == "ISO-8859-15")
-        return 1252;
-    for (const char* prefix : {"WINDOWS-", "IBM", "CP"}) {
-        const AnsiString start(prefix);
-        if (name.compare(0, start.size(), start) == 0 && name.size() > start.size() &&
-            std::isdigit(static_cast<unsigned char>(name[start.size()])))
-            return static_cast<unsigned>(std::strtoul(name.c_str() + start.size(), nullptr, 10));
-    }
-    return 0;
-}
-
-AnsiString UpperCase(AnsiString text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// Letters and their case, whatever the process's locale.
-class TLetters
-{
-public:
-    // Raises EInOutError where the system cannot load the locale.
-    TLetters() : FLocale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr))
-    {
-        if (FLocale == nullptr)
-            throw EInOutError("Cannot load the locale C.UTF-8, which tells letters from other characters: " +
-                              SysErrorMessage(errno));
-    }
-    ~TLetters()
-    {
-        if (FLocale != nullptr)
-            freelocale(FLocale);
-    }
-    TLetters(const TLetters&) = delete;
-    TLetters& operator=(const TLetters&) = delete;
-
-    bool Letter(char32_t c) const { return c != 0 && iswalpha_l(static_cast<wint_t>(c), FLocale); }
-    bool Upper(char32_t c) const { return iswupper_l(static_cast<wint_t>(c), FLocale); }
-    bool Lower(char32_t c) const { return iswlower_l(static_cast<wint_t>(c), FLocale); }
-
-private:
-    locale_t FLocale;
-};
-
-const TLetters& Letters()
-{
-    static const TLetters letters;
-    return letters;
-}
-
-enum class TScript { None, Latin, Cyrillic, Greek, Hebrew, Arabic, Thai };
-
-TScript ScriptOf(char32_t c)
-{
-    if ((c >= 0xC0 && c < 0x250) || (c >= 0x1E00 && c < 0x1F00))
-        return TScript::Latin;
-    if (c >= 0x400 && c < 0x530)
-        return TScript::Cyrillic;
-    if (c >= 0x370 && c < 0x400)
-        return TScript::Greek;
-    if (c >= 0x590 && c < 0x600)
-        return TScript::Hebrew;
-    if (c >= 0x600 && c < 0x700)
-        return TScript::Arabic;
-    if (c >= 0xE00 && c < 0xE80)
-        return TScript::Thai;
-    return TScript::None;
-}
-
-using TChars = std::array<char32_t, 256>;
-
-enum TCharClass : std::uint8_t { IsLetter = 1, IsUpper = 2, IsLower = 4 };
-
-// What each byte of a single-byte encoding reads as, with the classes of those characters worked out once,
-// as the words of every file are read through them.
-struct TCharTable
-{
-    TChars Chars{};                          // byte b is the character Chars[b], 0 for none
-    std::array<std::uint8_t, 256> Classes{}; // TCharClass flags of Chars[b]
-    TScript Script = TScript::None;          // the script of most letters of the upper half
-};
-
-TCharTable ClassifiedTable(const TChars& chars)
-{
-    const TLetters& letters = Letters();
-    TCharTable table;
-    table.Chars = chars;
-    std::map<TScript, int> counts;
-    for (unsigned b = 0; b < 256; ++b) {
-        const char32_t c = chars[b];
-        if (!letters.Letter(c))
-            continue;
-        table.Classes[b] = static_cast<std::uint8_t>(IsLetter | (letters.Upper(c) ? IsUpper : 0) |
-                                                     (letters.Lower(c) ? IsLower : 0));
-        if (b >= 0x80)
-            ++counts[ScriptOf(c)];
-    }
-    const auto most = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    table.Script = most == counts.end() ? TScript::None : most->first;
-    return table;
-}
-
-// The table of a code page, worked out the first time it is asked for.
-const TCharTable& PageTable(const TCodePage& page)
-{
-    static std::mutex lock;
-    static std::map<const TCodePage*, std::unique_ptr<const TCharTable>> tables;
-    const std::lock_guard<std::mutex> guard(lock);
-    std::unique_ptr<const TCharTable>& table = tables[&page];
-    if (!table) {
-        TChars chars{};
-        std::copy(page.Characters.begin(), page.Characters.end(), chars.begin());
-        table = std::make_unique<const TCharTable>(ClassifiedTable(chars));
-    }
-    return *table;
-}
-
-// The table of the encoding of this name; null for one of more bytes per character, or unknown.
-const TCharTable* NamedTable(const AnsiString& name)
-{
-    const TCodePage* page = FindCodePage(name);
-    return page != nullptr ? &PageTable(*page) : nullptr;
-}
-
-// The table of one side of a pair; null for UTF-8.
-const TCharTable* CodePageTable(const TCodePagePair& pair, bool ansiSide)
-{
-    const TCodePage* page = FindCodePage(ansiSide ? pair.Ansi : pair.Oem);
-    return page != nullptr ? &PageTable(*page) : nullptr;
-}
-
-// The share of the bytes outside ASCII that stand in a word with ASCII letters, as accents of Latin
-// script do, where letters of another script form words of their own.
-double AccentShare(const std::vector<char>& text)
-{
-    std::size_t high = 0, inLatinWords = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto wordByte = [&text](std::size_t k) {
-            return NotAscii(text[k]) || std::isalpha(static_cast<unsigned char>(text[k]));
-        };
-        if (!wordByte(i)) {
-            ++i;
+    std::size_t runs = 0, odd = 0, length = 0;
+    for (const char c : text) {
+        if (NotAscii(c)) {
+            ++length;
             continue;
         }
-        std::size_t wordHigh = 0;
-        bool ascii = false;
-        for (; i < text.size() && wordByte(i); ++i) {
-            wordHigh += NotAscii(text[i]);
-            ascii = ascii || !NotAscii(text[i]);
-        }
-        high += wordHigh;
-        inLatinWords += ascii ? wordHigh : 0;
+        runs += length > 0;
+        odd += length % 2;
+        length = 0;
     }
-    return high == 0 ? 0.0 : static_cast<double>(inLatinWords) / static_cast<double>(high);
+    runs += length > 0;
+    odd += length % 2;
+    return runs > 0 && odd * 20 <= runs;
 }
 
-// Reads `text` as words in `table`, calling `visit(byte, inWord)` for each byte outside ASCII in turn until
-// it returns false. `inWord` is true for a letter of a word whose case is that of words (all small, or one
-// capital first), or of a script without case. Words all in capitals count for nothing: another code page's
-// small letters often read so.
-template <typename TVisit>
-void ReadWords(const std::vector<char>& text, const TCharTable& table, TVisit visit)
+// The name uchardet gives `text` where it is an encoding of more than one byte a character, else "". It
+// costs a hundred times as much as the language models, so it is asked only where they read no language.
+AnsiString MultiByteEncoding(const std::vector<char>& text)
 {
-    const auto byteAt = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const auto classOf = [&](std::size_t k) { return table.Classes[byteAt(k)]; };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!(classOf(i) & IsLetter)) {
-            if (byteAt(i) >= 0x80 && !visit(byteAt(i), false))
-                return;
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        std::size_t uppers = 0, lowers = 0;
-        bool lowerThenUpper = false;
-        for (; i < text.size() && (classOf(i) & IsLetter); ++i) {
-            if (classOf(i) & IsUpper) {
-                lowerThenUpper = lowerThenUpper || lowers > 0;
-                ++uppers;
-            } else if (classOf(i) & IsLower) {
-                ++lowers;
-            }
-        }
-        const bool wordCase = !lowerThenUpper && !(uppers > 1 && lowers > 0);
-        for (std::size_t k = start; k < i; ++k) {
-            const bool capitalInitial = k == start && lowers > 0;
-            if (byteAt(k) >= 0x80 &&
-                !visit(byteAt(k), wordCase && (!(classOf(k) & IsUpper) || capitalInitial)))
-                return;
-        }
-    }
+    const std::unique_ptr<struct uchardet, decltype(&uchardet_delete)> detector(uchardet_new(),
+                                                                                uchardet_delete);
+    if (!detector)
+        throw EInOutError("Cannot start the encoding detector uchardet: " + SysErrorMessage(ENOMEM));
+    uchardet_handle_data(detector.get(), text.data(), text.size());
+    uchardet_data_end(detector.get());
+    AnsiString name = uchardet_get_charset(detector.get());
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name.empty() || name == "ASCII" || name == "UTF-8" || FindCodePage(name) != nullptr ? AnsiString()
+                                                                                               : name;
 }
 
-// How a text reads in the conversion's source code page, counted per byte value: the text's words are read
-// once, however many encodings it is held against.
-struct TSourceReading
+// The page that one side of a pair reads and writes; null for UTF-8. Both the source and the target of a
+// conversion are asked for here.
+const TCodePage* SidePage(const TCodePagePair& pair, bool ansiSide)
 {
-    const TCharTable& Table;
-    bool Accents;                             // AccentShare of the text is at least one half
-    std::array<std::size_t, 256> Bytes{};     // how often each byte value stands in the text
-    std::array<std::size_t, 256> WordBytes{}; // how often it stands as a letter of a word
-
-    TSourceReading(const std::vector<char>& text, const TCharTable& table)
-        : Table(table), Accents(AccentShare(text) >= 0.5)
-    {
-        ReadWords(text, table, [this](unsigned char b, bool inWord) {
-            ++Bytes[b];
-            WordBytes[b] += inWord;
-            return true;
-        });
-    }
-
-    // Of the bytes outside ASCII that read differently in `other`, how many the text has (`counts` Bytes)
-    // or how many of them read as letters of words in the source (`counts` WordBytes).
-    std::size_t Differing(const std::array<std::size_t, 256>& counts, const TCharTable& other) const
-    {
-        std::size_t total = 0;
-        for (unsigned b = 0x80; b < 256; ++b)
-            total += Table.Chars[b] != other.Chars[b] ? counts[b] : 0;
-        return total;
-    }
-};
-
-// Whether at least `needed` of the bytes outside ASCII that read differently in `source` read as letters of
-// words in `table`. Stops as soon as the answer is sure, which for the wrong table is within a few words.
-bool ReadsAsWords(const std::vector<char>& text, const TCharTable& table, const TSourceReading& source,
-                  std::size_t needed)
-{
-    std::size_t left = source.Differing(source.Bytes, table);
-    std::size_t found = 0;
-    ReadWords(text, table, [&](unsigned char b, bool inWord) {
-        if (table.Chars[b] == source.Table.Chars[b])
-            return true;
-        found += inWord;
-        --left;
-        return found < needed && found + left >= needed;
-    });
-    return found >= needed;
+    return IsUtf8Side(pair, ansiSide) ? nullptr : FindCodePage(ansiSide ? pair.Ansi : pair.Oem);
 }
 
-// Whether the detector's answer `guessed` is to be believed over the conversion's source code page: the
-// text reads as words of the guessed encoding's script at least as well as in the source's. Within one
-// script it must read better; across Latin script and another, the text's high bytes must also stand where
-// that script's letters would (inside Latin words, or in words of their own). The detector often takes text
-// of one Latin code page for another (DOS 850 for DOS 852, ISO-8859-2 for 1250 and back): between two Latin
-// code pages its answer counts only for the two code pages of a pair (`pairOfLatin`), which it tells apart.
-bool BelievedOverSource(const std::vector<char>& text, const TSourceReading& source,
-                        const TCharTable& guessed, bool pairOfLatin)
-{
-    const TScript sourceScript = source.Table.Script;
-    const TScript guessedScript = guessed.Script;
-    if (sourceScript == TScript::None || guessedScript == TScript::None)
-        return false;
-    if (sourceScript == guessedScript && sourceScript == TScript::Latin && !pairOfLatin)
-        return false;
-    const bool acrossLatin =
-        sourceScript != guessedScript && (sourceScript == TScript::Latin || guessedScript == TScript::Latin);
-    if (acrossLatin && source.Accents != (guessedScript == TScript::Latin))
-        return false;
-    const std::size_t asSource = source.Differing(source.WordBytes, guessed);
-    // Across Latin script a tie is enough; within a script, or between two scripts other than Latin, where a
-    // short text ("день день") reads as words in both, a tie keeps the source.
-    return ReadsAsWords(text, guessed, source,
-                        acrossLatin ? std::max<std::size_t>(asSource, 1) : asSource + 1);
-}
-
-// An encoding that the detector might name instead of the source code page, and whether it is the target.
-struct TRival
-{
-    const TCharTable* Table;
-    bool Target;
-};
-
-// The tables of the single-byte encodings the detector names, other than the source, for a conversion in
-// direction `ansiToOem` of `pair`, worked out once; those of more bytes per character are never believed
-// over the source.
-const std::vector<TRival>& Rivals(const TCodePagePair& pair, bool ansiToOem)
-{
-    static std::mutex lock;
-    static std::map<std::pair<const TCodePagePair*, bool>, std::vector<TRival>> rivals;
-    const std::lock_guard<std::mutex> guard(lock);
-    const auto [known, added] = rivals.try_emplace({&pair, ansiToOem});
-    if (!added)
-        return known->second;
-    const unsigned sourcePage = ansiToOem ? pair.Ansi : pair.Oem;
-    const unsigned targetPage = ansiToOem ? pair.Oem : pair.Ansi;
-    for (const TCodePage& page : CodePages()) {
-        if (!page.Detected)
-            continue;
-        const unsigned codePage = CodePageOfName(page.Name);
-        if (codePage != 0 && codePage == sourcePage)
-            continue;
-        const bool target = codePage != 0 && codePage == targetPage;
-        if (const TCharTable* table = target ? CodePageTable(pair, !ansiToOem) : &PageTable(page))
-            known->second.push_back({table, target});
-    }
-    return known->second;
-}
-
-// Whether `text` is taken for the source code page without asking the detector, which costs a hundred
-// times more: most of its bytes outside ASCII read as words of the source, and no encoding the detector
-// might name would be believed over it, so its answer could change nothing.
-bool SettledAsSource(const std::vector<char>& text, const TSourceReading& source, const TCodePagePair& pair,
-                     bool ansiToOem)
-{
-    const auto sum = [](const std::array<std::size_t, 256>& counts) {
-        return std::accumulate(counts.begin() + 0x80, counts.end(), std::size_t{0});
-    };
-    if (sum(source.WordBytes) * 5 < sum(source.Bytes) * 4)
-        return false;
-    for (const TRival& rival : Rivals(pair, ansiToOem))
-        if (BelievedOverSource(text, source, *rival.Table, rival.Target))
-            return false;
-    return true;
-}
-
-// The pair that has `codePage`, preferring one whose two code pages the detector tells apart.
+// The pair that has `codePage`, preferring one of common pages.
 const TCodePagePair* PairWith(unsigned codePage)
 {
     const TCodePagePair* found = nullptr;
     for (const TCodePagePair& pair : CodePagePairs()) {
         if (pair.Ansi != codePage && pair.Oem != codePage)
             continue;
-        if (found == nullptr || (Recognised(pair.Ansi) && Recognised(pair.Oem)))
+        if (found == nullptr || (Common(pair.Ansi) && Common(pair.Oem)))
             found = &pair;
-        if (Recognised(pair.Ansi) && Recognised(pair.Oem))
+        if (Common(pair.Ansi) && Common(pair.Oem))
             break;
     }
     return found;
@@ -466,6 +195,35 @@ const TCodePagePair* PairWith(unsigned codePage)
 AnsiString CodePageName(const TCodePagePair& pair, bool ansiSide)
 {
     return ansiSide ? AnsiCodePageName(pair) : OemCodePageName(pair);
+}
+
+// Whether `text` reads better in `page` than in `source` by the margins, over the bytes that read differently
+// in the two.
+bool ReadsClearlyBetter(const std::vector<char>& text, const TCodePage& page, const TCodePage& source)
+{
+    const TPagesCompared compared = ComparePages(std::string_view(text.data(), text.size()), source, page);
+    const std::int64_t better = compared.CostA - compared.CostB;
+    return compared.Bytes >= BytesToTell && better > Margin &&
+           static_cast<double>(better) > MarginPerByte * static_cast<double>(compared.Bytes);
+}
+
+// The page that reads the text best, or null where no page reads it. Of pages that read it alike, the
+// target comes first, then the page that the best language was trained in, then a page of a pair.
+const TPageCost* NamedPage(const TTextReading& reading, const TCodePage* target)
+{
+    const auto best =
+        std::min_element(reading.Pages.begin(), reading.Pages.end(),
+                         [](const TPageCost& a, const TPageCost& b) { return a.Cost < b.Cost; });
+    if (best == reading.Pages.end())
+        return nullptr;
+    const auto rank = [target](const TPageCost& page) {
+        return page.Page == target ? 0 : page.Home ? 1 : page.Page->Number != 0 ? 2 : 3;
+    };
+    const TPageCost* named = &*best;
+    for (const TPageCost& page : reading.Pages)
+        if (page.Cost <= best->Cost + Tie && rank(page) < rank(*named))
+            named = &page;
+    return named;
 }
 
 void CheckCancel(const std::atomic<bool>* cancel)
@@ -526,66 +284,53 @@ TEncodingGuess GuessEncoding(THandleStream& file, bool ansiToOem, const TCodePag
     CheckCancel(cancel);
 
     const bool cutShort = sample.size() == SampleSize;
-    const bool utf8 = WellFormedUtf8(sample, cutShort);
-    const bool utf8Source = IsUtf8Side(pair, ansiToOem);
-    // Text outside ASCII in another encoding is hardly ever well-formed UTF-8, while the detector may miss
-    // UTF-8 in a text with only a few such characters.
-    if (utf8) {
-        guess.Kind = utf8Source                     ? TEncodingKind::Source
-                     : IsUtf8Side(pair, !ansiToOem) ? TEncodingKind::Target
-                                                    : TEncodingKind::Utf8;
+    const TCodePage* source = SidePage(pair, ansiToOem);
+    const TCodePage* target = SidePage(pair, !ansiToOem);
+    // Text outside ASCII in a code page is hardly ever well-formed UTF-8. A file cut off inside a character
+    // (by a size limit) is UTF-8 as well where a whole character comes before the cut.
+    const auto firstHigh = std::find_if(sample.begin(), sample.end(), NotAscii);
+    if (WellFormedUtf8(sample, cutShort || sample.end() - firstHigh > 4)) {
+        guess.Kind = source == nullptr   ? TEncodingKind::Source
+                     : target == nullptr ? TEncodingKind::Target
+                                         : TEncodingKind::Utf8;
         guess.Name = "UTF-8";
         return guess;
     }
 
-    const unsigned source = ansiToOem ? pair.Ansi : pair.Oem;
-    const unsigned target = ansiToOem ? pair.Oem : pair.Ansi;
-    const TCharTable* sourceTable = CodePageTable(pair, ansiToOem);
-    std::optional<TSourceReading> reading;
-    if (sourceTable != nullptr)
-        reading.emplace(sample, *sourceTable);
-    if (!utf8Source && reading && SettledAsSource(sample, *reading, pair, ansiToOem)) {
+    std::vector<const TCodePage*> kept;
+    for (const TCodePage* page : {source, target})
+        if (page != nullptr)
+            kept.push_back(page);
+    const TTextReading reading = ReadText(std::string_view(sample.data(), sample.size()), kept);
+    const TPageCost* named = NamedPage(reading, target);
+    const std::int64_t sourceCost = reading.CostOf(source);
+    if (named == nullptr || (source != nullptr && sourceCost < 0)) {
+        guess.Name = "unknown";
+        return guess;
+    }
+    if (reading.Pairs >= PairsToTell && named->Cost > NoLanguage * static_cast<std::int64_t>(reading.Pairs) &&
+        InPairsOfBytes(sample)) {
+        const AnsiString other = MultiByteEncoding(sample);
+        if (!other.empty()) {
+            guess.Kind = source == nullptr ? TEncodingKind::NotUtf8 : TEncodingKind::Foreign;
+            guess.Name = other;
+            return guess;
+        }
+    }
+    if (source != nullptr && (named->Page == source || !ReadsClearlyBetter(sample, *named->Page, *source))) {
         guess.Kind = TEncodingKind::Source;
         guess.Name = CodePageName(pair, ansiToOem);
         return guess;
     }
-
-    const std::unique_ptr<struct uchardet, decltype(&uchardet_delete)> detector(uchardet_new(),
-                                                                                uchardet_delete);
-    if (!detector)
-        throw EInOutError("Cannot start the encoding detector uchardet: " + SysErrorMessage(ENOMEM));
-    uchardet_handle_data(detector.get(), sample.data(), sample.size());
-    uchardet_data_end(detector.get());
-    const AnsiString name = UpperCase(uchardet_get_charset(detector.get()));
-    guess.Name = name.empty() ? AnsiString("unknown") : name;
-
-    const unsigned codePage = CodePageOfName(name);
-    if (codePage != 0 && codePage == source) {
-        guess.Kind = TEncodingKind::Source;
-        guess.Name = CodePageName(pair, ansiToOem);
-        return guess;
-    }
-    if (codePage != 0 && codePage == target)
+    if (named->Page == target) {
+        guess.Kind = TEncodingKind::Target;
         guess.Name = CodePageName(pair, !ansiToOem);
-    const TCharTable* guessedTable = codePage == target ? CodePageTable(pair, !ansiToOem)
-                                     : name.empty()     ? nullptr
-                                                        : NamedTable(name);
-    const bool believed =
-        utf8Source || (reading && guessedTable != nullptr &&
-                       BelievedOverSource(sample, *reading, *guessedTable, codePage == target));
-    if (codePage != 0 && codePage == target) {
-        if (believed && (utf8Source || Recognised(source)))
-            guess.Kind = TEncodingKind::Target;
-        else if (utf8Source)
-            guess.Kind = TEncodingKind::NotUtf8;
         return guess;
     }
-    if (!believed)
-        return guess;
-    guess.Pair = codePage != 0 ? PairWith(codePage) : nullptr;
-    if (guess.Pair != nullptr)
-        guess.Name = CodePageName(*guess.Pair, guess.Pair->Ansi == codePage);
-    guess.Kind = utf8Source              ? TEncodingKind::NotUtf8
+    guess.Pair = named->Page->Number != 0 ? PairWith(named->Page->Number) : nullptr;
+    guess.Name = guess.Pair != nullptr ? CodePageName(*guess.Pair, guess.Pair->Ansi == named->Page->Number)
+                                       : AnsiString(named->Page->Name);
+    guess.Kind = source == nullptr       ? TEncodingKind::NotUtf8
                  : guess.Pair != nullptr ? TEncodingKind::OtherPair
                                          : TEncodingKind::Foreign;
     return guess;

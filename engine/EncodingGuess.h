@@ -24,7 +24,8 @@ struct TEncodingGuess
 {
     TEncodingKind Kind = TEncodingKind::Other;
     // The encoding as the user knows it: "ASCII", "UTF-8", "Windows-1251", "DOS 866", "UTF-16LE",
-    // "binary data", or the detector's own name for another encoding ("KOI8-R"), "unknown" when it has none.
+    // "binary data", or the name encoding detectors give another page ("KOI8-R", "MAC-CYRILLIC"), "unknown"
+    // when no page reads the text.
     AnsiString Name;
     // The pair whose code page the text is in, for OtherPair.
     const TCodePagePair* Pair = nullptr;
@@ -32,9 +33,12 @@ struct TEncodingGuess
 
 // Guesses from 64 KiB of the open regular file `file`, read from its start: from its start, which also tells
 // UTF-16, UTF-32 and binary data, or, where that is ASCII only, from its first byte outside ASCII.
-// Well-formed UTF-8 is UTF-8, otherwise uchardet names the encoding, taken for the source or target code page
-// of the conversion in direction `ansiToOem` of `pair` where it is one of them. Raises EFOpenError or
-// EReadError, and EAbort once `cancel` is set.
+// Well-formed UTF-8 is UTF-8. Otherwise the text is read as the languages of every single-byte page
+// (LanguageModels.h): it is taken for the source code page of the conversion in direction `ansiToOem` of
+// `pair` unless another page reads it better by a clear margin, which is then named: the target, a page of
+// another pair or a page of none. Where no page reads it as language and its bytes outside ASCII come in
+// pairs, uchardet names an encoding of two bytes a character (EUC-KR, GB18030). Raises EFOpenError or
+// EReadError, EInOutError where uchardet cannot start, and EAbort once `cancel` is set.
 TEncodingGuess GuessEncoding(THandleStream& file, bool ansiToOem, const TCodePagePair& pair,
                              const std::atomic<bool>* cancel = nullptr);
 
@@ -51,8 +55,8 @@ struct TTextVerdict
     bool Suspect() const { return !Finding.empty(); }
 };
 
-// The verdict on `file` for a conversion in direction `ansiToOem` of `pair`. Raises as GuessEncoding, and
-// EInOutError where a resource it needs cannot be loaded.
+// The verdict on `file` for a conversion in direction `ansiToOem` of `pair`: every encoding other than the
+// source that the guess names is a finding. Raises as GuessEncoding.
 TTextVerdict CheckText(THandleStream& file, bool ansiToOem, const TCodePagePair& pair,
                        const std::atomic<bool>* cancel = nullptr);
 // The same for the regular file `fileName`, opened without following a link there.

@@ -19,7 +19,11 @@ those of the ANSI code pages, by the rules of the byte tables, and the character
 text written in UTF-8 commonly holds (Latin letters with marks, typographic spaces, dashes and quotes,
 box drawing). Every other character becomes "?".
 
-Usage: tools/gen_codepage_tables.py [output]   (default: platform/runtime/CodePageTables.inc)
+Then tools/language_models.py trains the encoding guard's language models on the installed message
+catalogues and writes them with the pages that read them.
+
+Usage: tools/gen_codepage_tables.py [output [models]]
+       (default: platform/runtime/CodePageTables.inc and engine/LanguageModelTables.inc)
 """
 
 import codecs
@@ -28,6 +32,8 @@ import pathlib
 import subprocess
 import sys
 import unicodedata
+
+import language_models
 
 # (ANSI, OEM, languages) of the Windows locales: the pair of each language in Windows' locale data, a
 # language written language, language_TERRITORY ("en_" for none) or language@modifier. A language with a
@@ -48,19 +54,22 @@ PAIRS = [
     (1258, 1258, "vi"),
 ]
 
-# The single-byte encodings that uchardet names, under its names; the pages of the pairs are added to them.
+# The single-byte encodings that text is found in outside the pairs, which the encoding guard names, under
+# the names encoding detectors give them; the pages of the pairs are added to them.
 DETECTED = [
     "ISO-8859-1", "ISO-8859-2", "ISO-8859-3", "ISO-8859-4", "ISO-8859-5", "ISO-8859-6", "ISO-8859-7",
     "ISO-8859-8", "ISO-8859-9", "ISO-8859-10", "ISO-8859-11", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15",
     "ISO-8859-16", "WINDOWS-1250", "WINDOWS-1251", "WINDOWS-1252", "WINDOWS-1253", "WINDOWS-1254",
     "WINDOWS-1255", "WINDOWS-1256", "WINDOWS-1257", "WINDOWS-1258", "KOI8-R", "KOI8-U", "IBM852", "IBM855",
     "IBM862", "IBM865", "IBM866", "CP737", "MAC-CENTRALEUROPE", "MAC-CYRILLIC", "TIS-620", "VISCII",
+    "MACINTOSH", "MAC-TURKISH",
 ]
 
 # Python's codec of an encoding whose name does not say it, for an encoding that is no page of a pair and
 # that iconv (the system's data, which the guard was measured with) does not know.
 CODECS = {"KOI8-R": "koi8_r", "KOI8-U": "koi8_u", "MAC-CENTRALEUROPE": "mac_latin2",
-          "MAC-CYRILLIC": "mac_cyrillic", "TIS-620": "tis_620"}
+          "MAC-CYRILLIC": "mac_cyrillic", "TIS-620": "tis_620", "MACINTOSH": "mac_roman",
+          "MAC-TURKISH": "mac_turkish"}
 
 # The number of UTF-8 as a Windows code page.
 UTF8 = 65001
@@ -430,15 +439,19 @@ def main():
     lines.append("};")
     lines.append("")
     lines.append("const TCodePage CodePageTable[] = {")
+    pages = []
     for name, number, detected in single_byte_pages():
         lines.append(f'    {{"{name}", {number}, {"true" if detected else "false"},')
         lines.append("     {{")
         chars = page_characters(name, number != 0)
+        pages.append((name, chars))
         for start in range(0, 256, 12):
             lines.append("         " + ", ".join(f"0x{c:04X}" for c in chars[start:start + 12]) + ",")
         lines.append("     }}},")
     lines.append("};")
     output.write_text("\n".join(lines) + "\n", encoding="ascii")
+    models = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else root / "engine/LanguageModelTables.inc"
+    language_models.write(models, pages)
 
 
 if __name__ == "__main__":

@@ -91,9 +91,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return !Form().Converting(); }, 60000)) << "the batch runs on";
     }
 
-    // Two lines of text in the ANSI code page, the last without its CR LF.
-    const std::string FirstLine = "caf\xE9 na\xEFve";
-    const std::string LastLine = std::string("\xAB") + "cr\xE8me\xBB";
+    // Two lines of text in the ANSI code page, the last without its CR LF. Its one letter outside ASCII
+    // tells the guard too little to doubt either direction.
+    const std::string FirstLine = "caf\xE9 au lait";
+    const std::string LastLine = "sans sucre";
     const std::string Original = FirstLine + "\r\n" + LastLine;
 
     TTempDir FDir;

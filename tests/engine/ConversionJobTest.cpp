@@ -184,13 +184,13 @@ TEST_F(ConversionJobTest, ForAllAsksOnceForTheRun)
     }
 }
 
-// A file that is the conversion of its backup already, where the guard cannot tell (German text between
-// two Western pages): asked about once its copy has found it; No leaves it as it was, Yes converts it
+// A file that is the conversion of its backup already, where the guard cannot tell (one accented letter
+// between two Western pages): asked about once its copy has found it; No leaves it as it was, Yes converts it
 // again. A Yes to the guard's own doubt that the text is converted already counts for this question too.
 TEST_F(ConversionJobTest, AFileConvertedFromItsBackupIsAskedAboutOnce)
 {
     const TCodePagePair& western = ParseCodePagePair("1252/850");
-    const std::string original = Sample("de-1252.txt");
+    const std::string original = Sample("cafe-1252.txt");
     for (const bool yes : {false, true}) {
         TTempDir dir;
         const std::string file = dir.Path("de.txt");

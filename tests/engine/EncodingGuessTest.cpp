@@ -45,11 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         TGuessCase{"RussianOemAsTarget", "ru-866.txt", "1251/866", true, TEncodingKind::Target, "DOS 866"},
         TGuessCase{"GermanAnsiAsSource", "de-1252.txt", "1252/850", true, TEncodingKind::Source,
                    "Windows-1252"},
-        // DOS 437 and 850 text reads as Latin-1 to the detector, so a Latin-1 guess cannot tell that the file
-        // is in the target already: neither the one file nor the other is refused.
         TGuessCase{"GermanOemAsSource", "de-437.txt", "1252/437", false, TEncodingKind::Source, "DOS 437"},
-        TGuessCase{"GermanAnsiAsUndecidedTarget", "de-1252.txt", "1252/850", false, TEncodingKind::Other,
+        // The Western pairs tell their two pages apart as well: German in 1252 is converted already.
+        TGuessCase{"GermanAnsiAsTarget", "de-1252.txt", "1252/850", false, TEncodingKind::Target,
                    "Windows-1252"},
+        TGuessCase{"GermanOemAsTarget", "de-437.txt", "1252/437", true, TEncodingKind::Target, "DOS 437"},
         TGuessCase{"OtherPair", "ru-1251.txt", "1252/437", true, TEncodingKind::OtherPair, "Windows-1251"}),
     CaseTables::CaseName());
 
@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Two words ("день день") read as Greek as well as Russian: a tie keeps the source code page.
         TVerdictCase{"TwoShortWords", "\xE4\xE5\xED\xFC \xE4\xE5\xED\xFC\r\n", &Pair("1251/866"), true,
                      TEncodingKind::Source, "", ""},
-        // Quotation marks are no letters, so the detector is asked; it says Greek, which reads no better.
+        // Quotation marks around a word read as such in 1251 only.
         TVerdictCase{"TwoQuotedWords", "\xAB\xE4\xE5\xED\xFC\xBB \xE4\xE5\xED\xFC\r\n", &Pair("1251/866"),
-                     true, TEncodingKind::Other, "", ""},
+                     true, TEncodingKind::Source, "", ""},
         TVerdictCase{"Ascii", Sample("ascii.txt"), &Pair("1251/866"), true, TEncodingKind::Ascii, "", ""},
         TVerdictCase{"ConvertedAlready", Sample("ru-866.txt"), &Pair("1251/866"), true, TEncodingKind::Target,
                      "looks converted already: DOS 866 text, not Windows-1251", ""},
@@ -183,6 +183,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "use --code-pages 1252/437"},
         TVerdictCase{"Koi8R", Sample("ru-koi8r.txt"), &Pair("1251/866"), true, TEncodingKind::Foreign,
                      "looks like KOI8-R text, not Windows-1251", ""},
+        // Every page the guard names is a finding, of another script or of the same language.
+        TVerdictCase{"HebrewUnderTheRussianPair", Sample("he-1255.txt"), &Pair("1251/866"), true,
+                     TEncodingKind::OtherPair,
+                     "looks like Windows-1255 text, but the pair in use is 1251/866",
+                     "use --code-pages 1255/862"},
+        TVerdictCase{"MacCentralEuropean", Sample("pl-maccentraleurope.txt"), &Pair("1250/852"), true,
+                     TEncodingKind::Foreign, "looks like MAC-CENTRALEUROPE text, not Windows-1250", ""},
+        TVerdictCase{"TwoBytesACharacter", Sample("zh-gbk.txt"), &Pair("1252/437"), true,
+                     TEncodingKind::Foreign, "looks like GB18030 text, not Windows-1252", ""},
+        // Where a page reads one accented word as no word, it is not named: the source reads it.
+        TVerdictCase{"OneAccentedWord", "caf\xE9\r\n", &Pair("1252/850"), true, TEncodingKind::Source, "",
+                     ""},
+
         TVerdictCase{"Utf8", Sample("ru-utf8.txt"), &Pair("1251/866"), true, TEncodingKind::Utf8,
                      "looks like UTF-8 text, not Windows-1251", Utf8Advice()},
         TVerdictCase{"Utf8Back", Sample("ru-utf8.txt"), &Pair("1251/866"), false, TEncodingKind::Utf8,

@@ -1,4 +1,5 @@
-// Tests engine/EncodingGuess.h on a system that cannot load the locale which tells letters apart.
+// Tests engine/EncodingGuess.h on a system that cannot load any locale: the guard's letters come from its
+// own tables, so it judges text all the same.
 
 #include "engine/EncodingGuess.h"
 
@@ -19,19 +20,13 @@ extern "C" locale_t newlocale(int, const char*, locale_t)
 
 namespace {
 
-TEST(MissingLocaleTest, TheGuardRaisesAMessageInsteadOfCrashing)
+TEST(MissingLocaleTest, TheGuardNeedsNoLocale)
 {
     TTempDir dir;
-    // Cyrillic text that the guard reads as words, where it asks which characters are letters.
     WriteFileBytes(dir.Path("a.txt"),
                    "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0! \xCA\xE0\xEA \xE4\xE5\xEB\xE0?\r\n");
-    try {
-        CheckText(dir.Path("a.txt"), true, Russian());
-        ADD_FAILURE() << "no exception";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message(), "Cannot load the locale C.UTF-8, which tells letters from other characters: "
-                               "No such file or directory");
-    }
+    EXPECT_EQ(CheckText(dir.Path("a.txt"), true, Russian()).Guess.Kind, TEncodingKind::Source);
+    EXPECT_EQ(CheckText(dir.Path("a.txt"), false, Russian()).Guess.Kind, TEncodingKind::Target);
 }
 
 } // namespace

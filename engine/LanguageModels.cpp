@@ -131,8 +131,9 @@ struct TByteTriple
 // Readings that trail the best by this much are no longer followed: well beyond the margin that decides,
 // and the page then named is compared with the source over the whole text all the same.
 constexpr std::int64_t DropBehind = 40 * CostsPerNat;
-// How many byte pairs are read between two looks at which readings to drop.
-constexpr std::size_t Stretch = 64;
+// How many byte pairs are read between two looks at which readings to drop: few at first, where most
+// readings of a text fall behind at once, then more.
+constexpr std::size_t FirstStretch = 8, Stretch = 64;
 
 std::vector<TByteTriple> Triples(std::string_view text, const std::array<bool, 256>& counted)
 {
@@ -193,8 +194,8 @@ TTextReading ReadText(std::string_view text, const std::vector<const TCodePage*>
     const std::vector<TReader>& readers = Models().Readers;
     std::vector<std::int64_t> costs(readers.size(), 0);
     std::vector<bool> followed(readers.size(), true);
-    for (std::size_t start = 0; start < triples.size(); start += Stretch) {
-        const std::size_t end = std::min(triples.size(), start + Stretch);
+    for (std::size_t start = 0, end = 0; start < triples.size(); start = end) {
+        end = std::min(triples.size(), start + std::clamp(start, FirstStretch, Stretch));
         std::int64_t best = std::numeric_limits<std::int64_t>::max();
         for (std::size_t r = 0; r < readers.size(); ++r) {
             if (!followed[r])

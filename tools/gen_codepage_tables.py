@@ -336,14 +336,14 @@ def iconv_characters(name):
 
 
 def single_byte_pages():
-    """(name, Windows number or 0, whether a detector names it) of every page, pages of the pairs first."""
+    """(name, Windows number or 0) of every page, pages of the pairs first."""
     pages = []
     for ansi, oem, _ in PAIRS:
         for number, ansi_side in ((ansi, True), (oem, False)):
             name = page_name(number, ansi_side)
-            if all(name != n for n, _, _ in pages):
-                pages.append((name, number, name in DETECTED))
-    pages += [(name, 0, True) for name in DETECTED if all(name != n for n, _, _ in pages)]
+            if all(name != n for n, _ in pages):
+                pages.append((name, number))
+    pages += [(name, 0) for name in DETECTED if all(name != n for n, _ in pages)]
     return pages
 
 
@@ -440,8 +440,8 @@ def main():
     lines.append("")
     lines.append("const TCodePage CodePageTable[] = {")
     pages = []
-    for name, number, detected in single_byte_pages():
-        lines.append(f'    {{"{name}", {number}, {"true" if detected else "false"},')
+    for name, number in single_byte_pages():
+        lines.append(f'    {{"{name}", {number},')
         lines.append("     {{")
         chars = page_characters(name, number != 0)
         pages.append((name, chars))

@@ -119,8 +119,6 @@ struct TCodePage
     const char* Name;
     // Its Windows number where it is a page of a pair (1251, 866), else 0.
     unsigned short Number;
-    // Whether the encoding detector names it.
-    bool Detected;
     // 0 for a byte that the page leaves undefined.
     std::array<char16_t, 256> Characters;
 };

@@ -259,6 +259,20 @@ __attribute__((target("avx2"))) std::size_t JoinLineEndsFast(const char* in, std
 }
 #endif
 
+// Writes the one to four bytes of `c` in UTF-8 at `out` and returns how many.
+std::size_t EncodeUtf8(char32_t c, unsigned char* out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<unsigned char>(c);
+        return 1;
+    }
+    const std::size_t length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    for (std::size_t k = length - 1; k > 0; --k, c >>= 6)
+        out[k] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    out[0] = static_cast<unsigned char>((0xF00 >> length) | c);
+    return length;
+}
+
 AnsiString MapString(const AnsiString& s, const TCodePagePair& pair, bool ansiToOem)
 {
     TCharSetMapper mapper(pair, ansiToOem);
@@ -295,14 +309,9 @@ TCharSetMapper::TCharSetMapper(const TCodePagePair& pair, bool ansiToOem, const 
 
 TCharSetMapper::TUtf8Form TCharSetMapper::Utf8Form(char16_t c)
 {
-    if (c < 0x80)
-        return {{static_cast<unsigned char>(c)}, 1};
-    if (c < 0x800)
-        return {{static_cast<unsigned char>(0xC0 | c >> 6), static_cast<unsigned char>(0x80 | (c & 0x3F))},
-                2};
-    return {{static_cast<unsigned char>(0xE0 | c >> 12), static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F)),
-             static_cast<unsigned char>(0x80 | (c & 0x3F))},
-            3};
+    TUtf8Form form{};
+    form.Length = static_cast<unsigned char>(EncodeUtf8(c, form.Bytes));
+    return form;
 }
 
 char* TCharSetMapper::Room(std::size_t size)
@@ -776,23 +785,9 @@ AnsiString TCharSetMapper::DescribeFirstSubstitution() const
         const AnsiString code = number;
         if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xE000 && c < 0xF900))
             return code;
-        AnsiString utf8;
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | c >> 6);
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | c >> 12);
-            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | c >> 18);
-            utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        return code + " '" + utf8 + "'";
+        unsigned char utf8[4];
+        const std::size_t length = EncodeUtf8(c, utf8);
+        return code + " '" + AnsiString(reinterpret_cast<const char*>(utf8), length) + "'";
     };
     const AnsiString line = " on line " + std::to_string(first.Line);
     if (first.Byte < 0)
